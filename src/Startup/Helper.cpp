@@ -1,0 +1,113 @@
+#include "Startup/Helper.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+
+Helper::Helper(const AppConfig& config)
+    : domainRoot_(config.DOMAIN_ROOT), key_(config.CIPHER_KEY), coder_(config.CIPHER_ALPHABET)
+{
+}
+
+Record Helper::mergePresets(const Record& overrides, const Record& preset)
+{
+    QJsonObject out = preset.json();
+    const QJsonObject& over = overrides.json();
+    static const QJsonValue inherit(QStringLiteral("INH"));
+    for (auto it = over.constBegin(); it != over.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        if (Loose::equals(v, inherit) || Loose::isEmpty(v)) {
+            // Inherit; a key the preset lacks is still present, holding no value.
+            if (!preset.contains(it.key()))
+                out.insert(it.key(), QJsonValue(QJsonValue::Null));
+        } else {
+            out.insert(it.key(), v);
+        }
+    }
+    return Record(out);
+}
+
+QString Helper::pickExtraField(const QJsonValue& extraFields, const QString& id)
+{
+    // An empty id (a parameter the configuration lacks) names no field; loosely it
+    // would match an id of 0.
+    if (id.isEmpty() || !extraFields.isArray())
+        return {};
+    const QJsonValue wanted(id);
+    for (const QJsonValue& entry : extraFields.toArray()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject field = entry.toObject();
+        if (!Loose::equals(field.value(QLatin1String("id")), wanted))
+            continue;
+        const QJsonValue value = field.value(QLatin1String("value"));
+        return value.isNull() || value.isUndefined() ? QString() : Loose::text(value);
+    }
+    return {};
+}
+
+QString Helper::removeDelimiters(const QString& html)
+{
+    QString s = html;
+    s.remove(QLatin1Char('\n'));
+    s.remove(QLatin1Char('\r'));
+    s.replace(QLatin1String("<ul"), QLatin1String("\n<ul"));
+    s.replace(QLatin1String("<h"), QLatin1String("\n<h"));
+    return s;
+}
+
+int Helper::objectLength(const QJsonValue& record)
+{
+    return record.isObject() ? static_cast<int>(record.toObject().size()) : 0;
+}
+
+QString Helper::sanitizeStatString(const QString& text) const
+{
+    QString s = text;
+    if (!domainRoot_.isEmpty())
+        s.remove(domainRoot_);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return s;
+}
+
+QString Helper::createAlias(const QString& name, const QString& targetView, const QString& targetId) const
+{
+    QString n = name.isEmpty() ? QStringLiteral("unknown") : name;
+    if (!domainRoot_.isEmpty())
+        n.remove(domainRoot_);
+    const auto part = [](const QString& s) {
+        return QString::fromLatin1(s.toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("-")));
+    };
+    QString plain = part(targetView) + QLatin1Char('-') + part(n);
+    if (!targetId.isEmpty())
+        plain += QLatin1Char('-') + part(targetId);
+    return encrypt(plain);
+}
+
+char16_t Helper::keyUnit(qsizetype position) const
+{
+    if (key_.isEmpty())
+        return 0;
+    // The first character takes the key's last letter, then the key from its start.
+    const qsizetype n = key_.size();
+    return key_.at((position + n - 1) % n).unicode();
+}
+
+QString Helper::encrypt(const QString& text) const
+{
+    QString shifted;
+    shifted.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        shifted += QChar(static_cast<char16_t>((text.at(i).unicode() + keyUnit(i)) & 0xFFFF));
+    return coder_.encode(shifted, true);
+}
+
+QString Helper::decrypt(const QString& cipherText) const
+{
+    const QString shifted = coder_.decode(cipherText, true);
+    QString out;
+    out.reserve(shifted.size());
+    for (qsizetype i = 0; i < shifted.size(); ++i)
+        out += QChar(static_cast<char16_t>((shifted.at(i).unicode() - keyUnit(i)) & 0xFFFF));
+    return out;
+}

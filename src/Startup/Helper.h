@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Startup/AppConfig.h"
+#include "Startup/Base64.h"
+#include "platform/Json.h"
+
+#include <QJsonValue>
+#include <QString>
+
+// Operations that views and services share. The pure ones are static; the ones
+// that need the server address or the cipher settings belong to the app instance's
+// Helper, built from its AppConfig.
+class Helper {
+public:
+    explicit Helper(const AppConfig& config);
+
+    // A screen's preset with the request's overrides: a new record that starts from
+    // the preset's keys; an override value replaces the preset's unless it is "INH"
+    // or loosely equal to "" ("", 0, false, an empty list), in which case the key
+    // keeps the preset's value (null when the preset has none). Nested values are
+    // shared, not copied; neither argument changes.
+    static Record mergePresets(const Record& overrides, const Record& preset);
+
+    // The value (as text) of the first extra field whose id loosely equals `id`
+    // (12 matches "12"); "" when none does, the list is missing or `id` is empty.
+    static QString pickExtraField(const QJsonValue& extraFields, const QString& id);
+
+    // Server HTML before it goes into a text field: its own line breaks dropped, a
+    // line feed put before every "<ul" and every "<h" (case-sensitive).
+    static QString removeDelimiters(const QString& html);
+
+    // Number of keys; 0 for anything that isn't a record.
+    static int objectLength(const QJsonValue& record);
+    static int objectLength(const Record& record) { return record.size(); }
+
+    // A debugging hook; intentionally does nothing.
+    static void traceObject(const Record&, const QString& label = QStringLiteral("name not provided"))
+    {
+        Q_UNUSED(label);
+    }
+
+    // Statistics name of a screen: the server address removed, "/" turned into "-".
+    QString sanitizeStatString(const QString& text) const;
+
+    // The screen alias that names and finds cached screens: the cipher text of the
+    // target view, the name (empty: "unknown"; the server address removed) and, when
+    // given, the target id. Each part is percent-encoded first (hyphens included) so
+    // that the joined text is ASCII: the cipher is then lossless, equal inputs give
+    // equal aliases and different inputs different ones, accented names included.
+    QString createAlias(const QString& name, const QString& targetView, const QString& targetId = {}) const;
+
+    // The app's reversible text cipher (shared with the server, e.g. for `appinfo`):
+    // each UTF-16 unit shifted by a key letter, then coded with Base64 (encoded).
+    // Only units whose shifted code stays below 256 come back from decrypt.
+    QString encrypt(const QString& text) const;
+    QString decrypt(const QString& cipherText) const;
+
+    const Base64& base64() const { return coder_; }
+
+private:
+    char16_t keyUnit(qsizetype position) const;
+
+    QString domainRoot_;
+    QString key_;
+    Base64 coder_;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The app's seven embedded font faces, registered with Qt's font database from the
+// packaged font files. One registry per app instance: it owns its registrations and
+// removes them again when it goes.
+class Fonts {
+public:
+    using DebugFn = std::function<void(const QString& message)>;
+
+    // The seven face names that text formats may use.
+    static const QStringList& faceNames();
+    static QString fallbackFace() { return QStringLiteral("standard-regular"); }
+    // Where the build packages the font files (a resource folder).
+    static QString packagedFolder() { return QStringLiteral(":/assets/fonts"); }
+
+    explicit Fonts(DebugFn debug = {});
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    // Registers every face whose file (face name + ".ttf" or ".otf") is in the folder.
+    // Returns how many of the seven were registered; a missing or broken file is
+    // reported and its face falls back.
+    int registerFrom(const QString& folder = packagedFolder());
+
+    void setDebug(DebugFn debug) { debug_ = std::move(debug); }
+
+    bool isKnown(const QString& face) const;
+    // The face as given when it is one of the seven, else the fallback face (with one
+    // debug message per unknown name).
+    QString resolve(const QString& face) const;
+
+    // The font for a face at a pixel size. `bold` picks the bold weight of the face's
+    // family, `italic` its slanted style.
+    QFont font(const QString& face, int pixelSize, bool bold = false, bool italic = false) const;
+
+private:
+    struct Face {
+        QString family; // family name in the font database
+        QFont::Weight weight = QFont::Normal;
+        int appFontId = -1;
+    };
+    void report(const QString& message) const;
+
+    QHash<QString, Face> faces_;
+    QList<int> registered_;
+    DebugFn debug_;
+    mutable QStringList reportedUnknown_;
+};

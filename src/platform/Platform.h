@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Analytics.h"
+#include "platform/AppState.h"
+#include "platform/DeviceInfo.h"
+#include "platform/FakeHttp.h"
+#include "platform/Feedback.h"
+#include "platform/Http.h"
+#include "platform/Images.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Push.h"
+#include "platform/Reachability.h"
+#include "platform/ShareSheet.h"
+#include "platform/SystemDialogs.h"
+#include "platform/Tracking.h"
+#include "platform/UrlOpener.h"
+
+#include <memory>
+
+// One of each platform service; an app instance is built from one bundle and owns it.
+struct Platform {
+    std::unique_ptr<HttpTransport> http;
+    std::unique_ptr<ImageSource> images;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<SecureStore> secrets;
+    std::unique_ptr<DeviceInfo> device;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<Reachability> reachability;
+    std::unique_ptr<UrlOpener> urls;
+    std::unique_ptr<SystemToasts> toasts;
+    std::unique_ptr<SystemAlerts> alerts;
+    std::unique_ptr<Haptics> haptics;
+    std::unique_ptr<Sounds> sounds;
+    std::unique_ptr<ShareSheet> share;
+    std::unique_ptr<TrackingAuthorisation> tracking;
+    std::unique_ptr<PushService> push;
+    std::unique_ptr<LocalNotifications> localNotifications;
+    std::unique_ptr<Analytics> analytics;
+
+    // True when every member is set.
+    bool complete() const;
+};
+
+// The test set: fakes and stand-ins, all on the given scheduler, with typed access
+// for the test. The typed pointers stay valid while whoever holds `platform`
+// (after a move, the app) is alive.
+struct FakePlatform {
+    Platform platform;
+    FakeHttpTransport* http = nullptr;
+    FakeImageSource* images = nullptr;
+    MemoryKeyValueStore* store = nullptr;
+    MemorySecureStore* secrets = nullptr;
+    ProfileDeviceInfo* device = nullptr;
+    FakeAppState* appState = nullptr;
+    FakeReachability* reachability = nullptr;
+    FakeUrlOpener* urls = nullptr;
+    FakeToasts* toasts = nullptr;
+    FakeAlerts* alerts = nullptr;
+    RecordingHaptics* haptics = nullptr;
+    RecordingSounds* sounds = nullptr;
+    FakeShareSheet* share = nullptr;
+    StandInTracking* tracking = nullptr;
+    StandInPush* push = nullptr;
+    StandInLocalNotifications* localNotifications = nullptr;
+    RecordingAnalytics* analytics = nullptr;
+};
+
+struct FakePlatformOptions {
+    DeviceProfile profile = DeviceProfiles::defaultProfile();
+    QString uniqueId = QStringLiteral("0f8e2b7c-4d1a-4c3e-9b6f-2a5d8e1c7b40");
+};
+
+// Tracking is available on an iOS profile only; haptics follow the profile's vibrator.
+// Every image address answers with an 8x8 grey image unless the test says otherwise.
+FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options = {});

@@ -1,0 +1,249 @@
+#include "Startup/AppConfig.h"
+#include "Startup/Helper.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+Record R(const char* json)
+{
+    return *Record::parse(QByteArray(json));
+}
+
+QJsonValue J(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
+
+// The cipher as the server shares it, with fixed settings so the wire form is pinned.
+AppConfig wireConfig()
+{
+    AppConfig c;
+    c.DOMAIN_ROOT = QStringLiteral("https://app.selvor.it/");
+    c.CIPHER_KEY = QStringLiteral("VNWOKZ");
+    c.CIPHER_ALPHABET = QStringLiteral("PKCEek-8JBcIyUDr9isQNnOz42G0FgL6HYpaum1Vlf5XwAdhMt_Sobv73WTxjZqR.~");
+    return c;
+}
+
+TEST(HelperMergePresets, OverrideTable)
+{
+    struct Case {
+        const char* override; // value of key "a" over the preset {a: "1"}
+        const char* expected; // JSON of the result's "a"
+    };
+    const Case cases[] = {
+        {R"("INH")", R"("1")"}, {R"("")", R"("1")"},      {"0", R"("1")"},         {"false", R"("1")"},
+        {"[]", R"("1")"},       {R"([""])", R"("1")"},    {R"("0")", R"("0")"},    {R"(" ")", R"(" ")"},
+        {R"("inh")", R"("inh")"}, {"null", "null"},       {"2", "2"},              {"true", "true"},
+        {R"({"x":1})", R"({"x":1})"}, {R"(["a","b"])", R"(["a","b"])"},
+    };
+    const Record preset = R(R"({"a":"1"})");
+    for (const auto& c : cases) {
+        Record over;
+        over.set(QStringLiteral("a"), J(c.override));
+        const Record merged = Helper::mergePresets(over, preset);
+        EXPECT_TRUE(merged.contains(QStringLiteral("a"))) << c.override;
+        EXPECT_EQ(merged.value(QStringLiteral("a")), J(c.expected)) << c.override;
+    }
+}
+
+TEST(HelperMergePresets, KeysResultIdentityAndMissingPreset)
+{
+    const Record preset = R(R"({"a":"1","b":"2","nested":{"k":"v"}})");
+    const Record over = R(R"({"a":"INH","b":"","c":"0","d":"INH","e":0})");
+    Record merged = Helper::mergePresets(over, preset);
+    EXPECT_EQ(merged.str(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(merged.str(QStringLiteral("b")), QStringLiteral("2"));
+    EXPECT_EQ(merged.str(QStringLiteral("c")), QStringLiteral("0"));
+    // Keys the preset lacks that inherit are present and hold no value.
+    EXPECT_TRUE(merged.contains(QStringLiteral("d")));
+    EXPECT_TRUE(merged.value(QStringLiteral("d")).isNull());
+    EXPECT_TRUE(merged.value(QStringLiteral("e")).isNull());
+    EXPECT_EQ(merged.value(QStringLiteral("nested")), preset.value(QStringLiteral("nested")));
+
+    // The result is a record of its own: writing into it leaves both inputs alone.
+    merged.set(QStringLiteral("headerbar_menu"), QStringLiteral("0"));
+    merged.set(QStringLiteral("a"), QStringLiteral("9"));
+    EXPECT_FALSE(merged.sameAs(preset));
+    EXPECT_EQ(preset.json(), R(R"({"a":"1","b":"2","nested":{"k":"v"}})").json());
+    EXPECT_EQ(over.json(), R(R"({"a":"INH","b":"","c":"0","d":"INH","e":0})").json());
+
+    // A preset the configuration doesn't hold: only the replacing override values.
+    const Record alone = Helper::mergePresets(R(R"({"x":"5","y":"INH","z":"INH"})"), Record());
+    EXPECT_EQ(alone.str(QStringLiteral("x")), QStringLiteral("5"));
+    EXPECT_TRUE(alone.value(QStringLiteral("y")).isNull());
+    EXPECT_EQ(Helper::mergePresets(Record(), Record()).size(), 0);
+}
+
+TEST(HelperExtraFields, PickByLooseId)
+{
+    const QJsonValue list = J(R"([{"id":3,"value":"first"},{"id":"3","value":"second"},
+                                  {"id":"12","value":7},{"id":0,"value":"zero"},{"id":"5"},"junk"])");
+    EXPECT_EQ(Helper::pickExtraField(list, QStringLiteral("3")), QStringLiteral("first"));
+    EXPECT_EQ(Helper::pickExtraField(list, QStringLiteral("12")), QStringLiteral("7"));
+    EXPECT_EQ(Helper::pickExtraField(list, QStringLiteral("5")), QString());
+    EXPECT_EQ(Helper::pickExtraField(list, QStringLiteral("99")), QString());
+    // A parameter the configuration lacks gives no id; it must not pick the id 0.
+    EXPECT_EQ(Helper::pickExtraField(list, QString()), QString());
+    EXPECT_EQ(Helper::pickExtraField(QJsonValue(), QStringLiteral("3")), QString());
+    EXPECT_EQ(Helper::pickExtraField(J(R"({"id":3})"), QStringLiteral("3")), QString());
+}
+
+TEST(HelperText, RemoveDelimitersObjectLengthAndStatStrings)
+{
+    EXPECT_EQ(Helper::removeDelimiters(QStringLiteral("<p>a\r\nb</p><ul><li>x</li></ul><hr/><H2>T</H2><h3>s</h3>")),
+              QStringLiteral("<p>ab</p>\n<ul><li>x</li></ul>\n<hr/><H2>T</H2>\n<h3>s</h3>"));
+    EXPECT_EQ(Helper::removeDelimiters(QString()), QString());
+
+    EXPECT_EQ(Helper::objectLength(J(R"({"a":1,"b":2})")), 2);
+    EXPECT_EQ(Helper::objectLength(QJsonValue()), 0);
+    EXPECT_EQ(Helper::objectLength(J("[1,2]")), 0);
+
+    const Helper h(wireConfig());
+    EXPECT_EQ(h.sanitizeStatString(QStringLiteral("https://app.selvor.it/images/news/a.png")),
+              QStringLiteral("images-news-a.png"));
+    EXPECT_EQ(h.sanitizeStatString(QStringLiteral("Home||Offerte/Settimana")), QStringLiteral("Home||Offerte-Settimana"));
+}
+
+TEST(HelperCipher, KnownAnswersPinTheWireForm)
+{
+    const Helper h(wireConfig());
+    EXPECT_EQ(h.encrypt(QStringLiteral("A")), QStringLiteral("1M.."));
+    EXPECT_EQ(h.encrypt(QStringLiteral("Selvor")), QStringLiteral("X0dTS0TZ"));
+    EXPECT_EQ(h.encrypt(QStringLiteral("mario.rossi@example.it")), QStringLiteral("tx6PMIWWSyzK_XpIhjThtIq7h3s7_M.."));
+    EXPECT_EQ(h.decrypt(QStringLiteral("tx6PMIWWSyzK_XpIhjThtIq7h3s7_M..")), QStringLiteral("mario.rossi@example.it"));
+}
+
+TEST(HelperCipher, LengthsPadsAndAsciiRoundTrip)
+{
+    const AppConfig defaults; // the app's own settings
+    const Helper h(defaults);
+    const QChar pad = defaults.CIPHER_ALPHABET.at(Base64::PAD);
+    EXPECT_EQ(h.encrypt(QString()), QString());
+    EXPECT_EQ(h.decrypt(QString()), QString());
+    for (int n = 1; n <= 7; ++n) {
+        const QString t = QStringLiteral("abcdefg").left(n);
+        const QString c = h.encrypt(t);
+        EXPECT_EQ(c.size(), 4 * ((n + 2) / 3)) << n;
+        const int pads = n % 3 == 0 ? 0 : 3 - n % 3;
+        EXPECT_EQ(c.count(pad), pads) << n;
+        EXPECT_EQ(h.decrypt(c), t) << n;
+    }
+    QString ascii;
+    for (char16_t u = 0; u < 128; ++u)
+        ascii += QChar(u);
+    EXPECT_EQ(h.decrypt(h.encrypt(ascii)), ascii);
+    // Up to 165 every unit survives whichever key letter it meets.
+    QString upper;
+    for (char16_t u = 128; u <= 165; ++u)
+        upper += QChar(u);
+    EXPECT_EQ(h.decrypt(h.encrypt(upper)), upper);
+}
+
+TEST(HelperCipher, ShortAndForeignCipherTextNeverFails)
+{
+    const AppConfig defaults;
+    const Base64 b64(defaults.CIPHER_ALPHABET);
+    const QString a = defaults.CIPHER_ALPHABET;
+    const QString two = a.mid(5, 2);
+    EXPECT_EQ(b64.decode(two).size(), 3);                                   // missing positions count 0
+    EXPECT_EQ(b64.decode(two + a.at(Base64::PAD) + a.at(Base64::PAD)).size(), 1); // a padded group gives one
+
+    const Helper h(defaults);
+    const QString foreign[] = {QStringLiteral("!"), QStringLiteral("€€€€€"), QStringLiteral("héllo wörld"),
+                               QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("%%%%"),
+                               QString(QChar(u'\xFFFF')) + QChar(u'\xD800'), QString(7, a.at(65))};
+    for (const QString& f : foreign) {
+        const QString out = h.decrypt(f);
+        EXPECT_LE(out.size(), (f.size() + 3) / 4 * 3 + 3);
+        (void)h.encrypt(f);
+    }
+    // Units above 255 after shifting don't come back, but the cipher text stays stable.
+    const QString accented = QStringLiteral("passwòrd");
+    EXPECT_EQ(h.encrypt(accented), h.encrypt(accented));
+    EXPECT_NE(h.decrypt(h.encrypt(accented)), accented);
+}
+
+TEST(HelperAlias, EqualInputsEqualDifferentInputsDifferent)
+{
+    const Helper h(wireConfig());
+    const QString screen = QStringLiteral("screen");
+    EXPECT_EQ(h.createAlias(QString(), screen), h.createAlias(QStringLiteral("unknown"), screen));
+    EXPECT_EQ(h.createAlias(QStringLiteral(""), screen), h.createAlias(QStringLiteral("unknown"), screen));
+    EXPECT_EQ(h.createAlias(QStringLiteral("https://app.selvor.it/Offerte"), screen),
+              h.createAlias(QStringLiteral("Offerte"), screen));
+    EXPECT_EQ(h.createAlias(QStringLiteral("Città||Negozi"), screen, QStringLiteral("12")),
+              h.createAlias(QStringLiteral("Città||Negozi"), screen, QStringLiteral("12")));
+
+    // Accented and non-Latin names that a per-unit cipher folds together ("Però" and
+    // "Perú" give one cipher text when the name is ciphered as it stands), names
+    // that differ only where the target view ends, and different target ids.
+    struct In {
+        const char* name;
+        const char* view;
+        const char* id;
+    };
+    const In inputs[] = {
+        {"Caffè", "itemlist", ""},  {"Caffé", "itemlist", ""},    {"Caffê", "itemlist", ""},
+        {"Caffe", "itemlist", ""},  {"Città", "itemlist", ""},    {"Cittá", "itemlist", ""},
+        {"Però", "itemlist", ""},   {"Perú", "itemlist", ""},
+        {"Πίτσα", "itemlist", ""},  {"Пицца", "itemlist", ""},    {"ピザ", "itemlist", ""},
+        {"Caffè", "item", ""},      {"Caffè", "item", "7"},       {"Caffè", "item", "8"},
+        {"b-c", "a", ""},           {"c", "a-b", ""},             {"c", "a", "b"},
+        {"c-b", "a", ""},           {"%2D", "a", ""},             {"-", "a", ""},
+    };
+    QSet<QString> seen;
+    for (const In& in : inputs) {
+        const QString alias =
+            h.createAlias(QString::fromUtf8(in.name), QString::fromUtf8(in.view), QString::fromUtf8(in.id));
+        EXPECT_FALSE(seen.contains(alias)) << in.name << " " << in.view << " " << in.id;
+        seen.insert(alias);
+        // An identifier of printable characters only.
+        for (const QChar c : alias)
+            EXPECT_TRUE(wireConfig().CIPHER_ALPHABET.contains(c));
+    }
+}
+
+TEST(AppConfigTest, SettingsAndServerAddress)
+{
+    EXPECT_TRUE(AppConfig().problems().isEmpty()) << AppConfig().problems().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(AppConfig::appVersion(), QStringLiteral("4.0.105"));
+
+    struct Case {
+        const char* in;
+        const char* out; // "" = refused
+    };
+    const Case cases[] = {
+        {"https://app.selvor.it/", "https://app.selvor.it/"},
+        {"https://app.selvor.it", "https://app.selvor.it/"},
+        {"https://app.selvor.it/v2", "https://app.selvor.it/v2/"},
+        {"http://127.0.0.1:8123/", "http://127.0.0.1:8123/"},
+        {"http://localhost:9000", "http://localhost:9000/"},
+        {"http://[::1]:9000/", "http://[::1]:9000/"},
+        {"http://app.selvor.it/", ""},
+        {"ftp://app.selvor.it/", ""},
+        {"https:///", ""},
+        {"app.selvor.it", ""},
+        {"https://app.selvor.it/?a=1", ""},
+        {"https://user:pw@app.selvor.it/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppConfig::normaliseDomainRoot(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+
+    AppConfig bad;
+    bad.DOMAIN_ROOT = QStringLiteral("http://example.com/");
+    bad.APP_KEY = QStringLiteral("short");
+    bad.CIPHER_KEY = QStringLiteral("abcdef");
+    bad.CIPHER_ALPHABET = QStringLiteral("AAB");
+    EXPECT_EQ(bad.problems().size(), 4);
+    for (const QString& p : bad.problems())
+        EXPECT_FALSE(p.contains(QLatin1String("example.com"))); // settings are never echoed
+}
+
+} // namespace

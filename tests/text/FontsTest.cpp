@@ -1,0 +1,63 @@
+#include "platform/Fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+namespace {
+
+TEST(FontsTest, RegistersTheSevenPackagedFaces)
+{
+    QStringList debug;
+    Fonts fonts([&](const QString& m) { debug << m; });
+    EXPECT_EQ(fonts.registerFrom(), 7) << debug.join('\n').toStdString();
+    EXPECT_TRUE(debug.isEmpty());
+
+    struct Case {
+        const char* face;
+        const char* family;
+        int weight;
+    };
+    const Case cases[] = {
+        {"standard-light", "Roboto", QFont::Light},     {"standard-regular", "Roboto", QFont::Normal},
+        {"standard-bold", "Roboto", QFont::Bold},       {"option-light", "Open Sans", QFont::Light},
+        {"option-regular", "Open Sans", QFont::Normal}, {"option-bold", "Open Sans", QFont::Bold},
+        {"special-font", "Dancing Script", QFont::Normal},
+    };
+    for (const auto& c : cases) {
+        const QFontInfo info(fonts.font(c.face, 20));
+        EXPECT_EQ(info.family(), c.family) << c.face;
+        EXPECT_EQ(info.weight(), c.weight) << c.face;
+    }
+    // The faces differ in their metrics: the same text has different widths.
+    const QString text = QStringLiteral("Selvor 123");
+    EXPECT_NE(QFontMetricsF(fonts.font("standard-light", 20)).horizontalAdvance(text),
+              QFontMetricsF(fonts.font("standard-bold", 20)).horizontalAdvance(text));
+    EXPECT_NE(QFontMetricsF(fonts.font("standard-regular", 20)).horizontalAdvance(text),
+              QFontMetricsF(fonts.font("special-font", 20)).horizontalAdvance(text));
+}
+
+TEST(FontsTest, UnknownFaceFallsBackWithOneMessagePerName)
+{
+    QStringList debug;
+    Fonts fonts([&](const QString& m) { debug << m; });
+    fonts.registerFrom();
+    EXPECT_EQ(fonts.resolve("Arial"), "standard-regular");
+    EXPECT_EQ(fonts.resolve("Arial"), "standard-regular");
+    EXPECT_EQ(fonts.resolve("../../etc/passwd"), "standard-regular");
+    ASSERT_EQ(debug.size(), 2);
+    EXPECT_TRUE(debug[0].contains("Arial"));
+    EXPECT_EQ(QFontInfo(fonts.font("Arial", 20)).family(), QFontInfo(fonts.font("standard-regular", 20)).family());
+    EXPECT_EQ(fonts.resolve("special-font"), "special-font");
+}
+
+TEST(FontsTest, MissingFolderReportsEachFace)
+{
+    QStringList debug;
+    Fonts fonts([&](const QString& m) { debug << m; });
+    EXPECT_EQ(fonts.registerFrom("/nonexistent"), 0);
+    EXPECT_EQ(debug.size(), 7);
+}
+
+} // namespace
