@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Json.h"
+
+#include <QJsonValue>
+
+// The argument of every navigation. `screen` is the target (a ScreenGroup record:
+// name, screenTitle, targetView, targetViewId, systemCall, preset, task,
+// staticContents, ...); it becomes the screen's `datas` as the same record, so it
+// is a shared Record, not a copy.
+struct ScreenArguments {
+    Record screen;
+    Record preset_override;
+    QJsonValue elements = QJsonValue(false);
+};
