@@ -52,6 +52,12 @@ void GestureRecognizer::onBegin(Event& e)
         watching_ = stage;
     }
     Point p{te->stagePos(), te->stagePos(), te->timestamp()};
+    points_.erase(te->pointId());
+    if (!points_.empty()) {
+        p.shared = true;
+        for (auto& other : points_)
+            other.second.shared = true;
+    }
     points_[te->pointId()] = p;
     began(te->pointId(), p, te->timestamp());
 }
@@ -93,7 +99,7 @@ std::shared_ptr<TapRecognizer> TapRecognizer::attach(const NodePtr& node, Option
 bool TapRecognizer::isTap(const Point& p, qint64 t) const
 {
     NodePtr n = node();
-    return n && t - p.startTime <= options_.maxDurationMs && dist(p.pos, p.start) <= options_.maxMovePx &&
+    return n && !p.shared && t - p.startTime <= options_.maxDurationMs && dist(p.pos, p.start) <= options_.maxMovePx &&
            n->hitTestGlobal(p.pos);
 }
 

@@ -25,6 +25,7 @@ protected:
     struct Point {
         QPointF start, pos;
         qint64 startTime = 0;
+        bool shared = false; // another point was down during this one's life
     };
     void install(const NodePtr& node);
     virtual void began(int id, const Point& p, qint64 t) = 0;
@@ -41,7 +42,7 @@ private:
     Stage* watching_ = nullptr;
 };
 
-// A touch lifted within maxDurationMs of its begin, no further than maxMovePx from
+// A single touch (no other point down meanwhile) lifted within maxDurationMs of its begin, no further than maxMovePx from
 // where it began, over the node.
 class TapRecognizer : public GestureRecognizer {
 public:
