@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Startup/AppConfig.h"
+#include "Startup/Helper.h"
+#include "platform/Events.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+
+#include <QString>
+
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+// The application instance: the root that the platform creates first. It holds the
+// built-in values (AppConfig), the platform bundle, the scheduler and tweening engine,
+// and the service objects (Stg, Dev, Defaults, Conf, Conn, Messages, App, ...) that
+// the start-up chain creates one by one. Every service belongs to exactly one
+// Initialize, so a test builds a fresh app and nothing leaks between tests.
+//
+// Named events "on the root" ("StgLoad", "DevLoad", ...) are dispatched on this object.
+class Initialize : public EventDispatcher {
+public:
+    Initialize(Platform platform, Scheduler& scheduler, AppConfig config = {});
+    ~Initialize() override;
+    Initialize(const Initialize&) = delete;
+    Initialize& operator=(const Initialize&) = delete;
+
+    Scheduler& scheduler() const { return scheduler_; }
+    Tweens& tweens() const { return *tweens_; }
+    Platform& platform() { return platform_; }
+    AppConfig& config() { return config_; }
+    const AppConfig& config() const { return config_; }
+    const Helper& helper() const { return *helper_; }
+
+    // The service of type T, or nullptr before the chain (or a test) created it.
+    template <class T>
+    T* get() const
+    {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T)))
+                return static_cast<T*>(s.object.get());
+        return nullptr;
+    }
+    // The service of type T, which the caller knows exists.
+    template <class T>
+    T& need() const
+    {
+        T* s = get<T>();
+        assert(s && "service used before it was created");
+        return *s;
+    }
+    // Creates the service T(*this, args...) and registers it; replaces an earlier one.
+    template <class T, class... Args>
+    T& create(Args&&... args)
+    {
+        auto object = std::make_shared<T>(*this, std::forward<Args>(args)...);
+        T& ref = *object;
+        remove<T>();
+        services_.push_back({std::type_index(typeid(T)), std::static_pointer_cast<void>(object)});
+        return ref;
+    }
+    // Registers a service made elsewhere (a test's placeholder of another type, say).
+    template <class T>
+    T& adopt(std::shared_ptr<T> object)
+    {
+        T& ref = *object;
+        remove<T>();
+        services_.push_back({std::type_index(typeid(T)), std::static_pointer_cast<void>(std::move(object))});
+        return ref;
+    }
+    template <class T>
+    void remove()
+    {
+        for (auto it = services_.begin(); it != services_.end(); ++it)
+            if (it->type == std::type_index(typeid(T))) {
+                services_.erase(it);
+                return;
+            }
+    }
+    // The shared owner of a service, for callbacks that must not outlive it.
+    template <class T>
+    std::weak_ptr<T> weak() const
+    {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T)))
+                return std::static_pointer_cast<T>(s.object);
+        return {};
+    }
+
+    // Debug text on a channel ("application", "notifications", "scanner", "webview").
+    // Goes to the message layer once it exists (the hook), always to the debug log.
+    void debug(const QString& channel, const QString& text) const;
+    void setDebugHook(DebugFn hook) { debugHook_ = std::move(hook); }
+
+private:
+    struct Service {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+
+    Platform platform_;
+    Scheduler& scheduler_;
+    AppConfig config_;
+    std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<Helper> helper_;
+    std::vector<Service> services_;
+    DebugFn debugHook_;
+};
