@@ -4,26 +4,36 @@
 
 #include <cmath>
 
-DeviceFacts DeviceFacts::fromProfile(const DeviceProfile& p, const QString& uniqueId)
+namespace {
+// An unreadable density counts as the baseline 160 dots per inch.
+double density(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0 ? dpi : 160.0;
+}
+} // namespace
+
+DeviceFacts DeviceFacts::from(const DeviceInfo& d)
 {
     DeviceFacts f;
-    f.osName = p.os;
-    f.osVersion = p.osVersion;
-    f.apiLevel = p.apiLevel;
-    f.name = p.deviceName;
-    f.brand = p.brand;
-    f.manufacturer = p.manufacturer;
-    f.device = p.deviceCode;
-    f.model = p.model;
-    f.product = p.product;
-    f.uniqueId = uniqueId;
-    f.yearClass = p.yearClass;
-    f.resolutionWidth = f.displayWidth = p.widthPx;
-    f.resolutionHeight = f.displayHeight = p.heightPx;
-    f.dpi = p.dpi;
-    f.cutoutAffectsView = p.cutoutTopPx > 0;
-    f.cutoutSafeTop = p.cutoutTopPx;
-    f.statusBarHeight = p.statusBarPx;
+    f.osName = d.osName();
+    f.osVersion = d.osVersion();
+    f.apiLevel = d.apiLevel();
+    f.name = d.deviceName();
+    f.brand = d.brand();
+    f.manufacturer = d.manufacturer();
+    f.device = d.deviceCode();
+    f.model = d.model();
+    f.product = d.product();
+    f.uniqueId = d.uniqueId();
+    f.yearClass = d.yearClass();
+    const DisplayMetrics m = d.displayMetrics();
+    f.resolutionWidth = f.displayWidth = m.widthPx;
+    f.resolutionHeight = f.displayHeight = m.heightPx;
+    f.xdpi = m.xdpi;
+    f.ydpi = m.ydpi;
+    f.cutoutSafeTop = d.cutoutTopInset();
+    f.cutoutAffectsView = f.cutoutSafeTop > 0;
+    f.statusBarHeight = d.statusBarHeight();
     return f;
 }
 
@@ -32,18 +42,17 @@ QString Dev::operatingSystemName(const QString& reportedOs)
     return reportedOs == QLatin1String("Android") ? QStringLiteral("Android") : QStringLiteral("iOS");
 }
 
-bool Dev::isTablet(const QString& reportedOs, const QString& deviceCode, double widthPx, double heightPx, double dpi)
+bool Dev::isTablet(const QString& reportedOs, const QString& deviceCode, double widthPx, double heightPx,
+                   double xdpi, double ydpi)
 {
     if (operatingSystemName(reportedOs) == QLatin1String("iOS")) {
         static const QRegularExpression ipad(QStringLiteral("^iPad(\\d+,\\d+)?$"));
         return ipad.match(deviceCode).hasMatch();
     }
-    // An unreadable density counts as the baseline 160 dpi. The diagonal is compared
-    // in pixels so that exactly 7 inches is not lost to rounding.
-    const double d = std::isfinite(dpi) && dpi > 0 ? dpi : 160.0;
-    const double w = std::isfinite(widthPx) ? widthPx : 0.0;
-    const double h = std::isfinite(heightPx) ? heightPx : 0.0;
-    return std::hypot(w, h) >= 7.0 * d;
+    const double w = std::isfinite(widthPx) ? widthPx / density(xdpi) : 0.0;
+    const double h = std::isfinite(heightPx) ? heightPx / density(ydpi) : 0.0;
+    // A hair of tolerance so that exactly 7 inches is not lost to rounding.
+    return std::hypot(w, h) >= 7.0 - 1e-9;
 }
 
 unsigned Dev::topCorrection(bool cutoutAffectsView, int safeTopInset)
@@ -85,15 +94,14 @@ void Dev::setUp(const DeviceFacts& f)
     apiLevel = f.apiLevel;
 
     // The scale comes from the stage set-up's width, before the display metrics below.
-    setScale(isTablet(f.osName, f.device, f.displayWidth, f.displayHeight, f.dpi));
+    setScale(isTablet(f.osName, f.device, f.displayWidth, f.displayHeight, f.xdpi, f.ydpi));
 
     deviceTopCorrection = topCorrection(f.cutoutAffectsView, f.cutoutSafeTop);
 
     stg_.stageW = f.displayWidth;
     stg_.stageH = f.displayHeight;
     completeMetrics();
-    const double d = std::isfinite(f.dpi) && f.dpi > 0 ? f.dpi : 160.0;
-    floatDp = f.displayWidth / d;
+    floatDp = f.displayWidth / density(f.xdpi);
     dp = floatDp > 0 ? static_cast<unsigned>(std::floor(floatDp)) : 0u;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Stg.h"
-#include "platform/DeviceProfile.h"
+#include "platform/DeviceInfo.h"
 #include "platform/Http.h"
 
 #include <QList>
@@ -19,13 +19,14 @@ struct DeviceFacts {
     int yearClass = 0;
     int resolutionWidth = 0, resolutionHeight = 0; // the screen resolution
     int displayWidth = 0, displayHeight = 0;       // the display metrics
-    double dpi = 0;                                // dots per inch of the display metrics
+    double xdpi = 0, ydpi = 0;                     // dots per inch of the display metrics
     bool cutoutAffectsView = false;
     int cutoutSafeTop = 0;
     int statusBarHeight = 0;
 
-    // A simulated device; its cut-out reaches into the app's view whenever it has one.
-    static DeviceFacts fromProfile(const DeviceProfile& profile, const QString& uniqueId);
+    // From the device service. The app draws into the cut-out (immersive, short
+    // edges), so a cut-out reaches into its view whenever there is one.
+    static DeviceFacts from(const DeviceInfo& device);
 };
 
 // The device: its facts, phone or tablet, the display cut-out. Its set-up also
@@ -52,9 +53,9 @@ public:
     // The app's system persona: "Android" for "Android", "iOS" for anything else.
     static QString operatingSystemName(const QString& reportedOs);
     // On iOS an iPad (device code "iPad", or its hardware form "iPad<n>,<m>"); elsewhere
-    // a screen diagonal of 7 inches or more.
+    // a screen diagonal of 7 inches or more (each side in inches by its own density).
     static bool isTablet(const QString& reportedOs, const QString& deviceCode, double widthPx, double heightPx,
-                         double dpi);
+                         double xdpi, double ydpi);
     // The cut-out's safe top inset when the cut-out reaches into the view, else 0.
     static unsigned topCorrection(bool cutoutAffectsView, int safeTopInset);
 

@@ -12,8 +12,15 @@ DeviceFacts facts(const char* os, const char* code, int w, int h, double dpi)
     f.device = QString::fromLatin1(code);
     f.resolutionWidth = f.displayWidth = w;
     f.resolutionHeight = f.displayHeight = h;
-    f.dpi = dpi;
+    f.xdpi = f.ydpi = dpi;
     f.yearClass = 2016;
+    return f;
+}
+
+DeviceFacts withDensities(DeviceFacts f, double xdpi, double ydpi)
+{
+    f.xdpi = xdpi;
+    f.ydpi = ydpi;
     return f;
 }
 
@@ -50,6 +57,9 @@ TEST(DevTest, PhoneOrTabletAndScaleTable)
         {"iPadOS is not a code", facts("iOS", "iPadOS", 1620, 2160, 264), false, 1620.0 / 400, "iOS"},
         {"unknown system uses the iOS rule", facts("Linux", "pc", 2000, 3000, 100), false, 5.0, "iOS"},
         {"no density: 160 dpi", facts("Android", "x", 800, 1280, 0), true, 800.0 / 700, "Android"},
+        // Each side in inches by its own density: 3 x 6 in is a phone, 6 x 6 in a tablet.
+        {"3 x 6 in", withDensities(facts("Android", "x", 300, 1200, 0), 100, 200), false, 300.0 / 400, "Android"},
+        {"6 x 6 in", withDensities(facts("Android", "x", 600, 1200, 0), 100, 200), true, 600.0 / 700, "Android"},
     };
     for (const Case& c : cases) {
         App app;
@@ -75,7 +85,8 @@ TEST(DevTest, SimulatedProfilesAndMetrics)
     for (const Case& c : {Case{"android-phone", false, 63}, Case{"android-tablet", true, 0}, Case{"ios-phone", false, 141},
                           Case{"ios-tablet", true, 0}}) {
         App app;
-        app.start(DeviceFacts::fromProfile(*DeviceProfiles::byName(QString::fromLatin1(c.profile)), QStringLiteral("id1")));
+        const ProfileDeviceInfo device(*DeviceProfiles::byName(QString::fromLatin1(c.profile)), QStringLiteral("id1"));
+        app.start(DeviceFacts::from(device));
         EXPECT_EQ(app.dev.isTablet(), c.tablet) << c.profile;
         EXPECT_EQ(app.dev.deviceTopCorrection, c.top) << c.profile;
         EXPECT_DOUBLE_EQ(app.stg.stageWs, app.stg.baseW) << c.profile;
@@ -148,7 +159,7 @@ TEST(DeviceRegistrationTest, VariablesAndOrder)
 {
     App app;
     app.config.DOMAIN_ROOT = QStringLiteral("http://127.0.0.1:8123/");
-    DeviceFacts f = DeviceFacts::fromProfile(DeviceProfiles::defaultProfile(), QStringLiteral("dev-42"));
+    const DeviceFacts f = DeviceFacts::from(ProfileDeviceInfo(DeviceProfiles::defaultProfile(), QStringLiteral("dev-42")));
     app.start(f);
 
     const HttpRequest start = DeviceRegistration::atStart().request(app.config, app.dev);
