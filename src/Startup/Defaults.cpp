@@ -1,0 +1,308 @@
+#include "Startup/Defaults.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+const QString kEmptyMap = QStringLiteral("{}");
+} // namespace
+
+Defaults::Defaults(KeyValueStore& store, SecureStore& secrets, const Helper& helper, DebugFn debug)
+    : store_(store), secrets_(secrets), helper_(helper), debug_(std::move(debug))
+{
+}
+
+void Defaults::debug(const QString& text) const
+{
+    if (debug_)
+        debug_(QStringLiteral("application"), text);
+}
+
+void Defaults::save()
+{
+    if (!store_.save())
+        debug(QStringLiteral("settings: the store could not be saved"));
+}
+
+void Defaults::writeSecret(const QString& key, const QString& value)
+{
+    if (value.isEmpty())
+        secrets_.remove(key);
+    else
+        secrets_.write(key, value);
+}
+
+bool Defaults::readFlag(const QString& key, bool fallback) const
+{
+    const auto v = store_.boolean(key);
+    if (!v && store_.contains(key))
+        debug(QStringLiteral("settings: \"%1\" is not a truth value, using its default").arg(key));
+    return v.value_or(fallback);
+}
+
+QString Defaults::readText(const QString& key) const
+{
+    const auto v = store_.string(key);
+    if (!v && store_.contains(key))
+        debug(QStringLiteral("settings: \"%1\" is not a text, using \"\"").arg(key));
+    return v.value_or(QString());
+}
+
+QJsonObject Defaults::readMap(const QString& key) const
+{
+    const auto text = store_.string(key);
+    if (!text) {
+        debug(QStringLiteral("settings: \"%1\" is missing, starting empty").arg(key));
+        return {};
+    }
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        // Left in the store as it is; the next change of this map replaces it.
+        debug(QStringLiteral("settings: \"%1\" is not a JSON object, starting empty").arg(key));
+        return {};
+    }
+    return doc.object();
+}
+
+QString Defaults::defaultUsergroups(const Record& users)
+{
+    QStringList groups;
+    for (const char* key : {"public_usergroup", "guest_usergroup"}) {
+        const QString g = users.str(QString::fromLatin1(key)).trimmed();
+        if (!g.isEmpty())
+            groups << g;
+    }
+    return groups.join(QLatin1Char(','));
+}
+
+void Defaults::restore()
+{
+    using namespace StoreKeys;
+    const QString version = AppConfig::appVersion();
+    moveLegacySecrets();
+
+    // A present but unreadable "installed" was still written by an installed app:
+    // taking it for a first run would reset everything the user stored.
+    const bool installed = store_.boolean(INSTALLED).value_or(store_.contains(INSTALLED));
+    bool firstRun = false;
+    update = false;
+    if (store_.string(VERSION) == version) {
+        store_.setBool(FIRST_RUN, false);
+    } else if (installed) {
+        update = true;
+        store_.setBool(FIRST_RUN, false);
+        store_.setBool(INSTALLED, true);
+        store_.setString(VERSION, version);
+    } else {
+        firstRun = true;
+        store_.setBool(FIRST_RUN, true);
+        store_.setString(VERSION, version);
+    }
+    save();
+
+    if (firstRun)
+        firstRunSequence();
+    else
+        readStored();
+
+    if (!keepMeLogged)
+        forgetUser();
+}
+
+void Defaults::firstRunSequence()
+{
+    using namespace StoreKeys;
+    store_.setBool(FIRST_RUN, false);
+    firstLaunch = true;
+    for (const QLatin1String key : {GEO_ENABLED, MESSAGE_ENABLED, VIBRATION_ENABLED, AUDIO_ENABLED})
+        store_.setBool(key, true);
+    store_.setBool(KEEP_ME_LOGGED, false);
+    store_.setBool(INSTALLED, true);
+    for (const QLatin1String key : {USERID, EMAIL, USERBARCODE, BARCODE_BTN_LABEL})
+        store_.setString(key, QString());
+    secrets_.remove(PASSWORD);
+    secrets_.remove(WEBTOKEN);
+    for (const QLatin1String key : {ACTIVE_FAVORITES, ACTIVE_NOTIFICATIONS, READ_NOTIFICATIONS, LOCKED_TUTORIALS})
+        store_.setString(key, kEmptyMap);
+
+    geoEnabled = messageEnabled = vibrationEnabled = audioEnabled = true;
+    gdprEnabled = false;
+    keepMeLogged = false;
+    gdprStatus.clear();
+    userid.clear();
+    usergroups.clear(); // the default comes with the configuration
+    userLogged = false;
+    webtoken.clear();
+    email.clear();
+    password.clear();
+    userbarcode.clear();
+    barcodeBtnLabel.clear();
+    activeFavorites = activeNotifications = readNotifications = lockedTutorials = QJsonObject();
+    save();
+}
+
+void Defaults::readStored()
+{
+    using namespace StoreKeys;
+    firstLaunch = false;
+    geoEnabled = readFlag(GEO_ENABLED, true);
+    messageEnabled = readFlag(MESSAGE_ENABLED, true);
+    vibrationEnabled = readFlag(VIBRATION_ENABLED, true);
+    audioEnabled = readFlag(AUDIO_ENABLED, true);
+    keepMeLogged = readFlag(KEEP_ME_LOGGED, false);
+    userid = readText(USERID);
+    email = readText(EMAIL);
+    password = secrets_.read(PASSWORD).value_or(QString());
+    webtoken = secrets_.read(WEBTOKEN).value_or(QString());
+    store_.setString(USERBARCODE, QString());
+    store_.setString(BARCODE_BTN_LABEL, QString());
+    userbarcode.clear();
+    barcodeBtnLabel.clear();
+    activeFavorites = readMap(ACTIVE_FAVORITES);
+    activeNotifications = readMap(ACTIVE_NOTIFICATIONS);
+    readNotifications = readMap(READ_NOTIFICATIONS);
+    lockedTutorials = readMap(LOCKED_TUTORIALS);
+    save();
+}
+
+void Defaults::moveLegacySecrets()
+{
+    using namespace StoreKeys;
+    // Earlier installs kept the password (ciphered) and the web token in the settings
+    // file; they belong in the secure store.
+    bool moved = false;
+    if (store_.contains(PASSWORD)) {
+        const QString ciphered = store_.string(PASSWORD).value_or(QString());
+        if (!ciphered.isEmpty() && !secrets_.read(PASSWORD))
+            secrets_.write(PASSWORD, helper_.decrypt(ciphered));
+        store_.remove(PASSWORD);
+        moved = true;
+    }
+    if (store_.contains(WEBTOKEN)) {
+        const QString token = store_.string(WEBTOKEN).value_or(QString());
+        if (!token.isEmpty() && !secrets_.read(WEBTOKEN))
+            secrets_.write(WEBTOKEN, token);
+        store_.remove(WEBTOKEN);
+        moved = true;
+    }
+    if (moved)
+        save();
+}
+
+void Defaults::forgetUser()
+{
+    storeUserid(QString());
+    storeEmail(QString());
+    storePassword(QString());
+    storeWebtoken(QString());
+    storeUserbarcode(QString());
+    storeBarcodeBtnLabel(QString());
+}
+
+void Defaults::storeUserid(const QString& value)
+{
+    userid = value;
+    store_.setString(StoreKeys::USERID, value);
+    save();
+}
+
+void Defaults::storeEmail(const QString& value)
+{
+    email = value;
+    store_.setString(StoreKeys::EMAIL, value);
+    save();
+}
+
+void Defaults::storePassword(const QString& plain)
+{
+    password = plain;
+    writeSecret(StoreKeys::PASSWORD, plain);
+}
+
+void Defaults::storeWebtoken(const QString& value)
+{
+    webtoken = value;
+    writeSecret(StoreKeys::WEBTOKEN, value);
+}
+
+void Defaults::storeUserbarcode(const QString& value)
+{
+    userbarcode = value;
+    store_.setString(StoreKeys::USERBARCODE, value);
+    save();
+}
+
+void Defaults::storeBarcodeBtnLabel(const QString& value)
+{
+    barcodeBtnLabel = value;
+    store_.setString(StoreKeys::BARCODE_BTN_LABEL, value);
+    save();
+}
+
+void Defaults::storeKeepMeLogged(bool value)
+{
+    keepMeLogged = value;
+    store_.setBool(StoreKeys::KEEP_ME_LOGGED, value);
+    save();
+}
+
+void Defaults::storeSwitch(Switch which, bool value)
+{
+    QLatin1String key = StoreKeys::GEO_ENABLED;
+    switch (which) {
+    case Switch::Geo:
+        geoEnabled = value;
+        break;
+    case Switch::Message:
+        messageEnabled = value;
+        key = StoreKeys::MESSAGE_ENABLED;
+        break;
+    case Switch::Vibration:
+        vibrationEnabled = value;
+        key = StoreKeys::VIBRATION_ENABLED;
+        break;
+    case Switch::Audio:
+        audioEnabled = value;
+        key = StoreKeys::AUDIO_ENABLED;
+        break;
+    }
+    store_.setBool(key, value);
+    save();
+}
+
+QJsonObject& Defaults::mapField(Map which)
+{
+    switch (which) {
+    case Map::ActiveNotifications:
+        return activeNotifications;
+    case Map::ReadNotifications:
+        return readNotifications;
+    case Map::LockedTutorials:
+        return lockedTutorials;
+    case Map::ActiveFavorites:
+        break;
+    }
+    return activeFavorites;
+}
+
+QString Defaults::mapKey(Map which)
+{
+    switch (which) {
+    case Map::ActiveNotifications:
+        return StoreKeys::ACTIVE_NOTIFICATIONS;
+    case Map::ReadNotifications:
+        return StoreKeys::READ_NOTIFICATIONS;
+    case Map::LockedTutorials:
+        return StoreKeys::LOCKED_TUTORIALS;
+    case Map::ActiveFavorites:
+        break;
+    }
+    return StoreKeys::ACTIVE_FAVORITES;
+}
+
+void Defaults::storeMap(Map which)
+{
+    store_.setString(mapKey(which), QString::fromUtf8(QJsonDocument(mapField(which)).toJson(QJsonDocument::Compact)));
+    save();
+}
