@@ -1,0 +1,140 @@
+#include "Startup/AlertContents.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+struct OptionSpec {
+    const QString* id;
+    const char* key;
+    bool fromLanguage; // Conf.Language (capitals) or Conf.Params (lower case)
+};
+
+QList<OptionSpec> specsFor(const QString& action)
+{
+    using namespace AlertOptionIds;
+    if (action == QLatin1String("close"))
+        return {{&CloseUnderstood, "UNDERSTOOD", true}};
+    if (action == QLatin1String("exit"))
+        return {{&ExitCancel, "CANCEL", true}, {&ExitConfirm, "OK", true}};
+    if (action == QLatin1String("navigate"))
+        return {{&NavigateCancel, "CANCEL", true}, {&NavigateOpen, "OPEN", true}};
+    if (action == QLatin1String("update"))
+        return {{&UpdateLater, "LATER", true}, {&UpdateNow, "UPDATE_NOW", true}};
+    if (action == QLatin1String("gdpr"))
+        return {{&GdprDecline, "gdpr_decline", false},
+                {&GdprAccept, "gdpr_accept", false},
+                {&GdprPrivacy, "gdpr_url_text", false}};
+    if (action == QLatin1String("geosettings"))
+        return {{&GeoUnderstood, "UNDERSTOOD", true}};
+    return {};
+}
+
+} // namespace
+
+bool AlertContents::opensUrl(int index) const
+{
+    if (action == QLatin1String("gdpr"))
+        return index == 2;
+    if (action == QLatin1String("navigate") || action == QLatin1String("update"))
+        return index == 1;
+    return false;
+}
+
+QJsonObject AlertContents::toJson() const
+{
+    QJsonArray labels, ids;
+    for (const auto& o : options) {
+        labels.append(o.label);
+        ids.append(o.id);
+    }
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("message"), message},
+                       {QStringLiteral("cancelable"), cancelable},
+                       {QStringLiteral("action"), action},
+                       {QStringLiteral("options"), labels},
+                       {QStringLiteral("optionIds"), ids},
+                       {QStringLiteral("externalUrl"), externalUrl}};
+}
+
+AlertContents AlertContents::fromJson(const QJsonObject& json)
+{
+    AlertContents c;
+    c.title = Loose::text(json.value(QStringLiteral("title")));
+    c.message = Loose::text(json.value(QStringLiteral("message")));
+    c.cancelable = json.value(QStringLiteral("cancelable")).toBool();
+    c.action = Loose::text(json.value(QStringLiteral("action")));
+    c.externalUrl = Loose::text(json.value(QStringLiteral("externalUrl")));
+    const QJsonArray labels = json.value(QStringLiteral("options")).toArray();
+    const QJsonArray ids = json.value(QStringLiteral("optionIds")).toArray();
+    for (qsizetype i = 0; i < labels.size() && i < 3; ++i)
+        c.options.append({Loose::text(ids.at(i)), Loose::text(labels.at(i))});
+    return c;
+}
+
+AlertContents AlertContents::build(const QString& action, const QString& title, const QString& message,
+                                   bool cancelable, const QString& otherOptions, const Record& language,
+                                   const Record& params, bool android)
+{
+    AlertContents c;
+    c.title = title;
+    c.message = message;
+    c.cancelable = cancelable;
+    c.action = action;
+    for (const auto& spec : specsFor(action)) {
+        const QString key = QString::fromLatin1(spec.key);
+        c.options.append({*spec.id, spec.fromLanguage ? language.str(key) : params.str(key)});
+    }
+    if (action == QLatin1String("navigate"))
+        c.externalUrl = otherOptions;
+    else if (action == QLatin1String("update"))
+        c.externalUrl = params.str(android ? QStringLiteral("google_play_app_url") : QStringLiteral("app_store_app_url"));
+    else if (action == QLatin1String("gdpr"))
+        c.externalUrl = params.str(QStringLiteral("gdpr_url"));
+    return c;
+}
+
+QString AlertText::stripTags(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString plain = html;
+    plain.remove(tag);
+    return plain;
+}
+
+std::optional<QList<int>> AppVersion::parse(const QString& version)
+{
+    const QString trimmed = version.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QStringList parts = trimmed.split(QLatin1Char('.'));
+    QList<int> numbers;
+    for (qsizetype i = 0; i < 3; ++i) {
+        if (i >= parts.size()) {
+            numbers.append(0);
+            continue;
+        }
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+        if (!digits.match(parts.at(i)).hasMatch())
+            return std::nullopt;
+        numbers.append(parts.at(i).toInt());
+    }
+    return numbers;
+}
+
+bool AppVersion::serverIsNewer(const QString& app, const QString& server)
+{
+    const auto a = parse(app);
+    const auto s = parse(server);
+    if (!a || !s)
+        return false;
+    return *s > *a; // part by part, lexicographic on the numbers
+}
+
+QString AppVersion::fillMessage(QString message, const QString& server, const QString& app)
+{
+    message.replace(QStringLiteral("[[[SRV_VERSION]]]"), server);
+    message.replace(QStringLiteral("[[[APP_VERSION]]]"), app);
+    return message;
+}
