@@ -306,3 +306,9 @@ void Defaults::storeMap(Map which)
     store_.setString(mapKey(which), QString::fromUtf8(QJsonDocument(mapField(which)).toJson(QJsonDocument::Compact)));
     save();
 }
+
+void Defaults::storeConfig(const QString& raw)
+{
+    store_.setString(StoreKeys::CONFIG, raw);
+    save();
+}

@@ -86,11 +86,11 @@ public:
     enum class Map { ActiveFavorites, ActiveNotifications, ReadNotifications, LockedTutorials };
     // Writes the field's current content.
     void storeMap(Map which);
+    // The raw configuration answer, kept and never read back.
+    void storeConfig(const QString& raw);
 
     // Empties the stored user: id, e-mail, password, web token, barcode and its label.
     void forgetUser();
-
-    KeyValueStore& store() { return store_; }
 
 private:
     void firstRunSequence();

@@ -11,6 +11,9 @@
 
 using FormVars = QList<QPair<QString, QString>>;
 
+// Every request of the app carries this user agent.
+inline constexpr char kAppUserAgent[] = "vennot";
+
 // One HTTP request with form variables. Every value is percent-encoded by the
 // transport ("+" included); GET puts them in the query, POST in the body.
 struct HttpRequest {
@@ -19,7 +22,7 @@ struct HttpRequest {
     QUrl url;
     FormVars vars;
     int timeoutMs = 15000; // 0: no time-out
-    QByteArray userAgent = "vennot";
+    QByteArray userAgent = kAppUserAgent;
 
     static HttpRequest get(const QUrl& url, FormVars vars = {});
     static HttpRequest post(const QUrl& url, FormVars vars = {});

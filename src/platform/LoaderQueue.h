@@ -31,7 +31,7 @@ struct LoadAnswer {
 // "complete"; or "error" (fields "name", "error", "status") once.
 class LoaderQueue : public EventDispatcher {
 public:
-    static constexpr const char* kUserAgent = "vennot";
+    static constexpr const char* kUserAgent = kAppUserAgent;
 
     explicit LoaderQueue(HttpTransport& transport, QString name = {});
     ~LoaderQueue() override;

@@ -1,0 +1,153 @@
+#include "Startup/Conf.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+bool fail(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+// A JSON map as the server sends it: an object, or [] for an empty one.
+std::optional<QJsonObject> asMap(const QJsonValue& v)
+{
+    if (v.isObject())
+        return v.toObject();
+    if (v.isArray() && v.toArray().isEmpty())
+        return QJsonObject();
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> parseMap(const QByteArray& body, QString* why)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError) {
+        if (why)
+            *why = QStringLiteral("not valid JSON (%1 at offset %2)").arg(err.errorString()).arg(err.offset);
+        return std::nullopt;
+    }
+    const auto map = doc.isObject() ? std::optional<QJsonObject>(doc.object())
+                                    : (doc.isArray() && doc.array().isEmpty() ? std::optional<QJsonObject>(QJsonObject())
+                                                                              : std::nullopt);
+    if (!map && why)
+        *why = QStringLiteral("not a JSON object");
+    return map;
+}
+
+FormVars requestVars(const AppConfig& config, const char* view)
+{
+    return {
+        {QStringLiteral("appkey"), config.APP_KEY},
+        {QStringLiteral("option"), AppConstants::QEL_CODENAME},
+        {QStringLiteral("os"), config.OPERATING_SYSTEM},
+        {QStringLiteral("view"), QString::fromLatin1(view)},
+        {QStringLiteral("version"), AppConfig::appVersion()},
+    };
+}
+
+} // namespace
+
+std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QString* why)
+{
+    QString reason;
+    const auto root = parseMap(body, &reason);
+    if (!root) {
+        fail(why, QStringLiteral("configuration: ") + reason);
+        return std::nullopt;
+    }
+    ConfigResponse r;
+    const auto member = [&](const char* name, bool required, Record& into) {
+        const QString key = QString::fromLatin1(name);
+        const QJsonValue v = root->value(key);
+        const auto map = asMap(v);
+        if (map && !(required && map->isEmpty())) {
+            into = Record(*map);
+            return true;
+        }
+        if (required)
+            return fail(why, QStringLiteral("configuration: \"%1\" is %2")
+                                 .arg(key, v.isUndefined() ? QStringLiteral("missing") : QStringLiteral("empty or not a map")));
+        if (!v.isUndefined() && !v.isNull())
+            r.warnings << QStringLiteral("configuration: \"%1\" is not a map, read as empty").arg(key);
+        else
+            r.warnings << QStringLiteral("configuration: \"%1\" is missing").arg(key);
+        return true;
+    };
+    if (!member("params", true, r.params) || !member("presets", true, r.presets) || !member("home", true, r.home))
+        return std::nullopt;
+    if (r.home.str(QStringLiteral("name")).isEmpty() || r.home.str(QStringLiteral("preset")).isEmpty()) {
+        fail(why, QStringLiteral("configuration: the home screen has no name or no preset"));
+        return std::nullopt;
+    }
+    member("users", false, r.users);
+    if (root->contains(QLatin1String("extrafields")))
+        member("extrafields", false, r.extrafields);
+    r.views = root->value(QLatin1String("views"));
+    r.directEf = root->value(QLatin1String("directEf"));
+
+    for (const QString& id : r.presets.keys())
+        if (!r.presets.value(id).isObject())
+            r.warnings << QStringLiteral("configuration: preset \"%1\" is not a record").arg(id);
+    const QString homePreset = r.home.str(QStringLiteral("preset"));
+    if (!r.presets.value(homePreset).isObject())
+        r.warnings << QStringLiteral("configuration: the home screen's preset \"%1\" is not among the presets").arg(homePreset);
+    return r;
+}
+
+HttpRequest Conf::configRequest(const AppConfig& config)
+{
+    return HttpRequest::post(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), requestVars(config, "config"));
+}
+
+HttpRequest Conf::languageRequest(const AppConfig& config)
+{
+    return HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), requestVars(config, "language"));
+}
+
+HttpRequest Conf::styleSheetRequest(const AppConfig& config)
+{
+    return HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("components/") +
+                                 QString(AppConstants::QEL_CODENAME) + QStringLiteral("/assets/css/app_text.css")));
+}
+
+bool Conf::apply(const QByteArray& config, const QByteArray& language, const QByteArray& styleSheet, qint64 nowMs,
+                 Defaults& defaults, QString* why)
+{
+    auto response = ConfigResponse::parse(config, why);
+    if (!response)
+        return false;
+    QString reason;
+    const auto texts = parseMap(language, &reason);
+    if (!texts)
+        return fail(why, QStringLiteral("language: ") + reason);
+
+    if (debug_)
+        for (const QString& w : response->warnings)
+            debug_(QStringLiteral("application"), w);
+
+    const QString label = response->params.str(QStringLiteral("splash_button_label"));
+    if (!response->params.isEmpty(QStringLiteral("splash_button_label")))
+        defaults.storeBarcodeBtnLabel(label);
+
+    Views = response->views;
+    Users = response->users;
+    Params = response->params;
+    HomeScreenParams = response->home;
+    Presets = response->presets;
+    defaults.storeConfig(QString::fromUtf8(config));
+    Extrafields = response->extrafields;
+    DirectExtrafields = response->directEf;
+    Params.set(QStringLiteral("createdOn"), QString::number(nowMs));
+    Language = Record(*texts);
+    mainStyleSheet = QString::fromUtf8(styleSheet);
+    if (defaults.usergroups.isEmpty())
+        defaults.usergroups = Defaults::defaultUsergroups(Users);
+    confLoaded = true;
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+// A per-channel affine colour change: c' = c * multiplier + offset (offsets in 0..255).
+// Tint and brightness are both of this form, so they compose down the tree into one
+// transform per drawn node; alpha is kept apart (it multiplies separately).
+struct ColorTransform {
+    double rm = 1, gm = 1, bm = 1;
+    double ro = 0, go = 0, bo = 0;
+
+    bool isIdentity() const { return rm == 1 && gm == 1 && bm == 1 && ro == 0 && go == 0 && bo == 0; }
+
+    // A tint of `amount` (0..1, clamped) towards `colour`: 1 paints everything in the colour.
+    static ColorTransform tint(const QColor& colour, double amount);
+    // Brightness -1..1 (clamped): -1 black, 0 unchanged, 1 white; 0.5 is half way to white.
+    static ColorTransform brightness(double value);
+
+    // This transform first, then `outer` (a child's transform followed by its parent's).
+    ColorTransform then(const ColorTransform& outer) const;
+
+    QColor apply(const QColor& c) const; // alpha is kept
+    // Applies to every pixel of an image in Format_ARGB32_Premultiplied (converted if needed).
+    void applyTo(QImage& image) const;
+
+    bool operator==(const ColorTransform&) const = default;
+};

@@ -1,0 +1,195 @@
+#include "platform/Gestures.h"
+#include "support/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+struct InputTest : ::testing::Test {
+    StageFixture f{QSize(400, 400)};
+    QStringList log;
+
+    void listen(const NodePtr& n, const QStringList& types)
+    {
+        const QString name = n->name();
+        for (const QString& t : types)
+            n->addListener(t, [this, name](Event& e) {
+                const auto* pe = PointerEvent::from(e);
+                QString line = name + ":" + e.type();
+                if (pe && pe->targetNode())
+                    line += "<" + pe->targetNode()->name();
+                log << line;
+            });
+    }
+    void tap(QPointF p, qint64 t = 0, int id = 0)
+    {
+        f.stage->touchBegin(id, p, t);
+        f.stage->touchEnd(id, p, t + 50);
+    }
+};
+
+TEST_F(InputTest, HitsBubbleToTheStageAndHonourTheInputSwitches)
+{
+    auto screen = f.stage->addChild(Node::create("screen"));
+    auto button = screen->addChild(StageFixture::box("button", 100, 50, Qt::black, 0)); // transparent tap area
+    auto icon = button->addChild(StageFixture::box("icon", 20, 20));
+    icon->setPosition(10, 10);
+    f.stage->setName("stage");
+    listen(f.stage, {PointerEvents::Click});
+    listen(screen, {PointerEvents::Click});
+    listen(button, {PointerEvents::Click});
+
+    tap({15, 15});
+    EXPECT_EQ(log, QStringList({"button:click<icon", "screen:click<icon", "stage:click<icon"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        QPointF at;
+        const char* target;
+    };
+    const std::vector<Case> cases = {
+        {"transparent fill hits", [] {}, {80, 40}, "button"},
+        {"children off: the parent takes the hit", [&] { button->setMouseChildren(false); }, {15, 15}, "button"},
+        {"node off: its children still hit", [&] { button->setMouseEnabled(false); }, {15, 15}, "icon"},
+        {"node off: its own shapes don't", [&] { button->setMouseEnabled(false); }, {80, 40}, "stage"},
+        {"both off on the screen", [&] { screen->setMouseChildren(false); screen->setMouseEnabled(false); }, {15, 15},
+         "stage"},
+        {"hidden", [&] { button->setVisible(false); }, {15, 15}, "stage"},
+        {"alpha 0 still hits", [&] { button->setAlpha(0); }, {15, 15}, "icon"},
+        {"outside", [] {}, {300, 300}, "stage"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& n : {screen, button, icon}) {
+            n->setMouseEnabled(true);
+            n->setMouseChildren(true);
+            n->setVisible(true);
+            n->setAlpha(1);
+        }
+        c.set();
+        EXPECT_EQ(f.stage->hitNode(c.at)->name(), c.target) << c.what;
+    }
+}
+
+TEST_F(InputTest, PointerSequenceStopPropagationAndClickOnlyOnTheSameNode)
+{
+    auto a = f.stage->addChild(StageFixture::box("a", 100, 100));
+    auto b = f.stage->addChild(StageFixture::box("b", 100, 100));
+    b->setX(200);
+    const QStringList all = {PointerEvents::Down, PointerEvents::Move, PointerEvents::Up, PointerEvents::Click,
+                             PointerEvents::Out, PointerEvents::Over};
+    listen(a, all);
+    listen(b, all);
+    f.stage->touchBegin(1, {50, 50}, 10);
+    f.stage->touchMove(1, {250, 50}, 20);
+    f.stage->touchEnd(1, {250, 50}, 30);
+    EXPECT_EQ(log, QStringList({"a:mouseOver<a", "a:mouseDown<a", "a:mouseOut<a", "b:mouseOver<b", "b:mouseMove<b",
+                                "b:mouseUp<b", "b:mouseOut<b"}));
+
+    // A listener that stops propagation keeps the event from the ancestors.
+    log.clear();
+    auto inner = a->addChild(StageFixture::box("inner", 10, 10));
+    inner->addListener(PointerEvents::Click, [](Event& e) { e.stopPropagation(); });
+    tap({5, 5});
+    EXPECT_FALSE(log.contains("a:click<inner"));
+    tap({50, 50});
+    EXPECT_TRUE(log.contains("a:click<a"));
+
+    // Local coordinates follow the node whose listeners run; timestamps are the injected ones.
+    QPointF local;
+    qint64 stamp = -1;
+    a->setScale(2);
+    a->addListener(PointerEvents::Down, [&](Event& e) {
+        local = PointerEvent::from(e)->localPos();
+        stamp = PointerEvent::from(e)->timestamp();
+    });
+    f.stage->touchBegin(3, {60, 40}, 1234);
+    f.stage->cancelTouches(1300);
+    EXPECT_EQ(local, QPointF(30, 20));
+    EXPECT_EQ(stamp, 1234);
+    EXPECT_EQ(f.stage->activeTouchCount(), 0);
+}
+
+TEST_F(InputTest, TouchPointsArriveOnlyWhileTheSwitchIsOnAndClicksAlways)
+{
+    auto row = f.stage->addChild(StageFixture::box("row", 400, 100));
+    listen(row, {TouchEvents::Begin, TouchEvents::Move, TouchEvents::End, PointerEvents::Click});
+    std::vector<qint64> stamps;
+    row->addListener(TouchEvents::End, [&](Event& e) { stamps.push_back(TouchEvent::from(e)->timestamp()); });
+
+    ASSERT_FALSE(f.stage->touchEnabled());
+    tap({10, 10}, 100);
+    EXPECT_EQ(log, QStringList({"row:click<row"}));
+
+    log.clear();
+    f.stage->setTouchEnabled(true);
+    f.stage->touchBegin(7, {10, 10}, 500);
+    f.stage->touchMove(7, {20, 10}, 520);
+    f.stage->touchEnd(7, {20, 10}, 640);
+    EXPECT_EQ(log, QStringList({"row:touchBegin<row", "row:touchMove<row", "row:touchEnd<row", "row:click<row"}));
+    EXPECT_EQ(stamps, std::vector<qint64>({640}));
+
+    // A second finger gives touch events but no pointer events.
+    log.clear();
+    f.stage->touchBegin(1, {10, 10}, 700);
+    f.stage->touchBegin(2, {30, 30}, 710);
+    f.stage->touchEnd(2, {30, 30}, 720);
+    f.stage->touchEnd(1, {10, 10}, 730);
+    EXPECT_EQ(log, QStringList({"row:touchBegin<row", "row:touchBegin<row", "row:touchEnd<row", "row:touchEnd<row",
+                                "row:click<row"}));
+}
+
+TEST_F(InputTest, RecognisersFindTapsDoubleTapsAndPinchesFromTimestamps)
+{
+    f.stage->setTouchEnabled(true);
+    auto zoom = f.stage->addChild(StageFixture::box("zoom", 400, 400, Qt::black, 0));
+    TapRecognizer::attach(zoom, {.maxDurationMs = 200, .maxMovePx = 20});
+    DoubleTapRecognizer::attach(zoom);
+    PinchRecognizer::attach(zoom);
+    QStringList got;
+    double total = 0;
+    QPointF centre;
+    zoom->addListener(GestureEvents::Tap, [&](Event&) { got << "tap"; });
+    zoom->addListener(GestureEvents::DoubleTap, [&](Event&) { got << "double"; });
+    zoom->addListener(GestureEvents::Pinch, [&](Event& e) {
+        const auto* g = GestureEvent::from(e);
+        got << QStringLiteral("pinch%1").arg(static_cast<int>(g->phase()));
+        total = g->totalScale();
+        centre = g->stageCenter();
+    });
+
+    f.stage->touchBegin(0, {100, 100}, 1000);
+    f.stage->touchEnd(0, {100, 100}, 1250); // too slow for a tap
+    EXPECT_TRUE(got.isEmpty());
+    f.stage->touchBegin(0, {100, 100}, 2000);
+    f.stage->touchEnd(0, {140, 100}, 2050); // moved too far
+    EXPECT_TRUE(got.isEmpty());
+
+    tap({100, 100}, 3000);
+    tap({105, 100}, 3200); // begins 150 ms after the first ended
+    EXPECT_EQ(got, QStringList({"tap", "tap", "double"}));
+    got.clear();
+    tap({100, 100}, 5000);
+    tap({100, 100}, 5500); // too late for a double tap
+    EXPECT_EQ(got, QStringList({"tap", "tap"}));
+
+    got.clear();
+    f.stage->touchBegin(1, {100, 200}, 6000);
+    f.stage->touchBegin(2, {200, 200}, 6010);
+    f.stage->touchMove(2, {300, 200}, 6030);
+    f.stage->touchEnd(1, {100, 200}, 6040);
+    f.stage->touchEnd(2, {300, 200}, 6050);
+    EXPECT_EQ(got, QStringList({"pinch0", "pinch1", "pinch2"}));
+    EXPECT_DOUBLE_EQ(total, 2);
+    EXPECT_EQ(centre, QPointF(200, 200));
+
+    // The touch switch off: recognisers see nothing.
+    got.clear();
+    f.stage->setTouchEnabled(false);
+    tap({100, 100}, 8000);
+    EXPECT_TRUE(got.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include "support/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+::testing::AssertionResult near(QRgb got, QColor want, int tol = 3)
+{
+    const QColor g = QColor::fromRgba(got);
+    if (std::abs(g.red() - want.red()) <= tol && std::abs(g.green() - want.green()) <= tol &&
+        std::abs(g.blue() - want.blue()) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << g.name().toStdString() << " want " << want.name().toStdString();
+}
+
+struct RenderTest : ::testing::Test {
+    StageFixture f{QSize(200, 200)};
+    NodePtr add(const QString& name, double x, double y, double w, double h, QColor c, double a = 1)
+    {
+        auto n = StageFixture::box(name, w, h, c, a);
+        n->setPosition(x, y);
+        f.stage->addChild(n);
+        return n;
+    }
+};
+
+TEST_F(RenderTest, AlphaAndColourTransformsReachThePixels)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Node& parent, Node& child)> set;
+        QColor want;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Node&, Node&) {}, QColor(255, 0, 0)},
+        {"alpha half", [](Node&, Node& c) { c.setAlpha(0.5); }, QColor(255, 128, 128)},
+        {"alpha multiplies down", [](Node& p, Node& c) { p.setAlpha(0.5); c.setAlpha(0.5); }, QColor(255, 191, 191)},
+        {"full tint", [](Node&, Node& c) { c.setTint(Qt::blue, 1); }, QColor(0, 0, 255)},
+        {"half tint", [](Node&, Node& c) { c.setTint(Qt::blue, 0.5); }, QColor(128, 0, 128)},
+        {"parent tint", [](Node& p, Node&) { p.setTint(Qt::green, 1); }, QColor(0, 255, 0)},
+        {"brightness -0.5", [](Node&, Node& c) { c.setBrightness(-0.5); }, QColor(128, 0, 0)},
+        {"brightness 1", [](Node&, Node& c) { c.setBrightness(1); }, QColor(255, 255, 255)},
+        {"tint then parent dim", [](Node& p, Node& c) { c.setTint(Qt::white, 1); p.setBrightness(-0.5); },
+         QColor(128, 128, 128)},
+        {"tweened brightness", [](Node&, Node& c) { c.tweenSet("brightness", -1); }, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        f.stage->removeChildren();
+        auto parent = f.stage->addChild(Node::create("parent"));
+        auto child = parent->addChild(StageFixture::box("child", 50, 50, Qt::red));
+        c.set(*parent, *child);
+        const QImage img = f.render();
+        EXPECT_TRUE(near(img.pixel(25, 25), c.want)) << c.what;
+        EXPECT_TRUE(near(img.pixel(75, 75), Qt::white)) << c.what;
+    }
+}
+
+TEST_F(RenderTest, BitmapsGradientsAndShapesDraw)
+{
+    QImage bmp(4, 4, QImage::Format_ARGB32);
+    bmp.fill(QColor(255, 0, 0));
+    auto pic = Node::create("pic");
+    pic->graphics().drawBitmap(bmp, QRectF(0, 0, 40, 40), false);
+    f.stage->addChild(pic);
+    auto tinted = Node::create("tinted");
+    tinted->graphics().drawBitmap(bmp, QRectF(50, 0, 40, 40));
+    tinted->setTint(Qt::blue, 1);
+    f.stage->addChild(tinted);
+
+    auto grad = Node::create("grad");
+    grad->graphics().beginGradientFill({{0, Qt::black, 1}, {1, Qt::white, 1}}, 0);
+    grad->graphics().drawRect(0, 100, 200, 20);
+    f.stage->addChild(grad);
+
+    auto shapes = Node::create("shapes");
+    shapes->graphics().beginFill(Qt::blue);
+    shapes->graphics().drawEllipse(100, 0, 40, 40);
+    shapes->graphics().drawRoundRect(150, 0, 40, 40, 20);
+    shapes->graphics().lineStyle(4, Qt::black);
+    shapes->graphics().drawLine(0, 150, 200, 150);
+    f.stage->addChild(shapes);
+
+    const QImage img = f.render();
+    EXPECT_TRUE(near(img.pixel(20, 20), Qt::red));
+    EXPECT_TRUE(near(img.pixel(70, 20), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(2, 110), Qt::black, 10));
+    EXPECT_TRUE(near(img.pixel(197, 110), Qt::white, 10));
+    EXPECT_TRUE(near(img.pixel(100, 110), QColor(128, 128, 128), 10));
+    EXPECT_TRUE(near(img.pixel(120, 20), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(101, 1), Qt::white)); // outside the ellipse
+    EXPECT_TRUE(near(img.pixel(151, 1), Qt::white)); // the rounded corner
+    EXPECT_TRUE(near(img.pixel(170, 20), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(100, 150), Qt::black));
+    EXPECT_TRUE(near(img.pixel(100, 155), Qt::white));
+}
+
+TEST_F(RenderTest, ScrollRectangleClipsAndTranslates)
+{
+    auto window = Node::create("window");
+    window->setPosition(20, 50);
+    auto content = window->addChild(Node::create("content"));
+    for (int i = 0; i < 10; ++i) { // bands of 30 px, alternating red and blue
+        auto band = content->addChild(StageFixture::box("band", 100, 30, i % 2 ? Qt::blue : Qt::red));
+        band->setY(i * 30);
+    }
+    window->setScrollRect(QRectF(0, 45, 60, 60)); // shows content y 45..105
+    f.stage->addChild(window);
+    const QImage img = f.render();
+    EXPECT_TRUE(near(img.pixel(30, 49), Qt::white));  // above the window
+    EXPECT_TRUE(near(img.pixel(30, 52), Qt::blue));   // content y 47: band 1
+    EXPECT_TRUE(near(img.pixel(30, 70), Qt::red));    // content y 65: band 2
+    EXPECT_TRUE(near(img.pixel(30, 109), Qt::blue));  // content y 104: band 3
+    EXPECT_TRUE(near(img.pixel(30, 111), Qt::white)); // below the window
+    EXPECT_TRUE(near(img.pixel(81, 70), Qt::white));  // right of the window
+
+    // Hits outside the window miss the content.
+    EXPECT_EQ(f.stage->hitNode(QPointF(30, 120)), f.stage.get());
+    EXPECT_EQ(f.stage->hitNode(QPointF(30, 70))->parent(), content.get());
+}
+
+TEST_F(RenderTest, OffscreenRowsAreCulled)
+{
+    auto window = Node::create("window");
+    auto list = window->addChild(Node::create("list"));
+    for (int i = 0; i < 1000; ++i) {
+        auto row = list->addChild(StageFixture::box("row", 200, 20, i % 2 ? Qt::gray : Qt::yellow));
+        row->addChild(StageFixture::box("icon", 10, 10, Qt::black));
+        row->setY(i * 20);
+    }
+    window->setScrollRect(QRectF(0, 0, 200, 200));
+    f.stage->addChild(window);
+    list->setY(-5000);
+    f.render();
+    // About 11 rows of two drawn nodes each; the other rows are skipped whole.
+    EXPECT_LE(f.renderer.stats().drawn, 30);
+    EXPECT_LE(f.renderer.stats().visited, 1100);
+}
+
+TEST_F(RenderTest, MaskClipsByShapeWhateverItsAlpha)
+{
+    auto img = add("img", 0, 0, 100, 100, Qt::red);
+    auto mask = StageFixture::box("mask", 50, 50, Qt::black, 0); // an invisible fill still masks
+    mask->setPosition(25, 25);
+    f.stage->addChild(mask);
+    ASSERT_TRUE(img->setMask(mask));
+    const QImage out = f.render();
+    EXPECT_TRUE(near(out.pixel(50, 50), Qt::red));
+    EXPECT_TRUE(near(out.pixel(10, 10), Qt::white));
+    EXPECT_TRUE(near(out.pixel(80, 50), Qt::white));
+    EXPECT_EQ(f.stage->hitNode(QPointF(10, 10)), f.stage.get()); // the mask isn't a target either
+    EXPECT_EQ(f.stage->hitNode(QPointF(50, 50)), img.get());
+    EXPECT_FALSE(img->setMask(img));
+}
+
+struct Spread : NodeFilter {
+    mutable int applied = 0;
+    QMarginsF outset(const FilterContext&) const override { return QMarginsF(10, 10, 10, 10); }
+    void apply(Layer& layer, const FilterContext& ctx) const override
+    {
+        ++applied;
+        // Paints the outset ring green behind what is there.
+        QPainter p(&layer.image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        p.fillRect(QRect(ctx.subtreeRect.adjusted(-10, -10, 10, 10).translated(-layer.origin)), Qt::green);
+    }
+};
+
+struct CountingCache : NodeRenderCache {
+    int renders = 0;
+    std::optional<Layer> kept;
+    quint64 revision = 0;
+    std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& area,
+                                  const RenderFn& render) override
+    {
+        if (!kept || revision != node.subtreeRevision()) {
+            ++renders;
+            kept = render(device, area);
+            revision = node.subtreeRevision();
+        }
+        return kept;
+    }
+};
+
+TEST_F(RenderTest, FiltersAndRenderCacheRunThroughLayers)
+{
+    auto b = add("b", 50, 50, 20, 20, Qt::red);
+    auto spread = std::make_shared<Spread>();
+    b->addFilter(spread);
+    b->setAlpha(0.5);
+    QImage img = f.render();
+    EXPECT_EQ(spread->applied, 1);
+    EXPECT_TRUE(near(img.pixel(60, 60), QColor(255, 128, 128)));
+    EXPECT_TRUE(near(img.pixel(45, 45), QColor(128, 255, 128))); // drawn in the outset, at the node's alpha
+    EXPECT_TRUE(near(img.pixel(35, 35), Qt::white));
+
+    auto cache = std::make_shared<CountingCache>();
+    f.renderer.setCacheFactory([&](const Node&) { return cache; });
+    auto cached = add("cached", 100, 100, 20, 20, Qt::blue);
+    cached->setCacheAsBitmap(true);
+    f.render();
+    f.render();
+    EXPECT_EQ(cache->renders, 1);
+    cached->graphics().drawRect(0, 0, 30, 30);
+    img = f.render();
+    EXPECT_EQ(cache->renders, 2);
+    EXPECT_TRUE(near(img.pixel(125, 125), Qt::blue));
+    cached->setAlpha(0.5); // alpha applies when compositing: no new render
+    f.render();
+    EXPECT_EQ(cache->renders, 2);
+}
+
+// Content drawn by a subclass, as text fields do; it leaves colour transforms to the renderer.
+struct Patch : Node {
+    std::optional<QRectF> contentBounds() const override { return QRectF(0, 0, 30, 30); }
+    void paintContent(QPainter& p, const PaintContext&) const override { p.fillRect(QRectF(0, 0, 30, 30), Qt::red); }
+};
+
+TEST_F(RenderTest, SubclassContentTakesBoundsHitsAndColourTransform)
+{
+    auto patch = std::make_shared<Patch>();
+    patch->setPosition(10, 10);
+    patch->setTint(Qt::blue, 1);
+    f.stage->addChild(patch);
+    EXPECT_DOUBLE_EQ(patch->width(), 30);
+    EXPECT_EQ(f.stage->hitNode(QPointF(20, 20)), patch.get());
+    const QImage img = f.render();
+    EXPECT_TRUE(near(img.pixel(20, 20), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(45, 20), Qt::white));
+}
+
+TEST_F(RenderTest, StageRendersScaledForTheWindow)
+{
+    add("b", 0, 0, 100, 100, Qt::red);
+    const QImage half = f.render(0.5);
+    EXPECT_EQ(half.size(), QSize(100, 100));
+    EXPECT_TRUE(near(half.pixel(45, 45), Qt::red));
+    EXPECT_TRUE(near(half.pixel(55, 55), Qt::white));
+    EXPECT_FALSE(f.stage->needsRedraw());
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "ContentServer.h"
+
+#include "platform/LoaderQueue.h"
+#include "platform/QtHttp.h"
+#include "Startup/AppConfig.h"
+#include "support/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+struct ContentServerTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<ContentServer> server;
+    QtHttpTransport http;
+    QStringList log;
+    const QString key = QString(AppConstants::DEFAULT_APP_KEY);
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeFile(dir.filePath("views/config.json"), R"({"params":{"default_icons_folder":"icons"}})");
+        writeFile(dir.filePath("views/language.json"), R"({"OK":"OK","CANCEL":"Annulla"})");
+        writeFile(dir.filePath("views/user.check.json"), R"({"logged":false})");
+        writeFile(dir.filePath("views/item.json"), R"({"which":"any item"})");
+        writeFile(dir.filePath("views/item.77.json"), R"({"which":"item 77"})");
+        writeFile(dir.filePath("components/com_vennot/assets/css/app_text.css"), "body { color: #333333; }\n");
+        ContentServer::Options o;
+        o.contentDir = dir.path();
+        server = std::make_unique<ContentServer>(o);
+        server->setLogSink([this](const QString& line) { log << line; });
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    }
+
+    QUrl index() const { return server->baseUrl().resolved(QUrl(QStringLiteral("index.php"))); }
+    FormVars base(const QString& view) const
+    {
+        return {{"appkey", key}, {"option", "com_vennot"}, {"view", view}};
+    }
+    HttpResponse fetch(const HttpRequest& r)
+    {
+        HttpResponse out;
+        bool done = false;
+        http.send(r, [&](const HttpResponse& a) {
+            out = a;
+            done = true;
+        });
+        EXPECT_TRUE(spinUntil([&] { return done; }));
+        return out;
+    }
+};
+
+TEST_F(ContentServerTest, QueueLoadsByGetAndPostWithTheUserAgent)
+{
+    LoaderQueue q(http, QStringLiteral("startupQueue"));
+    q.post(QStringLiteral("config"), index(), base("config"));
+    q.get(QStringLiteral("language"), index(), base("language"));
+    q.get(QStringLiteral("CssStyles"), server->baseUrl().resolved(QUrl(QStringLiteral("components/com_vennot/assets/css/app_text.css"))));
+    bool complete = false;
+    q.onComplete([&](LoaderQueue&) { complete = true; });
+    q.start();
+    ASSERT_TRUE(spinUntil([&] { return q.finished(); }));
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(QJsonDocument::fromJson(q.text("config").toUtf8())["params"]["default_icons_folder"].toString(), "icons");
+    EXPECT_EQ(QJsonDocument::fromJson(q.text("language").toUtf8())["CANCEL"].toString(), "Annulla");
+    EXPECT_TRUE(q.text("CssStyles").contains("#333333"));
+
+    ASSERT_EQ(server->seen().size(), 3);
+    for (const auto& s : server->seen())
+        EXPECT_EQ(s.userAgent, QByteArray("vennot")) << s.target.toStdString();
+    const auto post = std::find_if(server->seen().begin(), server->seen().end(), [](const auto& s) { return s.method == "POST"; });
+    ASSERT_NE(post, server->seen().end());
+    EXPECT_EQ(post->var("view"), "config");
+    EXPECT_FALSE(post->target.contains("appkey")) << "POST variables travel in the body";
+    EXPECT_TRUE(post->contentType.startsWith("application/x-www-form-urlencoded"));
+}
+
+TEST_F(ContentServerTest, EveryValueIsPercentEncoded)
+{
+    const QString tricky = QStringLiteral("a+b & c=d %41 perché €/?#");
+    for (auto method : {HttpRequest::Method::Get, HttpRequest::Method::Post}) {
+        server->clearSeen();
+        FormVars vars = base("item");
+        vars.append(qMakePair(QStringLiteral("q"), tricky));
+        vars.append(qMakePair(QStringLiteral("plus"), QStringLiteral("+")));
+        HttpRequest r = method == HttpRequest::Method::Get ? HttpRequest::get(index(), vars) : HttpRequest::post(index(), vars);
+        const HttpResponse a = fetch(r);
+        EXPECT_TRUE(a.ok) << a.error.toStdString();
+        ASSERT_EQ(server->seen().size(), 1);
+        const auto& s = server->seen().front();
+        EXPECT_EQ(s.var("q"), tricky);
+        EXPECT_EQ(s.var("plus"), "+");
+        const QByteArray wire = method == HttpRequest::Method::Get ? s.target : s.body;
+        EXPECT_TRUE(wire.contains("a%2Bb%20%26%20c%3Dd%20%2541")) << wire.toStdString();
+        EXPECT_TRUE(wire.contains("perch%C3%A9")) << wire.toStdString();
+    }
+}
+
+TEST_F(ContentServerTest, RoutesByViewTaskAndIdMostSpecificFirst)
+{
+    struct Case {
+        FormVars extra;
+        QString view;
+        int status;
+        QString contains;
+    } cases[] = {
+        {{{"id", "77"}}, "item", 200, "item 77"},
+        {{{"id", "78"}}, "item", 200, "any item"},
+        {{{"task", "check"}, {"id", "device-1"}}, "user", 200, "logged"},
+        {{}, "nosuchview", 404, "no content"},
+        {{{"id", "../config"}}, "item", 200, "any item"}, // an id that is no name is not used
+        {{}, "../views/config", 400, "bad view"},
+    };
+    for (const auto& c : cases) {
+        FormVars vars = base(c.view);
+        vars += c.extra;
+        const HttpResponse a = fetch(HttpRequest::get(index(), vars));
+        EXPECT_EQ(a.status, c.status) << c.view.toStdString();
+        EXPECT_TRUE(a.text().contains(c.contains)) << a.text().toStdString();
+    }
+}
+
+TEST_F(ContentServerTest, WrongAppKeyGetsAClearErrorAndNoLogLineCarriesSecrets)
+{
+    FormVars vars{{"appkey", "not-the-key"}, {"option", "com_vennot"}, {"view", "config"}};
+    const HttpResponse wrong = fetch(HttpRequest::post(index(), vars));
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(wrong.error, "HTTP 403");
+    EXPECT_TRUE(wrong.text().contains("wrong app key"));
+
+    FormVars check = base("user");
+    check += FormVars{{"task", "check"}, {"password", "s3cret-pw"}, {"webtoken", "tok-123"}, {"username", "anna@example.it"},
+                      {"token", "push-tok"}, {"serviceToken", "player-9"}};
+    EXPECT_TRUE(fetch(HttpRequest::post(index(), check)).ok);
+    // Also the secrets in a query string must stay out of the log.
+    EXPECT_TRUE(fetch(HttpRequest::get(index(), check)).ok);
+    ASSERT_EQ(log.size(), 3);
+    for (const QString& line : std::as_const(log)) {
+        for (const char* secret : {"not-the-key", "s3cret-pw", "tok-123", "anna@example.it",
+                                   "push-tok", "player-9"})
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+        EXPECT_FALSE(line.contains(key)) << line.toStdString();
+    }
+    EXPECT_TRUE(log[1].contains("view=user task=check")) << log[1].toStdString();
+}
+
+TEST_F(ContentServerTest, FailuresReachTheCallerWithAReason)
+{
+    ContentServer::FailRule r500, broken, closed;
+    ASSERT_TRUE(ContentServer::parseFailRule("view=config", &r500));
+    ASSERT_TRUE(ContentServer::parseFailRule("broken:view=language", &broken));
+    ASSERT_TRUE(ContentServer::parseFailRule("close:view=item", &closed));
+    EXPECT_FALSE(ContentServer::parseFailRule("close:(", nullptr));
+    server->setFailRules({r500, broken, closed});
+
+    const HttpResponse a = fetch(HttpRequest::post(index(), base("config")));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.error, "HTTP 500");
+    const HttpResponse b = fetch(HttpRequest::get(index(), base("language")));
+    EXPECT_FALSE(b.ok) << "half a body is no answer";
+    EXPECT_FALSE(b.error.isEmpty());
+    const HttpResponse c = fetch(HttpRequest::get(index(), base("item")));
+    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.error.isEmpty());
+
+    // A refused connection: a port nobody listens on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 freePort = probe.serverPort();
+    probe.close();
+    const HttpResponse d = fetch(HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/index.php").arg(freePort))));
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, "connection refused");
+
+    const HttpResponse e = fetch(HttpRequest::get(QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
+    EXPECT_EQ(e.error, "invalid address");
+}
+
+TEST_F(ContentServerTest, SlowAnswerTimesOut)
+{
+    server->setDelayMs(3000);
+    HttpRequest r = HttpRequest::get(index(), base("config"));
+    r.timeoutMs = 150;
+    const HttpResponse a = fetch(r);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, "timeout");
+    EXPECT_EQ(http.inFlight(), 0);
+}
+
+TEST_F(ContentServerTest, ImagesAreServedOrGeneratedFromTheirPath)
+{
+    QImage red(4, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QDir().mkpath(dir.filePath("images/banners"));
+    ASSERT_TRUE(red.save(dir.filePath("images/banners/red.png")));
+
+    const QString icon = QStringLiteral("images/icons/page_preloader.png");
+    const HttpResponse gen = fetch(HttpRequest::get(server->baseUrl().resolved(QUrl(icon))));
+    ASSERT_TRUE(gen.ok);
+    const QImage g = QImage::fromData(gen.body);
+    EXPECT_EQ(g.size(), QSize(64, 64));
+    EXPECT_EQ(g.pixelColor(10, 10), ContentServer::generatedColour(icon));
+    EXPECT_NE(ContentServer::generatedColour(icon), ContentServer::generatedColour("images/icons/other.png"));
+
+    const HttpResponse sized = fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("images/slides/slide1-400x200.jpg"))));
+    EXPECT_EQ(QImage::fromData(sized.body).size(), QSize(400, 200));
+
+    const HttpResponse file = fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("images/banners/red.png"))));
+    EXPECT_EQ(QImage::fromData(file.body).pixelColor(0, 0), QColor(Qt::red));
+
+    // The answers folder and anything outside the content folder stay closed.
+    EXPECT_EQ(fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("views/config.json")))).status, 404);
+    EXPECT_EQ(fetch(HttpRequest::get(QUrl(server->baseUrl().toString() + "images/../views/config.json"))).status, 404);
+    EXPECT_EQ(fetch(HttpRequest::get(QUrl(server->baseUrl().toString() + "%2e%2e/%2e%2e/etc/passwd"))).status, 404);
+    EXPECT_EQ(fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("images/notes.txt")))).status, 404);
+}
+
+// The executable against the demo content: a free port printed on stdout.
+TEST(ContentServerBinary, ServesTheDemoContentOnAFreePort)
+{
+    const QString exe = QStringLiteral(SELVOR_BINARY_DIR "/apps/selvor-content-server/selvor-content-server");
+    if (!QFileInfo::exists(exe))
+        GTEST_SKIP() << "server binary not built";
+    QProcess proc;
+    proc.start(exe, {"--port", "0", "--content", QStringLiteral(SELVOR_SOURCE_DIR "/demo/content")});
+    ASSERT_TRUE(proc.waitForStarted());
+    QByteArray line;
+    ASSERT_TRUE(spinUntil([&] {
+        line += proc.readAllStandardOutput();
+        return line.contains('\n');
+    })) << proc.readAllStandardError().toStdString();
+    const QUrl base(QString::fromUtf8(line.trimmed()));
+    ASSERT_TRUE(base.isValid());
+    EXPECT_EQ(base.host(), "127.0.0.1");
+    EXPECT_GT(base.port(), 0);
+
+    QtHttpTransport http;
+    const FormVars vars{{"appkey", QString(AppConstants::DEFAULT_APP_KEY)}, {"option", "com_vennot"},
+                        {"os", "Android"}, {"view", "config"}, {"version", "4.0.105"}};
+    HttpResponse a;
+    bool done = false;
+    http.send(HttpRequest::post(base.resolved(QUrl("index.php")), vars), [&](const HttpResponse& r) {
+        a = r;
+        done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_TRUE(a.ok) << a.error.toStdString();
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(a.body, &err);
+    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+    EXPECT_TRUE(doc["params"].isObject());
+    proc.terminate();
+    proc.waitForFinished(3000);
+    const QByteArray errText = proc.readAllStandardError();
+    EXPECT_FALSE(errText.contains(QByteArray(AppConstants::DEFAULT_APP_KEY.data(), AppConstants::DEFAULT_APP_KEY.size())));
+    EXPECT_TRUE(errText.contains("view=config")) << errText.toStdString();
+}
+
+} // namespace
