@@ -5,7 +5,11 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/NavigationPort.h"
+#include "Startup/Stg.h"
+#include "platform/InputEvents.h"
+#include "platform/Node.h"
 
+#include <QColor>
 #include <QDebug>
 
 namespace {
@@ -184,3 +188,98 @@ void Messages::checkAppVersion()
         AppVersion::fillMessage(params(app_).str(QStringLiteral("version_update_message")), server, appVersion);
     showAlert(QStringLiteral("update"), UPDATE_TITLE, message, true, true);
 }
+
+// --- Page preloader ---
+
+void Messages::init()
+{
+    buildPreloader();
+    app_.dispatch(INIT_COMPLETED);
+}
+
+void Messages::buildPreloader()
+{
+    const Stg* stg = app_.get<Stg>();
+    const double w = stg ? stg->stageW : 0;
+    const double h = stg ? stg->stageH : 0;
+    preloaderMc = Node::create(QStringLiteral("preloaderMc"));
+    auto background = Node::create(QStringLiteral("preloaderBkg"));
+    background->graphics().beginFill(QColor(Qt::white), 1);
+    background->graphics().drawRect(0, 0, w, h);
+    background->graphics().endFill();
+    preloaderMc->addChild(background);
+
+    preloader = Node::create(QStringLiteral("preloaderFgn"));
+    preloaderMc->addChild(preloader);
+
+    button = Node::create(QStringLiteral("preloaderBtn"));
+    auto cta = Node::create(QStringLiteral("CTA_button"));
+    cta->graphics().beginFill(QColor(Qt::white), 0);
+    cta->graphics().drawRect(0, 0, w, 60);
+    cta->graphics().endFill();
+    button->addChild(cta);
+    button->setY(h - 60);
+    preloaderMc->addChild(button);
+    std::weak_ptr<int> alive = alive_;
+    cta->addListener(PointerEvents::Click, [this, alive](Event&) {
+        if (!alive.expired())
+            removePreloader();
+    });
+
+    button->setX(-w);
+    preloaderMc->setX(-w);
+}
+
+void Messages::showPreloader()
+{
+    if (!preloaderMc || preloaderShown_)
+        return;
+    preloaderShown_ = true;
+    hide_.cancel();
+    startForeground();
+    preloaderMc->setX(0);
+    if (Stage* stage = appStage(app_))
+        stage->addChild(preloaderMc);
+    button->setX(-preloaderMc->width());
+    int seconds = Loose::integer(params(app_).value(QStringLiteral("page_preloader_problems_showtime")), -1);
+    if (seconds < 0) {
+        app_.debug(kApplication, QStringLiteral("page_preloader_problems_showtime unreadable; using ") +
+                                     QString::number(DEFAULT_PROBLEMS_SHOWTIME));
+        seconds = DEFAULT_PROBLEMS_SHOWTIME;
+    }
+    std::weak_ptr<int> alive = alive_;
+    problemRow_.cancel();
+    problemRow_ = app_.tweens().delayedCall(seconds, [this, alive] {
+        if (!alive.expired() && button)
+            button->setX(0);
+    });
+}
+
+void Messages::removePreloader()
+{
+    if (!preloaderMc)
+        return;
+    const Stg* stg = app_.get<Stg>();
+    const double w = stg ? stg->stageW : 0;
+    problemRow_.cancel();
+    button->setX(-w);
+    const bool wasShown = preloaderShown_;
+    preloaderShown_ = false;
+    if (!wasShown) {
+        if (!hide_)
+            preloaderMc->setX(-w);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    hide_.cancel();
+    hide_ = app_.tweens().delayedCall(PRELOADER_HIDE_SECONDS, [this, alive, w] {
+        if (alive.expired() || !preloaderMc)
+            return;
+        preloaderMc->setX(-w);
+        stopForeground();
+    });
+}
+
+void Messages::startForeground() {}
+
+void Messages::stopForeground() {}

@@ -2,11 +2,15 @@
 
 #include "Startup/AlertContents.h"
 #include "platform/Events.h"
+#include "platform/Scheduler.h"
 
 #include <QString>
 
+#include <memory>
+
 class Initialize;
 class NavigationPort;
+class Node;
 
 // How the app talks to the user outside the content: debug texts and notices as
 // system toasts, questions and notices as alerts (an alert screen or a system
@@ -16,8 +20,16 @@ public:
     // The title of the update prompt, one of the app's own texts.
     static inline const QString UPDATE_TITLE = QStringLiteral("Nuova versione disponibile");
 
+    static inline const QString INIT_COMPLETED = QStringLiteral("On_Messages_Init_completed");
+    static constexpr double PRELOADER_HIDE_SECONDS = 0.2;
+    // When the configuration has no readable page_preloader_problems_showtime.
+    static constexpr int DEFAULT_PROBLEMS_SHOWTIME = 10;
+
     explicit Messages(Initialize& app);
     ~Messages() override;
+
+    // Builds the page preloader (hidden) and raises "On_Messages_Init_completed" on the root.
+    void init();
 
     // A debug toast when the configuration's app_debug is this channel or "all",
     // whether messages are on or not. Also logged. Initialize::debug ends here too.
@@ -49,7 +61,25 @@ public:
     // Asks to update when the store has a newer version than this app.
     void checkAppVersion();
 
+    // The page preloader over the whole stage. Showing it when it is shown does
+    // nothing (the problem row's delay is not restarted); the problem row comes
+    // after page_preloader_problems_showtime seconds and its button removes the
+    // preloader. Removing hides the row at once and the preloader 0.2 s later; a
+    // preloader shown again within those 0.2 s stays.
+    void showPreloader();
+    void removePreloader();
+    bool preloaderShown() const { return preloaderShown_; }
+
+    // "preloaderMc", with `preloader` (the foreground, "preloaderFgn") and `button`
+    // (the problem row, "preloaderBtn").
+    std::shared_ptr<Node> preloaderMc;
+    std::shared_ptr<Node> preloader;
+    std::shared_ptr<Node> button;
+
 private:
+    void buildPreloader();
+    void startForeground();
+    void stopForeground();
     void debugToast(const QString& channel, const QString& message, int seconds);
     void showSystemDialog(const AlertContents& alert);
     void openAlertScreen(const AlertContents& alert, NavigationPort& nav);
@@ -58,4 +88,8 @@ private:
     bool android() const;
 
     Initialize& app_;
+    bool preloaderShown_ = false;
+    TimerHandle problemRow_;
+    TimerHandle hide_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // delayed calls check it is still there
 };
