@@ -1,0 +1,186 @@
+#include "platform/desktop/StageWindow.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTouchEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Touch points from a touch screen get ids apart from the mouse's point 0.
+constexpr int kTouchIdBase = 1000;
+} // namespace
+
+StageWindow::StageWindow(std::shared_ptr<Stage> stage, QWidget* parent) : QWidget(parent), stage_(std::move(stage))
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Selvor"));
+
+    layer_ = new QWidget(this);
+    layer_->setObjectName(QStringLiteral("nativeLayer"));
+    layer_->setAttribute(Qt::WA_NoSystemBackground);
+    layer_->setAttribute(Qt::WA_TranslucentBackground);
+
+    const QSize px = stage_->size();
+    scale_ = fitScale(px);
+    resize(std::max(1, static_cast<int>(std::lround(px.width() * scale_))),
+           std::max(1, static_cast<int>(std::lround(px.height() * scale_))));
+
+    stage_->setRedrawHook([this] {
+        stale_ = true;
+        update();
+    });
+}
+
+StageWindow::~StageWindow()
+{
+    stage_->setRedrawHook({});
+}
+
+double StageWindow::fitScale(QSize stagePx)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || stagePx.isEmpty())
+        return 1;
+    // Leave room for the title bar and panels.
+    const QRect avail = screen->availableGeometry();
+    const double s = std::min(avail.width() * 0.95 / stagePx.width(), avail.height() * 0.9 / stagePx.height());
+    return std::clamp(s, 0.05, 1.0);
+}
+
+void StageWindow::layout()
+{
+    const QSize px = stage_->size();
+    scale_ = std::min(width() / static_cast<double>(px.width()), height() / static_cast<double>(px.height()));
+    offset_ = QPointF((width() - px.width() * scale_) / 2, (height() - px.height() * scale_) / 2);
+    layer_->setGeometry(stageToWindow(QRectF(QPointF(0, 0), QSizeF(px))).toRect());
+    stale_ = true;
+}
+
+void StageWindow::resizeEvent(QResizeEvent*)
+{
+    layout();
+}
+
+QRectF StageWindow::stageToWindow(const QRectF& r) const
+{
+    return QRectF(offset_ + r.topLeft() * scale_, r.size() * scale_);
+}
+
+QPointF StageWindow::windowToStage(const QPointF& p) const
+{
+    return scale_ > 0 ? (p - offset_) / scale_ : QPointF();
+}
+
+void StageWindow::paintEvent(QPaintEvent*)
+{
+    const double dpr = devicePixelRatioF();
+    const QSize physical(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+                         std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+    if (backing_.size() != physical) {
+        backing_ = QImage(physical, QImage::Format_ARGB32_Premultiplied);
+        stale_ = true;
+    }
+    if (stale_ || stage_->needsRedraw()) {
+        stage_->prepareFrame();
+        backing_.fill(QColor(24, 24, 24)); // letterbox
+        // Drawn straight at the screen's pixels rather than scaled from a device-size image.
+        const QTransform t = QTransform::fromScale(scale_ * dpr, scale_ * dpr) *
+                             QTransform::fromTranslate(offset_.x() * dpr, offset_.y() * dpr);
+        {
+            QPainter bp(&backing_);
+            bp.fillRect(t.mapRect(QRectF(QPointF(0, 0), QSizeF(stage_->size()))), stage_->background());
+            renderer_.render(*stage_, bp, t, t.mapRect(QRectF(QPointF(0, 0), QSizeF(stage_->size()))));
+        }
+        stage_->markDrawn();
+        stale_ = false;
+    }
+    QPainter p(this);
+    backing_.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(0, 0), backing_);
+}
+
+void StageWindow::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::BackButton) {
+        backKey();
+        return;
+    }
+    if (e->button() != Qt::LeftButton || mouseDown_)
+        return;
+    mouseDown_ = true;
+    stage_->touchBegin(0, windowToStage(e->position()), now());
+}
+
+void StageWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    if (mouseDown_)
+        stage_->touchMove(0, windowToStage(e->position()), now());
+}
+
+void StageWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !mouseDown_)
+        return;
+    mouseDown_ = false;
+    stage_->touchEnd(0, windowToStage(e->position()), now());
+}
+
+void StageWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        backKey();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void StageWindow::backKey()
+{
+    if (onBack_)
+        onBack_();
+}
+
+bool StageWindow::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        for (const QEventPoint& p : te->points()) {
+            const int id = kTouchIdBase + p.id();
+            const QPointF at = windowToStage(p.position());
+            switch (p.state()) {
+            case QEventPoint::Pressed:
+                stage_->touchBegin(id, at, now());
+                break;
+            case QEventPoint::Updated:
+                stage_->touchMove(id, at, now());
+                break;
+            case QEventPoint::Released:
+                stage_->touchEnd(id, at, now());
+                break;
+            default:
+                break;
+            }
+        }
+        e->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+    case QEvent::WindowDeactivate:
+        mouseDown_ = false;
+        stage_->cancelTouches(now());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}

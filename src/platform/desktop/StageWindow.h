@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Renderer.h"
+#include "platform/Stage.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The desktop window that plays the phone: it shows the stage at the device's pixel
+// size scaled down to fit the monitor (drawn at the screen's real pixel density, so
+// it stays sharp), turns the mouse and touch screens into the stage's touch points
+// with the app clock's timestamps, and maps Escape and the Back mouse button to the
+// Android back key. nativeLayer() is a transparent widget above the stage, in stage
+// proportions, for native views (the web view); where it has no child, input falls
+// through to the stage.
+class StageWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StageWindow(std::shared_ptr<Stage> stage, QWidget* parent = nullptr);
+    ~StageWindow() override;
+
+    Stage& stage() const { return *stage_; }
+    Renderer& renderer() { return renderer_; }
+
+    // Called on Escape and the Back mouse button.
+    void setBackKeyHandler(std::function<void()> handler) { onBack_ = std::move(handler); }
+
+    QWidget* nativeLayer() const { return layer_; }
+    // Stage pixels to this window's coordinates, and back.
+    QRectF stageToWindow(const QRectF& stageRect) const;
+    QPointF windowToStage(const QPointF& p) const;
+    // Logical window pixels per stage pixel.
+    double displayScale() const { return scale_; }
+
+    // Scale that fits a stage of this size on the primary screen (at most 1).
+    static double fitScale(QSize stagePx);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void layout();
+    void backKey();
+    qint64 now() const { return stage_->scheduler().now(); }
+
+    std::shared_ptr<Stage> stage_;
+    Renderer renderer_;
+    QWidget* layer_ = nullptr;
+    QImage backing_;
+    bool stale_ = true;
+    double scale_ = 1;
+    QPointF offset_;
+    bool mouseDown_ = false;
+    std::function<void()> onBack_;
+};

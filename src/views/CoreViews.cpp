@@ -1,0 +1,6 @@
+#include "views/CoreViews.h"
+
+#include "platform/ViewFactory.h"
+#include "views/SplashPreloader.h"
+
+void registerCoreViews(ViewFactory& factory) { factory.registerView<SplashPreloader>(QStringLiteral("SplashPreloader")); }

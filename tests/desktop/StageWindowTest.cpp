@@ -1,0 +1,82 @@
+#include "platform/InputEvents.h"
+#include "platform/desktop/StageWindow.h"
+#include "support/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(StageWindowTest, ShowsTheStageScaledAndTurnsClicksIntoTimedTouches)
+{
+    StageFixture f(QSize(1080, 2340));
+    auto box = f.stage->addChild(StageFixture::box("box", 540, 1170, Qt::red));
+    f.stage->setTouchEnabled(true);
+    StageWindow window(f.stage);
+    window.resize(216, 468); // a fifth of the stage
+    window.show();
+    EXPECT_NEAR(window.displayScale(), 0.2, 1e-9);
+    EXPECT_EQ(window.nativeLayer()->geometry(), QRect(0, 0, 216, 468));
+
+    QStringList log;
+    std::vector<QPointF> clicks;
+    qint64 stamp = -1;
+    box->addListener(TouchEvents::Begin, [&](Event& e) {
+        log << "begin";
+        stamp = TouchEvent::from(e)->timestamp();
+    });
+    box->addListener(PointerEvents::Click, [&](Event& e) {
+        log << "click";
+        clicks.push_back(PointerEvent::from(e)->stagePos());
+    });
+    f.clock.advance(1000);
+    mouse(&window, QEvent::MouseButtonPress, QPointF(100, 200));
+    mouse(&window, QEvent::MouseButtonRelease, QPointF(100, 200));
+    EXPECT_EQ(log, QStringList({"begin", "click"}));
+    EXPECT_EQ(clicks, std::vector<QPointF>({QPointF(500, 1000)}));
+    EXPECT_EQ(stamp, 1000);
+
+    // Input on the native layer where it has no child goes to the stage.
+    log.clear();
+    mouse(window.nativeLayer(), QEvent::MouseButtonPress, QPointF(50, 50));
+    mouse(window.nativeLayer(), QEvent::MouseButtonRelease, QPointF(50, 50));
+    EXPECT_EQ(log, QStringList({"begin", "click"}));
+    EXPECT_EQ(clicks.back(), QPointF(250, 250));
+
+    const QImage shot = window.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(50, 50)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(150, 300)), QColor(Qt::white));
+}
+
+TEST(StageWindowTest, EscapeAndTheBackButtonAreTheBackKey)
+{
+    StageFixture f(QSize(100, 200));
+    StageWindow window(f.stage);
+    int backs = 0;
+    window.setBackKeyHandler([&] { ++backs; });
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &esc);
+    mouse(&window, QEvent::MouseButtonPress, QPointF(10, 10), Qt::BackButton);
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(f.stage->activeTouchCount(), 0); // the back button is no touch
+}
+
+TEST(StageWindowTest, LargeStagesAreScaledDownToFitTheScreen)
+{
+    const double s = StageWindow::fitScale(QSize(1080, 2340));
+    EXPECT_GT(s, 0);
+    EXPECT_LE(s, 1);
+    EXPECT_DOUBLE_EQ(StageWindow::fitScale(QSize(10, 10)), 1);
+}
+
+} // namespace

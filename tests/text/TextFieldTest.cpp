@@ -1,0 +1,285 @@
+#include "platform/Filters.h"
+#include "platform/RenderCache.h"
+#include "platform/TextField.h"
+#include "support/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Equal images, or how many pixels differ and by how much at most.
+::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int count = 0, worst = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p == q)
+                continue;
+            if (count++ == 0)
+                first = {x, y};
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    if (count == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst << ", first at "
+                                         << first.x() << "," << first.y();
+}
+
+struct TextFieldTest : ::testing::Test {
+    TextFieldTest() { fonts.registerFrom(); }
+
+    std::shared_ptr<TextField> field(const QString& text, TextAutoSize autoSize = TextAutoSize::Left, double size = 20)
+    {
+        auto tf = TextField::create(fonts, "tf");
+        TextFormat fmt;
+        fmt.size = size;
+        tf->setDefaultTextFormat(fmt);
+        tf->setAutoSize(autoSize);
+        tf->setText(text);
+        return tf;
+    }
+
+    // Pixels that are not the background.
+    static QRect ink(const QImage& img, QRgb background = qRgb(255, 255, 255))
+    {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != background)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
+
+    Fonts fonts;
+    StageFixture f{QSize(400, 300)};
+};
+
+TEST_F(TextFieldTest, AutoSizeAnchorsAndTheGutter)
+{
+    auto plain = field("Selvor", TextAutoSize::Left);
+    const double tw = plain->textWidth();
+    const double th = plain->textHeight();
+    EXPECT_GT(tw, 40);
+    EXPECT_DOUBLE_EQ(plain->width(), tw + 4);
+    EXPECT_DOUBLE_EQ(plain->height(), th + 4);
+
+    struct Case {
+        TextAutoSize mode;
+        double wantX; // for a field of width 200 at x 100
+    };
+    const Case cases[] = {
+        {TextAutoSize::Left, 100},
+        {TextAutoSize::Center, 100 + (200 - (tw + 4)) / 2},
+        {TextAutoSize::Right, 100 + 200 - (tw + 4)},
+    };
+    for (const auto& c : cases) {
+        auto tf = field("", c.mode);
+        tf->setX(100);
+        tf->setWidth(200);
+        tf->setText("Selvor");
+        EXPECT_NEAR(tf->x(), c.wantX, 1e-9) << int(c.mode);
+        EXPECT_DOUBLE_EQ(tf->width(), tw + 4);
+        EXPECT_DOUBLE_EQ(tf->scaleX(), 1);
+    }
+
+    // None keeps the box; text beyond it is cut off.
+    auto fixed = field("Selvor punti vendita", TextAutoSize::None);
+    fixed->setWidth(60);
+    fixed->setHeight(10);
+    EXPECT_DOUBLE_EQ(fixed->width(), 60);
+    EXPECT_DOUBLE_EQ(fixed->height(), 10);
+    EXPECT_GT(fixed->textWidth(), 60);
+    fixed->setPosition(10, 10);
+    f.stage->addChild(fixed);
+    const QRect drawn = ink(f.render());
+    EXPECT_LE(drawn.right(), 70);
+    EXPECT_LE(drawn.bottom(), 20);
+}
+
+TEST_F(TextFieldTest, WordWrapKeepsTheWidthAndGrowsTheHeight)
+{
+    auto tf = field("", TextAutoSize::Center);
+    tf->setWordWrap(true);
+    tf->setMultiline(true);
+    tf->setX(50);
+    tf->setWidth(120);
+    tf->setText("Ci sono problemi con la connessione a internet");
+    EXPECT_DOUBLE_EQ(tf->x(), 50);
+    EXPECT_DOUBLE_EQ(tf->width(), 120);
+    EXPECT_GE(tf->numLines(), 3);
+    EXPECT_LE(tf->textWidth(), 116);
+    EXPECT_DOUBLE_EQ(tf->height(), tf->textHeight() + 4);
+    // A wider box takes fewer lines.
+    const int lines = tf->numLines();
+    tf->setWidth(300);
+    EXPECT_LT(tf->numLines(), lines);
+}
+
+TEST_F(TextFieldTest, ALinkClickReportsTheHref)
+{
+    auto tf = field("", TextAutoSize::Left);
+    tf->setMultiline(true);
+    tf->setHtmlText("<a href=\"event:openItem_12\">Apri</a> e <a href=\"https://example.com/x\">sito</a>");
+    tf->setPosition(20, 30);
+    f.stage->addChild(tf);
+    f.frame();
+    QStringList hrefs, texts;
+    tf->addListener(TextField::LinkEvent, [&](Event& e) {
+        hrefs << e.field("href").toString();
+        texts << e.field("text").toString();
+    });
+    auto tap = [&](QPointF p) {
+        f.stage->touchBegin(1, p, 100);
+        f.stage->touchEnd(1, p, 150);
+    };
+    tap({20 + 2 + 10, 30 + 12});           // on "Apri"
+    tap({20 + tf->width() - 8, 30 + 12}); // on "sito"
+    tap({20 + tf->width() + 30, 30 + 12}); // beside the field
+    EXPECT_EQ(hrefs, QStringList({"event:openItem_12", "https://example.com/x"}));
+    EXPECT_EQ(texts, QStringList({"openItem_12", "https://example.com/x"}));
+}
+
+TEST_F(TextFieldTest, DrawingAnUnchangedFieldBlitsItsBitmap)
+{
+    auto tf = field("Selvor");
+    auto row = f.stage->addChild(Node::create("row"));
+    row->addChild(tf);
+    f.render();
+    f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 1);
+    row->setY(37); // moves don't redraw the text
+    f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 1);
+    tf->setText("Selvor!");
+    f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 2);
+    row->setScale(2); // a new scale draws it anew, at that resolution
+    f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 3);
+    // A field drawn scaled has its glyphs as tall as the layout says, at the display's scale.
+    const QRect drawn = ink(f.render());
+    EXPECT_GT(drawn.height(), tf->textHeight() * 2 * 0.5);
+}
+
+TEST_F(TextFieldTest, OutlineAndShadowDrawOutsideTheGlyphs)
+{
+    f.stage->setBackground(Qt::white);
+    auto tf = field("Titolo", TextAutoSize::Left, 30);
+    tf->setTextColor(0xFFFFFF); // white on white: only the filter shows
+    tf->setPosition(50, 50);
+    f.stage->addChild(tf);
+    EXPECT_TRUE(ink(f.render()).isNull());
+
+    auto glow = GlowFilter::create();
+    glow->color = QColor(0xFF, 0, 0);
+    glow->blurX = glow->blurY = 4;
+    glow->strength = 4;
+    tf->addFilter(glow);
+    const QImage outlined = f.render();
+    const QRect ring = ink(outlined);
+    ASSERT_FALSE(ring.isNull());
+    // The outline surrounds the glyphs, reaching beyond the field's box on the left.
+    EXPECT_LT(ring.left(), 50 + 2);
+    int reddish = 0;
+    for (int y = ring.top(); y <= ring.bottom(); ++y)
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            const QColor c = outlined.pixelColor(x, y);
+            reddish += c.red() > c.blue() + 60 && c.red() > c.green() + 60;
+        }
+    EXPECT_GT(reddish, 50);
+
+    // A drop shadow of the object alone: shifted down-right, the text itself hidden.
+    tf->setFilters({});
+    tf->setTextColor(0x0000FF);
+    const QRect text = ink(f.render());
+    auto shadow = DropShadowFilter::create();
+    shadow->color = Qt::black;
+    shadow->distance = 6;
+    shadow->blurX = shadow->blurY = 2;
+    shadow->hideObject = true;
+    tf->addFilter(shadow);
+    const QImage shadowed = f.render();
+    const QRect dark = ink(shadowed);
+    EXPECT_NEAR(dark.left() - text.left(), 4, 2);
+    EXPECT_NEAR(dark.top() - text.top(), 4, 2);
+    bool blue = false;
+    for (int y = dark.top(); y <= dark.bottom(); ++y)
+        for (int x = dark.left(); x <= dark.right(); ++x)
+            blue = blue || shadowed.pixelColor(x, y).blue() > shadowed.pixelColor(x, y).red() + 40;
+    EXPECT_FALSE(blue);
+}
+
+TEST_F(TextFieldTest, RenderCacheLooksLikeTheUncachedRender)
+{
+    f.stage->setBackground(QColor(240, 240, 240));
+    auto content = f.stage->addChild(Node::create("content"));
+    content->setScale(1.5);
+    std::vector<NodePtr> rows;
+    for (int i = 0; i < 6; ++i) {
+        auto row = content->addChild(StageFixture::box("row" + QString::number(i), 260, 30, QColor(200, 220, 255)));
+        row->setY(i * 34);
+        auto title = field("Riga " + QString::number(i) + " titolo", TextAutoSize::Left, 14);
+        title->setPosition(6, 2);
+        row->addChild(title);
+        auto sub = field("sottotitolo", TextAutoSize::Left, 10);
+        sub->setPosition(6, 16);
+        sub->setTint(QColor(255, 0, 0), 0.5);
+        row->addChild(sub);
+        if (i == 2) {
+            auto glow = GlowFilter::create();
+            glow->strength = 3;
+            title->addFilter(glow);
+        }
+        if (i == 4)
+            row->setAlpha(0.6);
+        rows.push_back(row);
+    }
+    const QImage plain = f.render();
+    for (auto& r : rows)
+        r->setCacheAsBitmap(true);
+    f.renderer.setCacheFactory(BitmapRenderCache::factory());
+    EXPECT_TRUE(sameImage(f.render(), plain));
+    // Moved by whole display pixels (2 units at scale 1.5 = 3 px): the same as uncached.
+    content->setY(2);
+    const QImage movedCached = f.render();
+    int rendered = 0;
+    for (auto& r : rows)
+        rendered += static_cast<BitmapRenderCache*>(r->renderCache().get())->renders();
+    EXPECT_EQ(rendered, 5); // moved as images; the half-transparent row is drawn uncached
+    for (auto& r : rows)
+        r->setCacheAsBitmap(false);
+    EXPECT_TRUE(sameImage(f.render(), movedCached));
+
+    // A change inside a cached row draws that row again.
+    for (auto& r : rows)
+        r->setCacheAsBitmap(true);
+    f.render();
+    auto* cache = static_cast<BitmapRenderCache*>(rows[1]->renderCache().get());
+    const int before = cache->renders();
+    std::static_pointer_cast<TextField>(rows[1]->child("tf"))->setText("cambiato");
+    f.render();
+    EXPECT_EQ(cache->renders(), before + 1);
+}
+
+TEST_F(TextFieldTest, UnknownFontFallsBackToStandardRegular)
+{
+    QStringList debug;
+    fonts.setDebug([&](const QString& m) { debug << m; });
+    auto known = field("Selvor");
+    TextFormat odd = known->defaultTextFormat();
+    odd.font = "Comic Sans";
+    auto unknown = TextField::create(fonts);
+    unknown->setDefaultTextFormat(odd);
+    unknown->setAutoSize(TextAutoSize::Left);
+    unknown->setText("Selvor");
+    EXPECT_DOUBLE_EQ(unknown->textWidth(), known->textWidth());
+    ASSERT_EQ(debug.size(), 1);
+    EXPECT_TRUE(debug[0].contains("Comic Sans"));
+}
+
+} // namespace
