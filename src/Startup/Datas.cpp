@@ -1,9 +1,11 @@
 #include "Startup/Datas.h"
 
 #include "Initialize.h"
+#include "Startup/AppStage.h"
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/Messages.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "platform/Json.h"
@@ -46,12 +48,13 @@ QString Datas::language(const QString& key) const
 void Datas::toast(const QString& text) const
 {
     // Forced: shown even when the user switched messages off.
-    app_.platform().toasts->showToast(text, kToastDuration);
+    if (Messages* messages = app_.get<Messages>())
+        messages->showToast(text, kToastDuration, true);
 }
 
 void Datas::raiseOnStage(const QString& type) const
 {
-    if (Stage* stage = app_.get<Stage>())
+    if (Stage* stage = appStage(app_))
         stage->dispatch(type);
 }
 

@@ -4,6 +4,7 @@
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Defaults.h"
+#include "Startup/Messages.h"
 #include "Startup/Dev.h"
 #include "Startup/Stg.h"
 #include "platform/Clock.h"
@@ -50,12 +51,13 @@ struct AppFixture {
         stg->setUp(400, 800);
         stg->baseW = 400;
         dev = &app.adopt(std::make_shared<Dev>(app.config(), *stg));
-        dev->setUpWithoutService();
+        dev->setUp(DeviceFacts::from(*app.platform().device));
         conf = &app.adopt(std::make_shared<Conf>());
         QString why;
         conf->apply(configAnswer(), languageAnswer(), QByteArray(), 0, *defaults, &why);
         stage = &app.adopt(Stage::create(scheduler, QSize(400, 800)));
         nav = &app.adopt<NavigationPort>(std::make_shared<FakeNavigation>());
+        messages = &app.create<Messages>();
         datas = &app.create<Datas>();
     }
 
@@ -86,5 +88,6 @@ struct AppFixture {
     Conf* conf = nullptr;
     Stage* stage = nullptr;
     NavigationPort* nav = nullptr;
+    Messages* messages = nullptr;
     Datas* datas = nullptr;
 };

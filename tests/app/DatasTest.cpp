@@ -19,6 +19,7 @@ void addItem(Datas& datas, const QString& id, const QString& title)
 TEST(DatasFavorites, AddPresentRemoveWithTheirToastsAndTheStore)
 {
     AppFixture fx;
+    fx.defaults->messageEnabled = false; // these toasts show anyway
     const int savesBefore = fx.fake.store->saves();
     addItem(*fx.datas, QStringLiteral("12"), QStringLiteral("Mele"));
     EXPECT_TRUE(fx.datas->checkIfFavorite(QStringLiteral("item"), QStringLiteral("12"), QStringLiteral("whatever")));
@@ -343,7 +344,7 @@ TEST(DatasConsent, RequestsAndAnswersSetTheStateAnalyticsObeys)
         const HttpRequest& r = fx.fake.http->last();
         EXPECT_EQ(r.method, HttpRequest::Method::Post) << c.action;
         EXPECT_EQ(r.vars, (FormVars{{"appkey", fx.app.config().APP_KEY}, {"option", "com_vennot"}, {"view", "gdpr"},
-                                    {"id", "local-test-device"}, {"action", QString::fromLatin1(c.sent)}}))
+                                    {"id", fx.dev->deviceId}, {"action", QString::fromLatin1(c.sent)}}))
             << c.action;
         EXPECT_EQ(fx.defaults->gdprStatus, QString::fromLatin1(c.status)) << c.answer;
         EXPECT_EQ(fx.defaults->gdprEnabled, c.enabled) << c.answer;
