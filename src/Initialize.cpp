@@ -2,9 +2,13 @@
 
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
+#include "Startup/AppNotifications.h"
 #include "Startup/Dev.h"
+#include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/NavigationPort.h"
+#include "Startup/Permissions.h"
+#include "Startup/Scan.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "Startup/Trace.h"
@@ -272,8 +276,10 @@ void Initialize::startAnalytics()
 
 void Initialize::startServices()
 {
-    // Permissions, Geo and Scan are created here once they exist; their creation does
-    // their set-up and none of them is on the display tree.
+    // Their creation does their set-up; none of them is on the display tree.
+    create<Permissions>();
+    create<Geo>();
+    create<Scan>();
     fadeSplash();
 }
 
@@ -297,7 +303,7 @@ void Initialize::startApp()
 
 void Initialize::onUserChecked()
 {
-    // AppNotifications (push and local notifications) is created here once it exists.
+    create<AppNotifications>();
     if (Stage* stage = get<Stage>())
         stageListeners_.push_back(stage->once(MAIN_SCREEN_ENTERED, [this](Event&) { onMainScreenEntered(); }, alive_));
     requestHomeScreen();
