@@ -1,0 +1,285 @@
+#include "Startup/Messages.h"
+
+#include "Initialize.h"
+#include "Startup/AppStage.h"
+#include "Startup/Conf.h"
+#include "Startup/Defaults.h"
+#include "Startup/NavigationPort.h"
+#include "Startup/Stg.h"
+#include "platform/InputEvents.h"
+#include "platform/Node.h"
+
+#include <QColor>
+#include <QDebug>
+
+namespace {
+
+const Record& emptyRecord()
+{
+    static const Record empty;
+    return empty;
+}
+
+const Record& params(const Initialize& app)
+{
+    const Conf* conf = app.get<Conf>();
+    return conf ? conf->Params : emptyRecord();
+}
+
+const Record& language(const Initialize& app)
+{
+    const Conf* conf = app.get<Conf>();
+    return conf ? conf->Language : emptyRecord();
+}
+
+const QString kApplication = QStringLiteral("application");
+
+} // namespace
+
+Messages::Messages(Initialize& app) : app_(app)
+{
+    app_.setDebugHook([this](const QString& channel, const QString& text) { debugToast(channel, text, 2); });
+}
+
+Messages::~Messages()
+{
+    app_.setDebugHook({});
+}
+
+bool Messages::messagesOn() const
+{
+    const Defaults* defaults = app_.get<Defaults>();
+    return defaults ? defaults->messageEnabled : true;
+}
+
+bool Messages::android() const
+{
+    return app_.config().OPERATING_SYSTEM == QLatin1String("Android");
+}
+
+void Messages::debug(const QString& channel, const QString& message, int seconds)
+{
+    qDebug().noquote() << "[" + channel + "]" << message;
+    debugToast(channel, message, seconds);
+}
+
+void Messages::debugToast(const QString& channel, const QString& message, int seconds)
+{
+    const QString wanted = params(app_).str(QStringLiteral("app_debug"));
+    if (wanted.isEmpty() || (wanted != channel && wanted != QLatin1String("all")))
+        return;
+    if (SystemToasts* toasts = app_.platform().toasts.get())
+        toasts->showToast(message, seconds);
+}
+
+void Messages::showToast(const QString& message, int duration, bool showAnyway)
+{
+    if (!messagesOn() && !showAnyway)
+        return;
+    if (SystemToasts* toasts = app_.platform().toasts.get())
+        toasts->showToast(message, duration);
+}
+
+void Messages::showAlert(const QString& action, const QString& title, const QString& message, bool cancelable,
+                         bool showAnyway, const QString& otherOptions)
+{
+    if (!messagesOn() && !showAnyway)
+        return;
+    const AlertContents alert = AlertContents::build(action, title, message, cancelable, otherOptions,
+                                                     language(app_), params(app_), android());
+    NavigationPort* nav = app_.get<NavigationPort>();
+    if (!nav || !nav->mainLoaded() || alertActive) {
+        qDebug().noquote() << "[application] alert dropped:" << action << title;
+        return;
+    }
+    alertActive = true;
+    const bool systemDialog = params(app_).flag(QStringLiteral("alert_useSystemDialog"));
+    if (systemDialog && app_.platform().alerts && app_.platform().appState)
+        showSystemDialog(alert);
+    else
+        openAlertScreen(alert, *nav);
+}
+
+void Messages::openAlertScreen(const AlertContents& alert, NavigationPort& nav)
+{
+    ScreenArguments args;
+    args.screen.set(QStringLiteral("name"), alert.title);
+    args.screen.set(QStringLiteral("preset"), params(app_).value(QStringLiteral("alert_preset")));
+    args.screen.set(QStringLiteral("targetView"), QStringLiteral("alert"));
+    args.screen.set(QStringLiteral("targetViewId"), 0);
+    args.screen.set(QStringLiteral("staticContents"), alert.toJson());
+    nav.getScreen(args, false, true, {}, QStringLiteral("isAlert"));
+}
+
+void Messages::showSystemDialog(const AlertContents& alert)
+{
+    // Option 1 first, then option 0; option 2 is never offered by a dialog.
+    SystemAlert dialog;
+    dialog.title = alert.title;
+    dialog.message = AlertText::stripTags(alert.message);
+    QList<int> indexOf;
+    for (int i : {1, 0})
+        if (i < alert.options.size()) {
+            dialog.options << alert.options.at(i).label;
+            indexOf << i;
+        }
+    std::weak_ptr<Messages> self = app_.weak<Messages>();
+    app_.platform().alerts->showAlert(dialog, [self, alert, indexOf](int chosen) {
+        auto me = self.lock();
+        if (!me)
+            return;
+        me->alertActive = false;
+        if (chosen >= 0 && chosen < indexOf.size())
+            me->runOption(alert, indexOf.at(chosen), false);
+    });
+}
+
+void Messages::chooseOption(const AlertContents& alert, int index)
+{
+    runOption(alert, index, true);
+}
+
+void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen)
+{
+    if (index < 0 || index >= alert.options.size())
+        return;
+    const AlertOption option = alert.options.at(index);
+    if (AlertContents::closes(index)) {
+        if (leaveScreen) {
+            alertActive = false;
+            if (NavigationPort* nav = app_.get<NavigationPort>())
+                nav->exitCurrentScreen();
+        }
+        if (Stage* stage = appStage(app_))
+            stage->dispatch(option.id, {{QStringLiteral("action"), alert.action},
+                                        {QStringLiteral("option"), index},
+                                        {QStringLiteral("label"), option.label}});
+    }
+    if (alert.opensUrl(index) && app_.platform().urls) {
+        if (!app_.platform().urls->open(alert.externalUrl))
+            app_.debug(kApplication, QStringLiteral("Address not opened: ") + alert.externalUrl);
+    }
+}
+
+void Messages::checkGdpr(const QString& status)
+{
+    const Record& p = params(app_);
+    if (status.isEmpty() && android())
+        showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title")), p.str(QStringLiteral("gdpr_message")),
+                  false, true);
+    else if (status == QLatin1String("expired"))
+        showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title_expired")),
+                  p.str(QStringLiteral("gdpr_message_expired")), false, true);
+}
+
+void Messages::checkAppVersion()
+{
+    const QString appVersion = AppConfig::appVersion();
+    const QString server =
+        params(app_).str(android() ? QStringLiteral("android_app_version") : QStringLiteral("ios_app_version"));
+    if (!AppVersion::parse(server)) {
+        if (!server.trimmed().isEmpty())
+            app_.debug(kApplication, QStringLiteral("Unreadable store version: ") + server);
+        return;
+    }
+    if (!AppVersion::serverIsNewer(appVersion, server))
+        return;
+    const QString message =
+        AppVersion::fillMessage(params(app_).str(QStringLiteral("version_update_message")), server, appVersion);
+    showAlert(QStringLiteral("update"), UPDATE_TITLE, message, true, true);
+}
+
+// --- Page preloader ---
+
+void Messages::init()
+{
+    buildPreloader();
+    app_.dispatch(INIT_COMPLETED);
+}
+
+void Messages::buildPreloader()
+{
+    const Stg* stg = app_.get<Stg>();
+    const double w = stg ? stg->stageW : 0;
+    const double h = stg ? stg->stageH : 0;
+    preloaderMc = Node::create(QStringLiteral("preloaderMc"));
+    auto background = Node::create(QStringLiteral("preloaderBkg"));
+    background->graphics().beginFill(QColor(Qt::white), 1);
+    background->graphics().drawRect(0, 0, w, h);
+    background->graphics().endFill();
+    preloaderMc->addChild(background);
+
+    preloader = Node::create(QStringLiteral("preloaderFgn"));
+    preloaderMc->addChild(preloader);
+
+    button = Node::create(QStringLiteral("preloaderBtn"));
+    auto cta = Node::create(QStringLiteral("CTA_button"));
+    cta->graphics().beginFill(QColor(Qt::white), 0);
+    cta->graphics().drawRect(0, 0, w, 60);
+    cta->graphics().endFill();
+    button->addChild(cta);
+    button->setY(h - 60);
+    preloaderMc->addChild(button);
+    std::weak_ptr<int> alive = alive_;
+    cta->addListener(PointerEvents::Click, [this, alive](Event&) {
+        if (!alive.expired())
+            removePreloader();
+    });
+
+    button->setX(-w);
+    preloaderMc->setX(-w);
+}
+
+void Messages::showPreloader()
+{
+    if (!preloaderMc || preloaderShown_)
+        return;
+    preloaderShown_ = true;
+    hide_.cancel();
+    startForeground();
+    preloaderMc->setX(0);
+    if (Stage* stage = appStage(app_))
+        stage->addChild(preloaderMc);
+    button->setX(-preloaderMc->width());
+    int seconds = Loose::integer(params(app_).value(QStringLiteral("page_preloader_problems_showtime")), -1);
+    if (seconds < 0) {
+        app_.debug(kApplication, QStringLiteral("page_preloader_problems_showtime unreadable; using ") +
+                                     QString::number(DEFAULT_PROBLEMS_SHOWTIME));
+        seconds = DEFAULT_PROBLEMS_SHOWTIME;
+    }
+    std::weak_ptr<int> alive = alive_;
+    problemRow_.cancel();
+    problemRow_ = app_.tweens().delayedCall(seconds, [this, alive] {
+        if (!alive.expired() && button)
+            button->setX(0);
+    });
+}
+
+void Messages::removePreloader()
+{
+    if (!preloaderMc)
+        return;
+    const Stg* stg = app_.get<Stg>();
+    const double w = stg ? stg->stageW : 0;
+    problemRow_.cancel();
+    button->setX(-w);
+    const bool wasShown = preloaderShown_;
+    preloaderShown_ = false;
+    if (!wasShown) {
+        if (!hide_)
+            preloaderMc->setX(-w);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    hide_.cancel();
+    hide_ = app_.tweens().delayedCall(PRELOADER_HIDE_SECONDS, [this, alive, w] {
+        if (alive.expired() || !preloaderMc)
+            return;
+        preloaderMc->setX(-w);
+        stopForeground();
+    });
+}
+
+void Messages::startForeground() {}
+
+void Messages::stopForeground() {}

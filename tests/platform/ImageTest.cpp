@@ -1,0 +1,306 @@
+#include "ContentServer.h"
+
+#include "platform/FakeHttp.h"
+#include "platform/ImageLoader.h"
+#include "platform/QtHttp.h"
+#include "support/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+// 40x20: left half red, right half blue.
+QImage twoColours()
+{
+    QImage img(40, 20, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::blue);
+    QPainter(&img).fillRect(0, 0, 20, 20, Qt::red);
+    return img;
+}
+
+// What the area shows: the fitted image drawn at its offset on a transparent area.
+QImage compose(const FittedImage& f, QSize area)
+{
+    QImage out(area, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter(&out).drawImage(f.offset, f.image);
+    return out;
+}
+
+char at(const QImage& img, int x, int y)
+{
+    const QColor c = img.pixelColor(x, y);
+    if (c.alpha() == 0)
+        return '.';
+    if (c.red() > 200 && c.blue() < 60)
+        return 'r';
+    if (c.blue() > 200 && c.red() < 60)
+        return 'b';
+    return '?';
+}
+
+TEST(ImageFit, ScaleModesAndAlignmentByPixels)
+{
+    const QSize area(120, 80);
+    struct Case {
+        const char* mode;
+        const char* v;
+        const char* h;
+        QSize size;   // of the fitted image (cropped)
+        QPoint offset;
+        // probes: (x, y) -> expected colour
+        std::vector<std::tuple<int, int, char>> probes;
+    } cases[] = {
+        // Probes stay clear of the red/blue edge, which smooth scaling blends.
+        // inside: 120x60, 20 px left over vertically
+        {"proportionalInside", "top", "center", {120, 60}, {0, 0}, {{10, 5, 'r'}, {110, 5, 'b'}, {60, 70, '.'}}},
+        {"proportionalInside", "center", "center", {120, 60}, {0, 10}, {{10, 5, '.'}, {10, 15, 'r'}, {10, 75, '.'}}},
+        {"proportionalInside", "bottom", "right", {120, 60}, {0, 20}, {{10, 15, '.'}, {10, 25, 'r'}, {110, 79, 'b'}}},
+        // outside: 160x80 cut to the area; the red half is 80 px wide
+        {"proportionalOutside", "center", "left", {120, 80}, {0, 0}, {{77, 40, 'r'}, {82, 40, 'b'}, {0, 0, 'r'}, {119, 79, 'b'}}},
+        {"proportionalOutside", "center", "center", {120, 80}, {0, 0}, {{57, 40, 'r'}, {62, 40, 'b'}}},
+        {"proportionalOutside", "top", "right", {120, 80}, {0, 0}, {{37, 0, 'r'}, {42, 0, 'b'}}},
+        {"stretch", "top", "left", {120, 80}, {0, 0}, {{57, 79, 'r'}, {62, 0, 'b'}}},
+        // none: its own size, aligned
+        {"none", "center", "center", {40, 20}, {40, 30}, {{39, 40, '.'}, {40, 40, 'r'}, {79, 40, 'b'}, {80, 40, '.'}}},
+        {"none", "bottom", "right", {40, 20}, {80, 60}, {{80, 60, 'r'}, {119, 79, 'b'}}},
+        // unknown names fall back to the defaults
+        {"zoom", "middle", "centre", {120, 60}, {0, 10}, {{10, 15, 'r'}}},
+    };
+    for (const auto& c : cases) {
+        const FittedImage f = ImageFit::fit(twoColours(), area, ImageFit::scaleMode(c.mode), ImageFit::vAlign(c.v),
+                                            ImageFit::hAlign(c.h), true);
+        SCOPED_TRACE(std::string(c.mode) + " " + c.v + " " + c.h);
+        EXPECT_EQ(f.image.size(), c.size);
+        EXPECT_EQ(f.offset, c.offset);
+        const QImage shown = compose(f, area);
+        for (const auto& [x, y, colour] : c.probes)
+            EXPECT_EQ(at(shown, x, y), colour) << "at " << x << "," << y;
+    }
+}
+
+TEST(ImageFit, WithoutCropTheWholeImageHangsOver)
+{
+    const FittedImage f = ImageFit::fit(twoColours(), {120, 80}, ScaleMode::ProportionalOutside, VAlign::Center,
+                                        HAlign::Right, false);
+    EXPECT_EQ(f.image.size(), QSize(160, 80));
+    EXPECT_EQ(f.offset, QPoint(-40, 0));
+    // An empty area keeps the image as it is.
+    EXPECT_EQ(ImageFit::fit(twoColours(), {}, ScaleMode::Stretch, VAlign::Top, HAlign::Left, true).image.size(),
+              QSize(40, 20));
+}
+
+QByteArray png(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+struct ImageLoaderTest : ::testing::Test {
+    ManualClock clock;
+    Scheduler sched{clock};
+    FakeHttpTransport http{sched};
+    QTemporaryDir cacheDir;
+    const QUrl red{QStringLiteral("http://127.0.0.1:1/images/red.png")};
+
+    ImageLoader::Options options()
+    {
+        ImageLoader::Options o;
+        o.diskCacheDir = cacheDir.path();
+        return o;
+    }
+    // Loads and waits: answers of the fake come on the manual clock, decoding on the pool.
+    ImageResult load(ImageSource& source, ImageRequest r)
+    {
+        ImageResult out;
+        bool done = false;
+        source.load(r, [&](const ImageResult& a) {
+            out = a;
+            done = true;
+        });
+        EXPECT_FALSE(done) << "never answered from inside load()";
+        EXPECT_TRUE(spinUntil([&] {
+            clock.advance(0);
+            return done;
+        }));
+        return out;
+    }
+    ImageRequest request(const QUrl& url, QSize area = {120, 80})
+    {
+        ImageRequest r;
+        r.url = url;
+        r.area = area;
+        return r;
+    }
+};
+
+TEST_F(ImageLoaderTest, SecondLoadMakesNoRequestFromMemoryOrDisk)
+{
+    QImage img(30, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    http.on([this](const HttpRequest& r) { return r.url == red; }, FakeAnswer::json(png(img)));
+    {
+        ImageLoader loader(http, options());
+        const ImageResult first = load(loader, request(red));
+        ASSERT_TRUE(first.ok) << first.error.toStdString();
+        EXPECT_FALSE(first.fromCache);
+        EXPECT_EQ(first.fitted.image.size(), QSize(80, 80));
+        EXPECT_EQ(first.fitted.offset, QPoint(20, 0));
+        EXPECT_EQ(first.fitted.image.pixelColor(40, 40), QColor(Qt::red));
+        EXPECT_EQ(http.count(), 1);
+
+        const ImageResult again = load(loader, request(red, {30, 30}));
+        EXPECT_TRUE(again.ok && again.fromCache);
+        EXPECT_EQ(http.count(), 1);
+
+        loader.clearMemoryCache();
+        EXPECT_TRUE(load(loader, request(red)).fromCache);
+        EXPECT_EQ(http.count(), 1) << "the disk cache answers";
+
+        ImageRequest fresh = request(red);
+        fresh.noCache = true;
+        EXPECT_FALSE(load(loader, fresh).fromCache);
+        EXPECT_EQ(http.count(), 2);
+    }
+    // A new loader on the same folder still has it on disk.
+    ImageLoader later(http, options());
+    EXPECT_TRUE(load(later, request(red)).ok);
+    EXPECT_EQ(http.count(), 2);
+    EXPECT_GT(later.diskCacheSize(), 0);
+}
+
+TEST_F(ImageLoaderTest, LoadsInFlightTogetherShareOneRequest)
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    http.setFallback(FakeAnswer::json(png(img)).late(20));
+    ImageLoader loader(http, options());
+    int answers = 0;
+    for (int i = 0; i < 3; ++i)
+        loader.load(request(red), [&](const ImageResult& r) { answers += r.ok ? 1 : 0; });
+    EXPECT_TRUE(spinUntil([&] {
+        clock.advance(5);
+        return answers == 3;
+    }));
+    EXPECT_EQ(http.count(), 1);
+}
+
+TEST_F(ImageLoaderTest, CorruptOversizedAndMissingImagesFailOrFallBack)
+{
+    const QUrl corrupt(QStringLiteral("http://127.0.0.1:1/images/corrupt.png"));
+    const QUrl wide(QStringLiteral("http://127.0.0.1:1/images/wide.png"));
+    const QUrl spare(QStringLiteral("http://127.0.0.1:1/images/spare.png"));
+    QImage spareImg(8, 8, QImage::Format_RGB32);
+    spareImg.fill(Qt::blue);
+    QImage wideImg(9000, 4, QImage::Format_RGB32);
+    wideImg.fill(Qt::white);
+    QByteArray broken = png(spareImg);
+    broken.truncate(broken.size() / 2);
+    http.on([&](const HttpRequest& r) { return r.url == corrupt; }, FakeAnswer::json("\x89PNG\r\n\x1a\ngarbage" + broken));
+    http.on([&](const HttpRequest& r) { return r.url == wide; }, FakeAnswer::json(png(wideImg)));
+    http.on([&](const HttpRequest& r) { return r.url == spare; }, FakeAnswer::json(png(spareImg)));
+
+    ImageLoader::Options o = options();
+    o.maxDimension = 8192;
+    ImageLoader loader(http, o);
+    const ImageResult c = load(loader, request(corrupt));
+    EXPECT_FALSE(c.ok);
+    EXPECT_TRUE(c.error.startsWith("not an image")) << c.error.toStdString();
+    const ImageResult w = load(loader, request(wide));
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.error, "image too large");
+    const ImageResult missing = load(loader, request(QUrl("http://127.0.0.1:1/images/none.png")));
+    EXPECT_EQ(missing.error, "HTTP 404");
+
+    ImageRequest alt = request(corrupt);
+    alt.fallbackUrl = spare;
+    const ImageResult f = load(loader, alt);
+    EXPECT_TRUE(f.ok);
+    EXPECT_TRUE(f.fromFallback);
+    EXPECT_EQ(f.url, spare);
+    EXPECT_EQ(f.fitted.image.pixelColor(0, 0), QColor(Qt::blue));
+    // A failed image is not kept: asking again asks the network again.
+    const int before = http.count();
+    load(loader, request(corrupt));
+    EXPECT_EQ(http.count(), before + 1);
+
+    // The pixel limit, apart from the side limit.
+    ImageLoader::Options tight = options();
+    tight.maxPixels = 50;
+    ImageLoader small(http, tight);
+    EXPECT_EQ(load(small, request(spare)).error, "image too large");
+}
+
+TEST_F(ImageLoaderTest, PackagedPathsReadFromTheResourcesOrThePackageFolder)
+{
+    QTemporaryDir pkg;
+    QDir().mkpath(pkg.filePath("assets/splash"));
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(Qt::yellow);
+    ASSERT_TRUE(img.save(pkg.filePath("assets/splash/splash_background.png")));
+    ImageLoader::Options o = options();
+    o.packageRoot = pkg.path();
+    ImageLoader loader(http, o);
+
+    ImageRequest r = request(QUrl("app:/assets/splash/splash_background.png"), {32, 32});
+    r.scale = ScaleMode::ProportionalOutside;
+    const ImageResult a = load(loader, r);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.fitted.image.size(), QSize(32, 32));
+    EXPECT_EQ(a.sourceSize, QSize(16, 8));
+    EXPECT_EQ(http.count(), 0);
+    EXPECT_FALSE(load(loader, request(QUrl("app:/assets/../../etc/passwd"))).ok);
+    EXPECT_FALSE(load(loader, request(QUrl("app:/assets/nothing.png"))).ok);
+    EXPECT_FALSE(load(loader, request(QUrl("file:///etc/hosts"))).ok);
+}
+
+TEST_F(ImageLoaderTest, AnswerAfterTheLoaderIsGoneIsDropped)
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    http.setFallback(FakeAnswer::json(png(img)).late(10));
+    bool called = false;
+    {
+        ImageLoader loader(http, options());
+        loader.load(request(red), [&](const ImageResult&) { called = true; });
+    }
+    clock.advance(20);
+    spinUntil([] { return false; }, 100);
+    EXPECT_FALSE(called);
+}
+
+TEST(ImageLoaderServer, IconFromTheContentServerHasItsPathColour)
+{
+    QTemporaryDir content;
+    ContentServer::Options o;
+    o.contentDir = content.path();
+    ContentServer server(o);
+    server.setLogSink({});
+    ASSERT_TRUE(server.start());
+    QtHttpTransport http;
+    ImageLoader loader(http, {});
+    const QString icon = QStringLiteral("images/icons/item_icon_favorite.png");
+    ImageRequest r;
+    r.url = server.baseUrl().resolved(QUrl(icon));
+    r.area = QSize(24, 24);
+    ImageResult out;
+    bool done = false;
+    loader.load(r, [&](const ImageResult& a) {
+        out = a;
+        done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(out.fitted.image.size(), QSize(24, 24));
+    EXPECT_EQ(out.fitted.image.pixelColor(12, 12), ContentServer::generatedColour(icon));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "platform/KeychainSecureStore.h"
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct SettingsStoreTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath("settings.ini"); }
+    void writeRaw(const QByteArray& bytes)
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(SettingsStoreTest, RoundTripKeepsTypesAndAwkwardValues)
+{
+    const QString awkward = QStringLiteral("a, b; c=d \"q\" \\ / %20 perché {\"1\":{\"id\":\"1\"}}\nnext line");
+    {
+        SettingsStore s(dir.path());
+        EXPECT_FALSE(s.string("version"));
+        s.setString("version", "4.0.105");
+        s.setBool("firstRun", false);
+        s.setBool("installed", true);
+        s.setString("activeFavorites", awkward);
+        s.setString("a/b\\c", "slashes in keys");
+        s.setString("empty", "");
+        ASSERT_TRUE(s.save());
+        s.remove("empty");
+        // Not saved: the file keeps "empty".
+    }
+    SettingsStore s(dir.path());
+    EXPECT_TRUE(s.loadedCleanly());
+    EXPECT_EQ(s.string("version"), QString("4.0.105"));
+    EXPECT_EQ(s.boolean("firstRun"), false);
+    EXPECT_EQ(s.boolean("installed"), true);
+    EXPECT_EQ(s.string("activeFavorites"), awkward);
+    EXPECT_EQ(s.string("a/b\\c"), QString("slashes in keys"));
+    EXPECT_EQ(s.string("empty"), QString(""));
+    // The other type reads as absent.
+    EXPECT_FALSE(s.boolean("version"));
+    EXPECT_FALSE(s.string("installed"));
+}
+
+TEST_F(SettingsStoreTest, MissingOrCorruptFileReadsAsDefaults)
+{
+    {
+        SettingsStore none(dir.path() + "/not-yet");
+        EXPECT_TRUE(none.loadedCleanly());
+        EXPECT_FALSE(none.contains("version"));
+    }
+    // Binary garbage, a bad truth value beside good values, an unreadable file.
+    writeRaw(QByteArray("\x00\xff\xfe", 3) + "garbage line\n[bools]\ninstalled=maybe\nfirstRun=false\n[strings]\nuserid=55\n");
+    SettingsStore bad(dir.path());
+    EXPECT_FALSE(bad.boolean("installed"));
+    EXPECT_FALSE(bad.contains("installed"));
+    EXPECT_EQ(bad.boolean("firstRun"), false) << "one bad value loses no other";
+    EXPECT_EQ(bad.string("userid"), QString("55"));
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileReadsAsDefaultsAndIsKeptAside)
+{
+    writeRaw("[strings]\nuserid=55\n");
+    QFile::setPermissions(file(), QFileDevice::Permissions());
+    SettingsStore locked(dir.path());
+    if (QFile(file()).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_FALSE(locked.loadedCleanly());
+    EXPECT_FALSE(locked.contains("userid"));
+    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    locked.setString("version", "4.0.105");
+    EXPECT_TRUE(locked.save());
+    EXPECT_TRUE(QFile::exists(file() + ".corrupt"));
+}
+
+TEST_F(SettingsStoreTest, WriteInterruptedBeforeTheRenameLeavesTheOldValues)
+{
+    {
+        SettingsStore s(dir.path());
+        s.setString("userid", "55");
+        s.setBool("keepMeLogged", true);
+        ASSERT_TRUE(s.save());
+        s.setString("userid", "99");
+        s.setBool("keepMeLogged", false);
+        s.setBeforeRenameHook([] { return false; });
+        EXPECT_FALSE(s.save());
+    }
+    SettingsStore after(dir.path());
+    EXPECT_EQ(after.string("userid"), QString("55"));
+    EXPECT_EQ(after.boolean("keepMeLogged"), true);
+    // The next save replaces the left-over temporary file.
+    after.setString("userid", "77");
+    EXPECT_TRUE(after.save());
+    EXPECT_EQ(SettingsStore(dir.path()).string("userid"), QString("77"));
+    EXPECT_FALSE(QFile::exists(file() + ".new"));
+}
+
+TEST_F(SettingsStoreTest, SaveIntoAnUnwritableFolderFailsAndKeepsMemory)
+{
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    SettingsStore s(dir.filePath("blocked/inner"));
+    s.setString("email", "anna@example.it");
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(s.string("email"), QString("anna@example.it"));
+}
+
+TEST(KeychainSecureStore, AnswersWithinItsTimeBoxAndKeepsValuesForTheRun)
+{
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    KeychainSecureStore s(dir.path(), 1000);
+    EXPECT_LT(t.elapsed(), 3000) << "a missing keyring must not hang the start";
+    EXPECT_FALSE(s.read("password"));
+    s.write("webtoken", "tok-abc");
+    EXPECT_EQ(s.read("webtoken"), QString("tok-abc"));
+    s.remove("webtoken");
+    EXPECT_FALSE(s.read("webtoken"));
+    s.forget();
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Initialize.h"
+#include "Startup/Conf.h"
+#include "Startup/Defaults.h"
+#include "Startup/Stg.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/Stage.h"
+#include "support/FakeNavigation.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+// A fresh app instance on a manual clock with the fake platform, a stage of the
+// profile's size, stage metrics, stored settings, a configuration the test fills
+// and the recording navigation: what the message and connectivity services read.
+struct MessagingApp {
+    explicit MessagingApp(const FakePlatformOptions& options = {})
+        : clock(0), scheduler(clock), fakes(makeFakePlatform(scheduler, options))
+    {
+        app = std::make_unique<Initialize>(std::move(fakes.platform), scheduler);
+        app->config().OPERATING_SYSTEM = QStringLiteral("Android");
+        stage = Stage::create(scheduler, options.profile);
+        app->adopt<Stage>(stage);
+        auto& stg = app->adopt<Stg>(std::make_shared<Stg>(app->config()));
+        stg.setUp(stage->stageWidth(), stage->stageHeight());
+        stg.baseW = 400;
+        stg.stageScale = stg.stageW / stg.baseW;
+        stg.stagePixel = stg.stageScale;
+        stg.stageWs = stg.baseW;
+        stg.stageHs = stg.stageH / stg.stageScale;
+        defaults = &app->adopt<Defaults>(std::make_shared<Defaults>(*app->platform().store, *app->platform().secrets,
+                                                                   app->helper()));
+        conf = &app->adopt<Conf>(std::make_shared<Conf>());
+        nav = &app->adopt<NavigationPort>(std::make_shared<FakeNavigation>());
+    }
+
+    // Sets parameters from a JSON object text.
+    void params(const char* json)
+    {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            conf->Params.set(it.key(), it.value());
+    }
+    void language(const char* json)
+    {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            conf->Language.set(it.key(), it.value());
+    }
+    FakeNavigation& navigation() { return static_cast<FakeNavigation&>(*nav); }
+
+    ManualClock clock;
+    Scheduler scheduler;
+    FakePlatform fakes; // its platform is moved into the app; the typed pointers stay valid
+    std::unique_ptr<Initialize> app;
+    std::shared_ptr<Stage> stage;
+    Defaults* defaults = nullptr;
+    Conf* conf = nullptr;
+    NavigationPort* nav = nullptr;
+};
