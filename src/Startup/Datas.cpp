@@ -1,14 +1,18 @@
 #include "Startup/Datas.h"
 
 #include "Initialize.h"
+#include "Startup/AppStage.h"
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/Messages.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "platform/Json.h"
 #include "platform/Node.h"
 #include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "platform/TwoStateView.h"
 
 #include <QJsonDocument>
 
@@ -46,12 +50,13 @@ QString Datas::language(const QString& key) const
 void Datas::toast(const QString& text) const
 {
     // Forced: shown even when the user switched messages off.
-    app_.platform().toasts->showToast(text, kToastDuration);
+    if (Messages* messages = app_.get<Messages>())
+        messages->showToast(text, kToastDuration, true);
 }
 
 void Datas::raiseOnStage(const QString& type) const
 {
-    if (Stage* stage = app_.get<Stage>())
+    if (Stage* stage = appStage(app_))
         stage->dispatch(type);
 }
 
@@ -222,6 +227,8 @@ void Datas::applyCounter(const std::shared_ptr<Node>& headerIcons, int unread)
     const std::shared_ptr<Node> counter = headerIcons->find(QStringLiteral("notificationsBtn.notificationCounter"));
     if (!headerIcons->child(QStringLiteral("notificationsBtn")) || !counter)
         return;
+    if (auto total = std::dynamic_pointer_cast<TextField>(counter->child(QStringLiteral("totalNotifications"))))
+        total->setText(QString::number(unread));
     counter->setVisible(unread > 0);
     if (unread <= 0)
         return;
@@ -278,8 +285,8 @@ void Datas::checkUserLoggedFlag(const std::shared_ptr<Node>& headerIcons) const
     const std::shared_ptr<Node> button = headerIcons->child(QStringLiteral("userBtn"));
     if (!button)
         return;
-    if (const std::shared_ptr<Node> flag = button->child(QStringLiteral("loggedMC")))
-        Q_UNUSED(flag);
+    if (auto flag = std::dynamic_pointer_cast<TwoStateView>(button->child(QStringLiteral("loggedMC"))))
+        flag->setState(defaults().userLogged ? 2 : 1);
 }
 
 void Datas::updateUserid(const QString& value)

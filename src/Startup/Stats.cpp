@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/Messages.h"
 
 #include <QJsonValue>
 
@@ -74,8 +75,8 @@ void Stats::refuse()
 {
     const Defaults* d = app_.get<Defaults>();
     const QString status = d ? d->gdprStatus : QString();
-    if (consentPrompt_)
-        consentPrompt_(status);
+    if (Messages* messages = app_.get<Messages>())
+        messages->checkGdpr(status);
     else
         app_.debug(QStringLiteral("application"), QStringLiteral("analytics: no consent, nothing recorded"));
 }

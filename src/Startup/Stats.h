@@ -4,14 +4,13 @@
 #include <QPair>
 #include <QString>
 
-#include <functional>
-
 class Initialize;
 
 // Screen views and content events for the analytics service, recorded only while
 // the user has given consent (Defaults.gdprEnabled). Collection itself is switched
 // on only with consent and off again as soon as consent is gone. A recording
-// attempted without consent is dropped and the consent prompt is offered instead.
+// attempted without consent is dropped and the consent prompt (Messages.checkGdpr)
+// is offered instead.
 class Stats {
 public:
     explicit Stats(Initialize& app);
@@ -34,11 +33,6 @@ public:
     // "screen_view" with the screen name alone.
     void trackPageView(const QString& view);
 
-    // The consent prompt, called with Defaults.gdprStatus when a recording is refused.
-    // The message layer installs it; without it a refusal only goes to the debug log.
-    using ConsentPrompt = std::function<void(const QString& status)>;
-    void setConsentPrompt(ConsentPrompt prompt) { consentPrompt_ = std::move(prompt); }
-
     // The user property "Build": the reported OS name, "-", the app version.
     QString buildProperty() const;
 
@@ -53,5 +47,4 @@ private:
     void log(const QString& event, const QList<QPair<QString, QString>>& params);
 
     Initialize& app_;
-    ConsentPrompt consentPrompt_;
 };

@@ -78,8 +78,9 @@ void LoaderQueue::arrived(const QString& loadName, const HttpResponse& response)
 
     if (!response.ok) {
         failed_ = true;
-        if (onError_)
-            onError_(a);
+        // Copies: a report may destroy the queue and its callbacks with it.
+        if (auto fn = onError_)
+            fn(a);
         if (gone())
             return;
         dispatch(QStringLiteral("error"), {{QStringLiteral("name"), loadName},
@@ -87,8 +88,8 @@ void LoaderQueue::arrived(const QString& loadName, const HttpResponse& response)
                                            {QStringLiteral("status"), response.status}});
         return;
     }
-    if (onLoaded_)
-        onLoaded_(a);
+    if (auto fn = onLoaded_)
+        fn(a);
     if (gone())
         return;
     dispatch(QStringLiteral("loaded"), {{QStringLiteral("name"), loadName}});
@@ -98,8 +99,8 @@ void LoaderQueue::arrived(const QString& loadName, const HttpResponse& response)
         if (!answers_.contains(n) || !answers_.value(n).ok())
             return;
     completed_ = true;
-    if (onComplete_)
-        onComplete_(*this);
+    if (auto fn = onComplete_)
+        fn(*this);
     if (gone())
         return;
     dispatch(QStringLiteral("complete"));

@@ -20,6 +20,21 @@ QRect deviceRect(const QRectF& r)
                  QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
 }
 
+// Rows usually have an opaque background: as an image without alpha the picture is
+// copied onto the display instead of blended, which is what moving it costs.
+QImage opaqueIfPossible(QImage image)
+{
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
@@ -70,6 +85,7 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
             area = full;
     }
     layer_ = render(device, area);
+    layer_.image = opaqueIfPossible(std::move(layer_.image));
     device_ = device;
     revision_ = node.subtreeRevision();
     valid_ = !layer_.isNull();

@@ -151,7 +151,7 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
     const QTransform& t = ctx.device;
     const bool axisAligned = t.m12() == 0 && t.m21() == 0 && t.m11() > 0 && t.m22() > 0;
     const double pixels = boxW_ * t.m11() * boxH_ * t.m22();
-    if (!axisAligned || pixels > kMaxBitmapPixels) {
+    if (!bitmapCache_ || !axisAligned || pixels > kMaxBitmapPixels) {
         painter.save();
         drawText(painter);
         painter.restore();
@@ -184,6 +184,14 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
 }
 
 void TextField::onRemovedFromStage() { bitmap_ = {}; }
+
+void TextField::setBitmapCache(bool on)
+{
+    bitmapCache_ = on;
+    if (!on)
+        bitmap_ = {};
+    contentChanged();
+}
 
 QStringList TextField::dumpFields() const
 {

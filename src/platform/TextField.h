@@ -80,6 +80,10 @@ public:
     // The href under a point of the field's own coordinates ("" when none).
     QString linkAt(QPointF local) const;
 
+    // Whether drawing goes through the field's bitmap (on by default; off draws the
+    // glyphs every time, which the benchmark compares against).
+    void setBitmapCache(bool on);
+    bool bitmapCache() const { return bitmapCache_; }
     // For tests and the benchmark: how often the text was drawn into its bitmap.
     int bitmapRenders() const { return bitmapRenders_; }
 
@@ -110,5 +114,6 @@ private:
         double boxW = 0, boxH = 0;
     };
     mutable Bitmap bitmap_;
+    bool bitmapCache_ = true;
     mutable int bitmapRenders_ = 0;
 };

@@ -4,11 +4,13 @@
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Defaults.h"
+#include "Startup/Messages.h"
 #include "Startup/Dev.h"
 #include "Startup/Stg.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SettingsStore.h"
 #include "platform/Stage.h"
 #include "support/FakeNavigation.h"
 
@@ -37,11 +39,13 @@ struct AppFixture {
     }
 
     // `seed` runs on the fresh store before the settings are restored.
+    // With `dataDir` the settings live in that folder's file (and fake.store is null).
     explicit AppFixture(const std::function<void(MemoryKeyValueStore&, MemorySecureStore&)>& seed = {},
-                        const FakePlatformOptions& options = {})
-        : fake(makeFakePlatform(scheduler, options)), app(std::move(fake.platform), scheduler, loopbackConfig())
+                        const FakePlatformOptions& options = {}, const QString& dataDir = {})
+        : fake(withDataDir(makeFakePlatform(scheduler, options), dataDir)),
+          app(std::move(fake.platform), scheduler, loopbackConfig())
     {
-        if (seed)
+        if (seed && fake.store)
             seed(*fake.store, *fake.secrets);
         auto& p = app.platform();
         defaults = &app.adopt(std::make_shared<Defaults>(*p.store, *p.secrets, app.helper()));
@@ -50,13 +54,23 @@ struct AppFixture {
         stg->setUp(400, 800);
         stg->baseW = 400;
         dev = &app.adopt(std::make_shared<Dev>(app.config(), *stg));
-        dev->setUpWithoutService();
+        dev->setUp(DeviceFacts::from(*app.platform().device));
         conf = &app.adopt(std::make_shared<Conf>());
         QString why;
         conf->apply(configAnswer(), languageAnswer(), QByteArray(), 0, *defaults, &why);
         stage = &app.adopt(Stage::create(scheduler, QSize(400, 800)));
         nav = &app.adopt<NavigationPort>(std::make_shared<FakeNavigation>());
+        messages = &app.create<Messages>();
         datas = &app.create<Datas>();
+    }
+
+    static FakePlatform withDataDir(FakePlatform f, const QString& dataDir)
+    {
+        if (!dataDir.isEmpty()) {
+            f.platform.store = std::make_unique<SettingsStore>(dataDir);
+            f.store = nullptr;
+        }
+        return f;
     }
 
     static AppConfig loopbackConfig()
@@ -86,5 +100,6 @@ struct AppFixture {
     Conf* conf = nullptr;
     Stage* stage = nullptr;
     NavigationPort* nav = nullptr;
+    Messages* messages = nullptr;
     Datas* datas = nullptr;
 };

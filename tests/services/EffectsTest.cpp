@@ -1,4 +1,4 @@
-#include "ServicesApp.h"
+#include "support/MessagingApp.h"
 #include "Startup/Effects.h"
 
 #include <gtest/gtest.h>
@@ -28,24 +28,24 @@ TEST(EffectsTest, FeedbackFollowsTheSettingsAndTheVibrator)
     for (const Case& c : cases) {
         FakePlatformOptions options;
         options.profile.hasVibrator = c.vibrator;
-        ServicesApp t(options);
+        MessagingApp t(options);
         t.defaults->vibrationEnabled = c.vibration;
         t.defaults->audioEnabled = c.audio;
-        Effects effects(t.app);
+        Effects effects(*t.app);
         effects.playVibration(QString::fromLatin1(c.type));
         effects.playSound(QString::fromLatin1(c.type));
-        EXPECT_EQ(t.fake.haptics->played(), c.haptics) << c.what;
-        EXPECT_EQ(t.fake.sounds->played(), c.sounds) << c.what;
+        EXPECT_EQ(t.fakes.haptics->played(), c.haptics) << c.what;
+        EXPECT_EQ(t.fakes.sounds->played(), c.sounds) << c.what;
     }
 }
 
 TEST(EffectsTest, NothingBeforeTheSettingsAreRead)
 {
-    ServicesApp t;
-    t.app.remove<Defaults>();
-    Effects effects(t.app);
+    MessagingApp t;
+    t.app->remove<Defaults>();
+    Effects effects(*t.app);
     effects.playVibration(QStringLiteral("Tap"));
     effects.playSound(QStringLiteral("Tap"));
-    EXPECT_TRUE(t.fake.haptics->played().isEmpty());
-    EXPECT_TRUE(t.fake.sounds->played().isEmpty());
+    EXPECT_TRUE(t.fakes.haptics->played().isEmpty());
+    EXPECT_TRUE(t.fakes.sounds->played().isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "ServicesApp.h"
+#include "support/MessagingApp.h"
 #include "Startup/Conf.h"
 #include "Startup/FrameStates.h"
 #include "Startup/Loaders.h"
@@ -24,12 +24,13 @@ QImage twoHalves(int w = 40, int h = 20)
     return img;
 }
 
-struct LoadersApp : ServicesApp {
+struct LoadersApp : MessagingApp {
     LoadersApp()
     {
+        stage->setSize(QSize(400, 300));
         stage->setBackground(Qt::white);
-        fake.images->setAnyImage(QSize(), Qt::black); // only listed addresses answer
-        fake.images->add(QUrl(QStringLiteral("https://img.test/halves.png")), twoHalves());
+        fakes.images->setAnyImage(QSize(), Qt::black); // only listed addresses answer
+        fakes.images->add(QUrl(QStringLiteral("https://img.test/halves.png")), twoHalves());
     }
 
     // A 120 x 80 holder placed at (60, 30) on the stage, drawn in a light green so
@@ -56,9 +57,8 @@ struct LoadersApp : ServicesApp {
         return renderer.renderStage(*stage);
     }
 
-    std::shared_ptr<Stage> stage = Stage::create(scheduler, QSize(400, 300));
     Renderer renderer;
-    Loaders loaders{app};
+    Loaders loaders{*app};
     std::vector<NodePtr> keep;
 };
 
@@ -141,8 +141,8 @@ TEST(LoadersTest, ScaledContainerGetsDevicePixels)
     cont->parent()->setScale(2.5);
     t.loaders.loadImage(QStringLiteral("https://img.test/halves.png"), 0, cont, 0, 0, QStringLiteral("photo"));
     t.clock.advance(1);
-    ASSERT_EQ(t.fake.images->requests().size(), 1);
-    EXPECT_EQ(t.fake.images->requests()[0].area, QSize(300, 200));
+    ASSERT_EQ(t.fakes.images->requests().size(), 1);
+    EXPECT_EQ(t.fakes.images->requests()[0].area, QSize(300, 200));
     auto img = cont->child(QStringLiteral("photo"));
     ASSERT_TRUE(img);
     ASSERT_EQ(img->graphics().items().size(), 1u);
@@ -214,14 +214,14 @@ TEST(LoadersTest, AlternateAddressAndNoFade)
     ASSERT_EQ(cont->numChildren(), 1);
     EXPECT_EQ(cont->childAt(0)->name(), QStringLiteral("imgLoader"));
     EXPECT_EQ(cont->childAt(0)->alpha(), 1.0);
-    EXPECT_TRUE(t.fake.images->requests()[0].noCache);
+    EXPECT_TRUE(t.fakes.images->requests()[0].noCache);
     EXPECT_TRUE(near(t.at(t.render(), 1, 11), kBlue));
 }
 
 TEST(LoadersTest, LateLoadsIntoGoneContainersDoNothing)
 {
     LoadersApp t;
-    t.fake.images->setDelay(500);
+    t.fakes.images->setDelay(500);
     const QString url = QStringLiteral("https://img.test/halves.png");
 
     auto removed = t.holder();
@@ -269,10 +269,10 @@ TEST(LoadersTest, LateLoadsIntoGoneContainersDoNothing)
 TEST(LoadersTest, AnswersAfterTheServiceIsGoneDoNothing)
 {
     LoadersApp t;
-    t.fake.images->setDelay(100);
+    t.fakes.images->setDelay(100);
     auto cont = t.holder();
     {
-        Loaders shortLived(t.app);
+        Loaders shortLived(*t.app);
         shortLived.loadImage(QStringLiteral("https://img.test/halves.png"), 0, cont);
     }
     t.clock.advance(200);
@@ -294,18 +294,17 @@ public:
 TEST(LoadersTest, IconPackRules)
 {
     LoadersApp t;
-    t.app.config().DOMAIN_ROOT = QStringLiteral("http://127.0.0.1:8080/");
-    auto& conf = t.app.adopt(std::make_shared<Conf>());
-    conf.Params.set(QStringLiteral("default_icons_folder"), QStringLiteral("icons_default"));
+    t.app->config().DOMAIN_ROOT = QStringLiteral("http://127.0.0.1:8080/");
+    t.conf->Params.set(QStringLiteral("default_icons_folder"), QStringLiteral("icons_default"));
     const QString base = QStringLiteral("http://127.0.0.1:8080/images/");
-    t.fake.images->add(QUrl(base + QStringLiteral("icons_default/page_preloader.png")), twoHalves());
-    t.fake.images->add(QUrl(base + QStringLiteral("icons_dark/item_icon_favorite.png")), twoHalves(20, 20));
+    t.fakes.images->add(QUrl(base + QStringLiteral("icons_default/page_preloader.png")), twoHalves());
+    t.fakes.images->add(QUrl(base + QStringLiteral("icons_dark/item_icon_favorite.png")), twoHalves(20, 20));
 
     // No folder: nothing is loaded and the container is left alone.
     auto untouched = t.holder(40, 40);
     t.loaders.iconpack(QStringLiteral("item_icon_favorite"), untouched, std::nullopt);
     t.clock.advance(1);
-    EXPECT_TRUE(t.fake.images->requests().isEmpty());
+    EXPECT_TRUE(t.fakes.images->requests().isEmpty());
     EXPECT_TRUE(untouched->parent());
     EXPECT_EQ(untouched->numChildren(), 0);
 
@@ -318,10 +317,10 @@ TEST(LoadersTest, IconPackRules)
     auto player = t.holder(40, 20);
     t.loaders.iconpack(QStringLiteral("page_preloader"), player, QString(), {}, {}, {}, QStringLiteral("play"), states);
     t.clock.advance(1);
-    ASSERT_EQ(t.fake.images->requests().size(), 2);
-    EXPECT_EQ(t.fake.images->requests()[0].url.toString(), base + QStringLiteral("icons_default/page_preloader.png"));
-    EXPECT_FALSE(t.fake.images->requests()[0].crop);
-    EXPECT_EQ(t.fake.images->requests()[0].area, QSize(40, 20));
+    ASSERT_EQ(t.fakes.images->requests().size(), 2);
+    EXPECT_EQ(t.fakes.images->requests()[0].url.toString(), base + QStringLiteral("icons_default/page_preloader.png"));
+    EXPECT_FALSE(t.fakes.images->requests()[0].crop);
+    EXPECT_EQ(t.fakes.images->requests()[0].area, QSize(40, 20));
     EXPECT_EQ(spinner->numChildren(), 1);
     EXPECT_EQ(states->next, 1);
     EXPECT_EQ(states->plays, 1);
@@ -349,7 +348,7 @@ TEST(LoadersTest, IconPackRules)
 TEST(LoadersTest, IconAddressKeepsNamesInTheirSegments)
 {
     LoadersApp t;
-    t.app.config().DOMAIN_ROOT = QStringLiteral("https://app.selvor.it/");
+    t.app->config().DOMAIN_ROOT = QStringLiteral("https://app.selvor.it/");
     EXPECT_EQ(t.loaders.iconAddress(QStringLiteral("a?b#c"), QStringLiteral("pack/dark")),
               QStringLiteral("https://app.selvor.it/images/pack/dark/a%3Fb%23c.png"));
     EXPECT_EQ(t.loaders.iconAddress(QStringLiteral("x"), std::nullopt), QString());

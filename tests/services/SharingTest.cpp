@@ -1,4 +1,4 @@
-#include "ServicesApp.h"
+#include "support/MessagingApp.h"
 #include "Startup/Conf.h"
 #include "Startup/Sharing.h"
 
@@ -6,14 +6,13 @@
 
 TEST(SharingTest, SharesIntoTheSheetWithTheConfiguredTitle)
 {
-    ServicesApp t;
-    auto& conf = t.app.adopt(std::make_shared<Conf>());
-    conf.Params.set(QStringLiteral("share_panel_title"), QStringLiteral("Condividi con"));
-    Sharing sharing(t.app);
+    MessagingApp t;
+    t.conf->Params.set(QStringLiteral("share_panel_title"), QStringLiteral("Condividi con"));
+    Sharing sharing(*t.app);
     sharing.shareContent(QStringLiteral("Guarda 'Offerte' su Selvor"), {}, QStringLiteral("https://app.selvor.it/o/1"),
                          QRectF(900, 120, 60, 4));
     sharing.shareContent(QStringLiteral("plain"));
-    const auto& shared = t.fake.share->shared();
+    const auto& shared = t.fakes.share->shared();
     ASSERT_EQ(shared.size(), 2);
     EXPECT_EQ(shared[0].panelTitle, QStringLiteral("Condividi con"));
     EXPECT_EQ(shared[0].message, QStringLiteral("Guarda 'Offerte' su Selvor"));

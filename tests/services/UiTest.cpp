@@ -1,4 +1,4 @@
-#include "ServicesApp.h"
+#include "support/MessagingApp.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
 #include "platform/Renderer.h"
@@ -36,8 +36,9 @@ TEST(UiTest, LighterAndDarkerColours)
 
 TEST(UiTest, TintKeepsTransparencyAndSetsAlpha)
 {
-    ServicesApp t;
-    auto stage = Stage::create(t.scheduler, QSize(100, 50));
+    MessagingApp t;
+    auto stage = t.stage;
+    stage->setSize(QSize(100, 50));
     stage->setBackground(Qt::white);
     // A ring: a black square with a transparent hole, and a half-transparent corner.
     QImage ring(40, 40, QImage::Format_ARGB32_Premultiplied);
@@ -69,11 +70,11 @@ TEST(UiTest, TintKeepsTransparencyAndSetsAlpha)
 
 TEST(UiTest, ResizeAndScaleByTheStage)
 {
-    ServicesApp t;
-    auto& stg = t.app.adopt(std::make_shared<Stg>(t.app.config()));
+    MessagingApp t;
+    auto& stg = t.app->need<Stg>();
     stg.stageW = 1080;
     stg.stageScale = 2.7;
-    Ui ui(t.app);
+    Ui ui(*t.app);
 
     auto bg = Node::create();
     bg->graphics().drawRect(0, 0, 400, 100);

@@ -1,0 +1,364 @@
+#include "Startup/App.h"
+
+#include "Initialize.h"
+#include "Startup/AlertContents.h"
+#include "Startup/AppNotifications.h"
+#include "Startup/AppStage.h"
+#include "Startup/Conf.h"
+#include "Startup/Conn.h"
+#include "Startup/Datas.h"
+#include "Startup/Defaults.h"
+#include "Startup/Dev.h"
+#include "Startup/Geo.h"
+#include "Startup/Messages.h"
+#include "Startup/NavigationPort.h"
+#include "platform/AppState.h"
+#include "platform/Stage.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+constexpr int kToastDuration = 3;
+const QString kChannel = QStringLiteral("application");
+
+// Secrets go only to the app's own server over https, or to a loopback test server.
+bool trustedForSecrets(const QString& address)
+{
+    const QUrl url(address);
+    if (url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+QString consentStatus(const QJsonValue& v)
+{
+    const QString s = v.isString() ? v.toString() : QString();
+    if (s == QLatin1String("accepted") || s == QLatin1String("declined") || s == QLatin1String("expired"))
+        return s;
+    return {};
+}
+} // namespace
+
+App::App(Initialize& app) : app_(app)
+{
+    AppState* state = app_.platform().appState.get();
+    if (state) {
+        state->setBackgroundExecution(false);
+        const std::weak_ptr<int> owner = alive_;
+        stateListeners_.push_back(state->addListener(AppState::Foreground, [this](Event&) { onAppForeground(); }, owner));
+        stateListeners_.push_back(state->addListener(AppState::Background, [this](Event&) { onAppBackground(); }, owner));
+    }
+    userCheck(true);
+}
+
+App::~App()
+{
+    retry_.cancel();
+    if (AppState* state = app_.platform().appState.get()) {
+        for (ListenerId id : stateListeners_)
+            state->removeListener(id);
+        if (backKeyListener_)
+            state->removeListener(backKeyListener_);
+    }
+    if (Stage* stage = appStage(app_)) {
+        stage->removeListener(exitConfirmListener_);
+        stage->removeListener(exitCancelListener_);
+    }
+}
+
+QString App::language(const QString& key) const
+{
+    const Conf* conf = app_.get<Conf>();
+    const QString text = conf ? conf->Language.str(key) : QString();
+    return text.isEmpty() ? key : text;
+}
+
+QString App::publicGroup() const
+{
+    const Conf* conf = app_.get<Conf>();
+    return conf ? conf->Users.str(QStringLiteral("public_usergroup")).trimmed() : QString();
+}
+
+bool App::configurationLoaded() const
+{
+    const Conf* conf = app_.get<Conf>();
+    return conf && conf->confLoaded;
+}
+
+void App::userToast(const QString& text)
+{
+    // Login and logout always tell the user, messages switched off or not.
+    if (Messages* messages = app_.get<Messages>())
+        messages->showToast(text, kToastDuration, true);
+}
+
+void App::removePreloader()
+{
+    if (Messages* messages = app_.get<Messages>())
+        messages->removePreloader();
+}
+
+void App::sendUsergroupsTag(const QString& groups)
+{
+    // Before the notification service exists the tag goes with its creation.
+    if (AppNotifications* notifications = app_.get<AppNotifications>())
+        notifications->sendTag(QStringLiteral("usergroups"), groups);
+}
+
+HttpRequest App::userCheckRequest(bool isStartup) const
+{
+    const AppConfig& config = app_.config();
+    const Defaults& d = app_.need<Defaults>();
+    const Dev* dev = app_.get<Dev>();
+    const bool secretsAllowed = trustedForSecrets(config.DOMAIN_ROOT);
+    const bool wasLogged = isStartup ? d.keepMeLogged : d.userLogged;
+    HttpRequest request = HttpRequest::post(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")),
+                                            {
+                                                {QStringLiteral("appkey"), config.APP_KEY},
+                                                {QStringLiteral("option"), AppConstants::QEL_CODENAME},
+                                                {QStringLiteral("view"), QStringLiteral("user")},
+                                                {QStringLiteral("id"), dev ? dev->deviceId : QString()},
+                                                {QStringLiteral("userid"), d.userid},
+                                                {QStringLiteral("webtoken"), secretsAllowed ? d.webtoken : QString()},
+                                                {QStringLiteral("username"), d.email},
+                                                {QStringLiteral("password"), secretsAllowed ? d.password : QString()},
+                                                {QStringLiteral("task"), QStringLiteral("check")},
+                                                {QStringLiteral("waslogged"), wasLogged ? QStringLiteral("1") : QStringLiteral("0")},
+                                            });
+    request.userAgent = AppConstants::USER_AGENT.data();
+    return request;
+}
+
+void App::userCheck(bool isStartup)
+{
+    app_.debug(kChannel, QStringLiteral("User Check"));
+    if (isStartup)
+        startupCheckPending_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    app_.platform().http->send(userCheckRequest(isStartup), [this, alive, isStartup](const HttpResponse& response) {
+        if (alive.expired())
+            return;
+        QString why = response.error;
+        std::optional<Record> answer;
+        if (response.ok)
+            answer = Record::parse(response.body, &why);
+        if (!answer) {
+            app_.debug(kChannel, QStringLiteral("user check: no usable answer (%1)").arg(why));
+            if (isStartup)
+                retryUserCheck();
+            return;
+        }
+        applyUserCheck(*answer);
+        if (isStartup && startupCheckPending_) {
+            startupCheckPending_ = false;
+            if (Stage* stage = appStage(app_))
+                stage->dispatch(UserChecked);
+        }
+    });
+}
+
+void App::retryUserCheck()
+{
+    const std::weak_ptr<int> alive = alive_;
+    retry_.cancel();
+    retry_ = app_.scheduler().callLater(RETRY_MS, [this, alive] {
+        if (alive.expired())
+            return;
+        // Behind the no-connection overlay while the network is away.
+        if (Conn* conn = app_.get<Conn>())
+            conn->waitForNetwork([this] { userCheck(true); }, alive_);
+        else
+            userCheck(true);
+    });
+}
+
+void App::applyUserCheck(const Record& answer)
+{
+    Defaults& d = app_.need<Defaults>();
+    Datas& datas = app_.need<Datas>();
+    d.userLogged = answer.flag(QStringLiteral("logged"));
+    datas.setConsent(consentStatus(answer.value(QStringLiteral("gdprConsent"))));
+    datas.updateUserid(answer.str(QStringLiteral("userid")));
+    const QString barcode = answer.str(QStringLiteral("userbarcode"));
+    if (!barcode.isEmpty()) {
+        datas.updateUserbarcode(barcode);
+        const Conf* conf = app_.get<Conf>();
+        datas.updateBarcodeBtnLabel(conf ? conf->Params.str(QStringLiteral("splash_button_label")) : QString());
+    }
+    const QString groups = answer.str(QStringLiteral("usergroups")).trimmed();
+    if (groups.isEmpty()) {
+        // Without groups no content request would be answered: keep the ones we have.
+        app_.debug(kChannel, QStringLiteral("user check: no user groups in the answer, keeping ") + d.usergroups);
+    } else {
+        d.usergroups = groups;
+        sendUsergroupsTag(groups);
+    }
+    contentResponse = answer;
+}
+
+void App::vennotLogin(const QString& userid, const QString& username, const QString& password,
+                      const QJsonValue& remember, const QString& usergroups, const QString& barcode,
+                      const QString& message)
+{
+    Defaults& d = app_.need<Defaults>();
+    Datas& datas = app_.need<Datas>();
+    datas.updateKeepMeLogged(Loose::flag(remember));
+    if (!username.isEmpty())
+        datas.updateEmail(username);
+    if (!password.isEmpty())
+        datas.updatePassword(password);
+    datas.updateUserid(userid);
+
+    QStringList groups;
+    for (const QString& g : {publicGroup(), usergroups.trimmed()})
+        if (!g.isEmpty())
+            groups << g;
+    d.usergroups = groups.join(QLatin1Char(','));
+    sendUsergroupsTag(d.usergroups);
+
+    if (!barcode.isEmpty()) {
+        datas.updateUserbarcode(barcode);
+        const Conf* conf = app_.get<Conf>();
+        datas.updateBarcodeBtnLabel(conf ? conf->Params.str(QStringLiteral("splash_button_label")) : QString());
+    }
+
+    if (!d.userLogged) {
+        d.userLogged = true;
+        userToast(message.isEmpty() ? language(QStringLiteral("USER_LOGGED_MESSAGE")) : message);
+    } else {
+        userToast(language(QStringLiteral("USER_ALREADY_LOGGED_IN_MESSAGE")));
+    }
+    removePreloader();
+    if (NavigationPort* nav = app_.get<NavigationPort>())
+        nav->backToMain(true, true);
+}
+
+void App::vennotLogout(const QString& message)
+{
+    Defaults& d = app_.need<Defaults>();
+    Datas& datas = app_.need<Datas>();
+    datas.updateUserid(QString());
+    datas.updatePassword(QString());
+    datas.updateWebtoken(QString());
+    datas.updateEmail(QString());
+    datas.updateUserbarcode(QString());
+    datas.updateBarcodeBtnLabel(QString());
+    datas.updateKeepMeLogged(false);
+    d.userLogged = false;
+    const Conf* conf = app_.get<Conf>();
+    d.usergroups = Defaults::defaultUsergroups(conf ? conf->Users : Record());
+    userToast(message.isEmpty() ? language(QStringLiteral("USER_LOGGED_OUT_MESSAGE")) : message);
+    removePreloader();
+    if (NavigationPort* nav = app_.get<NavigationPort>())
+        nav->backToMain(true, true);
+}
+
+void App::exitApp()
+{
+    if (AppState* state = app_.platform().appState.get())
+        state->exitApp();
+}
+
+void App::checkNativeKeypressHandler()
+{
+    if (app_.config().OPERATING_SYSTEM != QLatin1String("Android") || backKeyListener_)
+        return;
+    AppState* state = app_.platform().appState.get();
+    if (!state)
+        return;
+    backKeyListener_ = state->addListener(
+        AppState::BackKey, [this](Event& e) {
+            e.stopPropagation();
+            onBackKey();
+        },
+        alive_);
+}
+
+void App::onBackKey()
+{
+    NavigationPort* nav = app_.get<NavigationPort>();
+    if (!nav)
+        return;
+    if (nav->navLevel() > 0) {
+        oneScreenBack();
+        return;
+    }
+    Stage* stage = appStage(app_);
+    if (stage && !exitConfirmListener_) {
+        // Only the exit alert's own confirm option quits, whatever its label says.
+        const std::weak_ptr<int> owner = alive_;
+        auto forget = [this, stage] {
+            stage->removeListener(exitConfirmListener_);
+            stage->removeListener(exitCancelListener_);
+            exitConfirmListener_ = exitCancelListener_ = 0;
+        };
+        exitConfirmListener_ = stage->addListener(AlertOptionIds::ExitConfirm, [this, forget](Event&) {
+            forget();
+            exitApp();
+        }, owner);
+        exitCancelListener_ = stage->addListener(AlertOptionIds::ExitCancel, [forget](Event&) { forget(); }, owner);
+    }
+    if (Messages* messages = app_.get<Messages>())
+        messages->showAlert(QStringLiteral("exit"), QStringLiteral("Chiudi"),
+                            QStringLiteral("<p>Vuoi davvero chiudere l'applicazione?</p>"), true, true);
+}
+
+void App::oneScreenBack()
+{
+    if (NavigationPort* nav = app_.get<NavigationPort>())
+        nav->oneScreenBack();
+    removePreloader();
+}
+
+void App::onAppForeground()
+{
+    if (!configurationLoaded())
+        return;
+    if (DeviceInfo* device = app_.platform().device.get())
+        device->setImmersive(true);
+    NavigationPort* nav = app_.get<NavigationPort>();
+    if (nav && !nav->currentScreen().isEmpty()) {
+        nav->signalFixedSlideshow(QStringLiteral("StartSlideShow"));
+        Conn* conn = app_.get<Conn>();
+        if (!nav->currentWebUrl().isEmpty() && nav->webViewExists() && !nav->webViewVisible() && conn &&
+            conn->deviceOnline && !waitingToShowWebView_) {
+            waitingToShowWebView_ = true;
+            conn->waitForNetwork(
+                [this] {
+                    waitingToShowWebView_ = false;
+                    if (NavigationPort* n = app_.get<NavigationPort>(); n && n->webViewExists())
+                        n->showWebView();
+                },
+                alive_);
+        }
+    }
+    appActive = true;
+    checkNativeKeypressHandler();
+    if (Geo* geo = app_.get<Geo>())
+        geo->startLocationUpdates();
+    app_.debug(kChannel, QStringLiteral("Geolocation service reactivated"));
+    AppNotifications* notifications = app_.get<AppNotifications>();
+    if (notifications && notifications->notificationPending && !notifications->notificationDatas.isEmpty())
+        notifications->showNotificationPopup();
+}
+
+void App::onAppBackground()
+{
+    if (!configurationLoaded())
+        return;
+    app_.debug(kChannel, QStringLiteral("Geolocation service deactivated"));
+    if (Geo* geo = app_.get<Geo>())
+        geo->stopLocationUpdates();
+    NavigationPort* nav = app_.get<NavigationPort>();
+    if (nav && !nav->currentScreen().isEmpty())
+        nav->signalFixedSlideshow(QStringLiteral("StopSlideshow"));
+    if (nav && nav->webViewExists() && !nav->currentWebUrl().isEmpty() && nav->webViewVisible())
+        nav->hideWebView();
+    appActive = false;
+}

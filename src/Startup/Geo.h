@@ -1,0 +1,17 @@
+#pragma once
+
+class Initialize;
+
+// Location. Stands in until the location service is built: created in step 7 of the
+// start-up; the app's lifecycle already starts and stops its updates.
+class Geo {
+public:
+    explicit Geo(Initialize& app) : app_(app) {}
+
+    void startLocationUpdates() { updating = true; }
+    void stopLocationUpdates() { updating = false; }
+    bool updating = false;
+
+private:
+    [[maybe_unused]] Initialize& app_;
+};
