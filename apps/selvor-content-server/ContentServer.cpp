@@ -368,10 +368,16 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
     candidates << view;
 
     const QDir views(QDir(options_.contentDir).filePath(QStringLiteral("views")));
+    QStringList folders;
+    if (!options_.variant.isEmpty() && validName(options_.variant))
+        folders << options_.variant + QLatin1Char('/');
+    folders << QString();
     for (const QString& name : std::as_const(candidates)) {
-        QFile f(views.filePath(name + QStringLiteral(".json")));
-        if (f.open(QIODevice::ReadOnly))
-            return {200, json, f.readAll(), QStringLiteral("views/") + name + QStringLiteral(".json")};
+        for (const QString& folder : std::as_const(folders)) {
+            QFile f(views.filePath(folder + name + QStringLiteral(".json")));
+            if (f.open(QIODevice::ReadOnly))
+                return {200, json, f.readAll(), QStringLiteral("views/") + folder + name + QStringLiteral(".json")};
+        }
     }
     return {404, json, jsonError(QStringLiteral("no content for view ") + view), {}};
 }

@@ -19,6 +19,7 @@ class QTcpSocket;
 // A small HTTP/1.1 server that answers the app's requests from a content folder:
 //   index.php (GET or POST) with appkey, option, view, task, id -> views/<file>.json,
 //     the most specific of "<view>.<task>.<id>", "<view>.<task>", "<view>.<id>", "<view>"
+//     (with a variant, each name is looked up in views/<variant>/ first)
 //   any other path -> the file of that path in the folder (never under views/);
 //     a missing PNG or JPEG under images/ is generated as one solid colour taken
 //     from its path, 64x64 or the size a "-<W>x<H>" name suffix gives.
@@ -38,6 +39,7 @@ public:
         int delayMs = 0;       // every answer waits this long
         QList<FailRule> fail;  // matched against describe() of each request
         QString appKey;        // empty: the app's built-in default
+        QString variant;       // non-empty: views/<variant>/ answers come before views/
     };
     // What one request looked like on the wire (for tests).
     struct Seen {

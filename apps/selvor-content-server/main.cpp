@@ -33,11 +33,15 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("fail"),
                    QStringLiteral("Fail requests matching [500:|broken:|close:]REGEX (repeatable)."),
                    QStringLiteral("PATTERN")});
+    cli.addOption({QStringLiteral("variant"),
+                   QStringLiteral("Answer from views/NAME/ first where it has a file (e.g. logged-in)."),
+                   QStringLiteral("NAME")});
     cli.process(app);
 
     QTextStream err(stderr);
     ContentServer::Options options;
     options.contentDir = cli.isSet(QStringLiteral("content")) ? cli.value(QStringLiteral("content")) : defaultContentDir();
+    options.variant = cli.value(QStringLiteral("variant"));
     if (!QFileInfo(options.contentDir).isDir()) {
         err << "selvor-content-server: no content folder at " << options.contentDir << '\n';
         return 2;

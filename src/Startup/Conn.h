@@ -2,6 +2,8 @@
 
 #include "platform/Events.h"
 #include "platform/Scheduler.h"
+#include "platform/StyleSheet.h"
+#include "platform/TextFormat.h"
 
 #include <QString>
 
@@ -53,6 +55,14 @@ public:
     bool cancelWait(WaitId id);
     int waiterCount() const;
 
+    // The configuration's overlay texts and image (noconn_title, noconn_message,
+    // noconn_image), put in when the main screen has entered.
+    void updateNoConnContents();
+
+    // The overlay's title format and message style sheet (the content's TXF1 and htmlTXF1).
+    static TextFormat titleFormat();
+    static StyleSheetPtr messageStyleSheet();
+
     bool deviceOnline = false;
     std::shared_ptr<Node> noConnMc; // "NoConnBox"
 
@@ -65,6 +75,7 @@ private:
     };
     bool reachableNow() const;
     void buildOverlay();
+    static void placeContent(const std::shared_ptr<Node>& content, double w, double h, bool scale);
     void slideTo(double x);
     void pruneWaiters();
     void releaseWaiters();

@@ -11,6 +11,8 @@
 #include "platform/Json.h"
 #include "platform/Node.h"
 #include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "platform/TwoStateView.h"
 
 #include <QJsonDocument>
 
@@ -225,6 +227,8 @@ void Datas::applyCounter(const std::shared_ptr<Node>& headerIcons, int unread)
     const std::shared_ptr<Node> counter = headerIcons->find(QStringLiteral("notificationsBtn.notificationCounter"));
     if (!headerIcons->child(QStringLiteral("notificationsBtn")) || !counter)
         return;
+    if (auto total = std::dynamic_pointer_cast<TextField>(counter->child(QStringLiteral("totalNotifications"))))
+        total->setText(QString::number(unread));
     counter->setVisible(unread > 0);
     if (unread <= 0)
         return;
@@ -281,8 +285,8 @@ void Datas::checkUserLoggedFlag(const std::shared_ptr<Node>& headerIcons) const
     const std::shared_ptr<Node> button = headerIcons->child(QStringLiteral("userBtn"));
     if (!button)
         return;
-    if (const std::shared_ptr<Node> flag = button->child(QStringLiteral("loggedMC")))
-        Q_UNUSED(flag);
+    if (auto flag = std::dynamic_pointer_cast<TwoStateView>(button->child(QStringLiteral("loggedMC"))))
+        flag->setState(defaults().userLogged ? 2 : 1);
 }
 
 void Datas::updateUserid(const QString& value)

@@ -5,9 +5,15 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/NavigationPort.h"
+#include "Startup/Loaders.h"
 #include "Startup/Stg.h"
+#include "Startup/Ui.h"
 #include "platform/InputEvents.h"
 #include "platform/Node.h"
+#include "platform/ViewFactory.h"
+#include "views/LoopingStates.h"
+#include "views/MessagesViews.h"
+#include "views/SplashPreloader.h"
 
 #include <QColor>
 #include <QDebug>
@@ -202,31 +208,71 @@ void Messages::buildPreloader()
     const Stg* stg = app_.get<Stg>();
     const double w = stg ? stg->stageW : 0;
     const double h = stg ? stg->stageH : 0;
+    const Record& p = params(app_);
+    ViewFactory* factory = app_.get<ViewFactory>();
+    if (factory)
+        registerMessagesViews(*factory, app_);
+    else
+        app_.debug(kApplication, QStringLiteral("No view factory: the page preloader is a plain cover"));
+
     preloaderMc = Node::create(QStringLiteral("preloaderMc"));
-    auto background = Node::create(QStringLiteral("preloaderBkg"));
+    // The background layer; it covers the screen below even before its image is in.
+    auto background = Node::create(QStringLiteral("background"));
     background->graphics().beginFill(QColor(Qt::white), 1);
     background->graphics().drawRect(0, 0, w, h);
     background->graphics().endFill();
     preloaderMc->addChild(background);
+    if (Loaders* loaders = app_.get<Loaders>()) {
+        const QString path = p.str(QStringLiteral("page_preloader_background"));
+        const QString url = path.isEmpty() ? QString::fromLatin1(PRELOADER_BACKGROUND)
+                                           : app_.config().DOMAIN_ROOT + path;
+        loaders->loadImage(url, 0, background, w, h, QStringLiteral("preloaderBkg"),
+                           QStringLiteral("proportionalOutside"));
+    }
 
-    preloader = Node::create(QStringLiteral("preloaderFgn"));
+    const bool tablet = stg && stg->baseW >= AppConstants::BASE_WIDTH_T;
+    if (!p.isEmpty(QStringLiteral("page_preloader_foreground")) && factory) {
+        preloader = factory->create(QStringLiteral("pagePreloaderForeground"));
+        if (preloader) {
+            const double side = w / (tablet ? 8 : 6);
+            preloader->setWidth(side);
+            preloader->setHeight(side);
+            preloader->setPosition(w / 2, h / 2); // drawn round its centre
+        }
+    } else if (factory) {
+        preloader = factory->create(QStringLiteral("SplashPreloader"));
+        if (preloader) {
+            Ui::setColor(*preloader, p.colour(QStringLiteral("page_preloader_message_color"), 0x093167));
+            const double side = w / 4;
+            preloader->setWidth(side);
+            preloader->setHeight(side);
+            preloader->setPosition(w / 2 + side / 2, h / 2 + side / 2); // drawn from its bottom-right corner
+        }
+    }
+    if (!preloader)
+        preloader = Node::create();
+    preloader->setName(QStringLiteral("preloaderFgn"));
     preloaderMc->addChild(preloader);
 
-    button = Node::create(QStringLiteral("preloaderBtn"));
-    auto cta = Node::create(QStringLiteral("CTA_button"));
-    cta->graphics().beginFill(QColor(Qt::white), 0);
-    cta->graphics().drawRect(0, 0, w, 60);
-    cta->graphics().endFill();
-    button->addChild(cta);
-    button->setY(h - 60);
+    button = factory ? factory->create(QStringLiteral("preloader_problem_row")) : nullptr;
+    if (button) {
+        if (const Ui* ui = app_.get<Ui>())
+            ui->scaleObj(*button);
+    } else {
+        button = Node::create();
+    }
+    button->setName(QStringLiteral("preloaderBtn"));
+    button->setY(h - button->height());
+    button->setX(-w);
     preloaderMc->addChild(button);
     std::weak_ptr<int> alive = alive_;
-    cta->addListener(PointerEvents::Click, [this, alive](Event&) {
-        if (!alive.expired())
-            removePreloader();
-    });
+    if (const NodePtr cta = button->child(QStringLiteral("CTA_button")))
+        cta->addListener(PointerEvents::Click, [this, alive](Event&) {
+            if (!alive.expired())
+                removePreloader();
+        });
 
-    button->setX(-w);
+    stopForeground();
     preloaderMc->setX(-w);
 }
 
@@ -280,6 +326,18 @@ void Messages::removePreloader()
     });
 }
 
-void Messages::startForeground() {}
+void Messages::startForeground()
+{
+    if (auto* spinner = dynamic_cast<SplashPreloader*>(preloader.get()))
+        spinner->play();
+    else if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+        looping->play();
+}
 
-void Messages::stopForeground() {}
+void Messages::stopForeground()
+{
+    if (auto* spinner = dynamic_cast<SplashPreloader*>(preloader.get()))
+        spinner->stop();
+    else if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+        looping->stop();
+}

@@ -24,6 +24,7 @@ public:
     static constexpr double PRELOADER_HIDE_SECONDS = 0.2;
     // When the configuration has no readable page_preloader_problems_showtime.
     static constexpr int DEFAULT_PROBLEMS_SHOWTIME = 10;
+    static constexpr const char* PRELOADER_BACKGROUND = "app:/assets/preloader/preloader_background.png";
 
     explicit Messages(Initialize& app);
     ~Messages() override;

@@ -57,8 +57,20 @@ void TextField::setStyleSheet(StyleSheetPtr sheet)
 
 void TextField::setTextColor(quint32 rgb)
 {
+    if (!colorBeforeOverride_)
+        colorBeforeOverride_ = defaultFormat_.color;
     defaultFormat_.color = rgb & 0xFFFFFFu;
     layout_.setColorOverride(defaultFormat_.color);
+    changed();
+}
+
+void TextField::clearTextColor()
+{
+    if (!colorBeforeOverride_)
+        return;
+    defaultFormat_.color = *colorBeforeOverride_;
+    colorBeforeOverride_.reset();
+    layout_.setColorOverride(std::nullopt);
     changed();
 }
 

@@ -57,6 +57,8 @@ public:
     // The colour of all the text (markup colours included) from now on.
     void setTextColor(quint32 rgb);
     quint32 textColor() const { return defaultFormat_.color; }
+    // Ends setTextColor(): the markup's colours and the default colour before it return.
+    void clearTextColor();
 
     // --- layout
     TextAutoSize autoSize() const { return autoSize_; }
@@ -103,6 +105,7 @@ private:
     const Fonts& fonts_;
     TextLayout layout_;
     TextFormat defaultFormat_;
+    std::optional<quint32> colorBeforeOverride_;
     TextAutoSize autoSize_ = TextAutoSize::None;
     double boxW_ = 100;
     double boxH_ = 100;

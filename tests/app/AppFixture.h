@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SettingsStore.h"
 #include "platform/Stage.h"
 #include "support/FakeNavigation.h"
 
@@ -38,11 +39,13 @@ struct AppFixture {
     }
 
     // `seed` runs on the fresh store before the settings are restored.
+    // With `dataDir` the settings live in that folder's file (and fake.store is null).
     explicit AppFixture(const std::function<void(MemoryKeyValueStore&, MemorySecureStore&)>& seed = {},
-                        const FakePlatformOptions& options = {})
-        : fake(makeFakePlatform(scheduler, options)), app(std::move(fake.platform), scheduler, loopbackConfig())
+                        const FakePlatformOptions& options = {}, const QString& dataDir = {})
+        : fake(withDataDir(makeFakePlatform(scheduler, options), dataDir)),
+          app(std::move(fake.platform), scheduler, loopbackConfig())
     {
-        if (seed)
+        if (seed && fake.store)
             seed(*fake.store, *fake.secrets);
         auto& p = app.platform();
         defaults = &app.adopt(std::make_shared<Defaults>(*p.store, *p.secrets, app.helper()));
@@ -59,6 +62,15 @@ struct AppFixture {
         nav = &app.adopt<NavigationPort>(std::make_shared<FakeNavigation>());
         messages = &app.create<Messages>();
         datas = &app.create<Datas>();
+    }
+
+    static FakePlatform withDataDir(FakePlatform f, const QString& dataDir)
+    {
+        if (!dataDir.isEmpty()) {
+            f.platform.store = std::make_unique<SettingsStore>(dataDir);
+            f.store = nullptr;
+        }
+        return f;
     }
 
     static AppConfig loopbackConfig()

@@ -1,10 +1,14 @@
 #include "AppFixture.h"
 
 #include "Startup/Stats.h"
+#include "platform/Fonts.h"
+#include "platform/TextField.h"
+#include "platform/TwoStateView.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -49,23 +53,28 @@ TEST(DatasFavorites, AddPresentRemoveWithTheirToastsAndTheStore)
         EXPECT_EQ(t.duration, 3);
 }
 
-TEST(DatasFavorites, SurviveARestartOnTheSameStore)
+TEST(DatasFavorites, FavouritesAndSettingsSurviveARestartOnTheSameDataFolder)
 {
-    QHash<QString, QVariant> kept;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     {
-        AppFixture fx;
+        AppFixture fx({}, {}, dir.path());
+        EXPECT_TRUE(fx.defaults->firstLaunch);
         addItem(*fx.datas, QStringLiteral("12"), QStringLiteral("Mele"));
         fx.datas->addToFavorite(QStringLiteral("Frutta"), {}, {}, {}, QStringLiteral("itemlist"), QStringLiteral("4"));
         fx.datas->lockTutorial(QStringLiteral("7"));
         fx.datas->updateNotifications(QStringLiteral("101"));
-        kept = fx.fake.store->raw();
+        fx.defaults->storeSwitch(Defaults::Switch::Audio, false);
     }
-    AppFixture again([&](MemoryKeyValueStore& store, MemorySecureStore&) { store.raw() = kept; });
+    AppFixture again({}, {}, dir.path());
     EXPECT_FALSE(again.defaults->firstLaunch);
     EXPECT_TRUE(again.datas->checkIfFavorite(QStringLiteral("item"), QStringLiteral("12")));
     EXPECT_TRUE(again.datas->checkIfFavorite(QStringLiteral("itemlist"), QStringLiteral("4")));
+    EXPECT_EQ(again.defaults->activeFavorites.value(QStringLiteral("item_12")).toObject().value(QStringLiteral("fav_title")),
+              QStringLiteral("Mele"));
     EXPECT_TRUE(again.datas->tutorialLocked(QStringLiteral("7")));
     EXPECT_TRUE(again.defaults->readNotifications.contains(QStringLiteral("101")));
+    EXPECT_FALSE(again.defaults->audioEnabled);
 }
 
 TEST(DatasFavorites, RefreshDropsOutdatedIdsSavesOnceAndAnnouncesIt)
@@ -196,14 +205,27 @@ TEST(DatasNotifications, UnreadCounterTable)
     }
 }
 
+const Fonts& fonts()
+{
+    static const Fonts f;
+    return f;
+}
+
 // Home header icons with the notification button and its counter badge.
 NodePtr headerIcons()
 {
     auto icons = Node::create(QStringLiteral("mainIcons"));
     auto button = icons->addChild(Node::create(QStringLiteral("notificationsBtn")));
     auto counter = button->addChild(Node::create(QStringLiteral("notificationCounter")));
-    counter->addChild(Node::create(QStringLiteral("totalNotifications")));
+    counter->addChild(TextField::create(fonts(), QStringLiteral("totalNotifications")));
     return icons;
+}
+
+QString counterText(const NodePtr& icons)
+{
+    auto total = std::dynamic_pointer_cast<TextField>(
+        icons->find(QStringLiteral("notificationsBtn.notificationCounter.totalNotifications")));
+    return total ? total->text() : QString();
 }
 
 TEST(DatasNotifications, CounterRequestAnswerPruningAndBadge)
@@ -230,6 +252,7 @@ TEST(DatasNotifications, CounterRequestAnswerPruningAndBadge)
     // The stale read entry stays stored until the next read mark.
     EXPECT_TRUE(fx.storedMap(READ_NOTIFICATIONS).contains(QStringLiteral("8")));
     EXPECT_TRUE(counter->visible());
+    EXPECT_EQ(counterText(icons), QStringLiteral("2"));
     fx.advance(1100);
     EXPECT_LT(counter->rotation(), 0);
     fx.advance(1300);
@@ -244,6 +267,7 @@ TEST(DatasNotifications, CounterRequestAnswerPruningAndBadge)
     fx.advance();
     EXPECT_EQ(fx.fake.http->last().var(QStringLiteral("u")), QStringLiteral("55"));
     EXPECT_FALSE(counter->visible());
+    EXPECT_EQ(counterText(icons), QStringLiteral("0"));
     fx.advance(1100);
     EXPECT_EQ(counter->rotation(), 0);
 }
@@ -278,6 +302,24 @@ TEST(DatasNotifications, FailedOrLateAnswersLeaveThingsAsTheyWere)
     fx.datas->refreshNotificationCounter(bare);
     fx.advance(100);
     EXPECT_EQ(bare->numChildren(), 0);
+}
+
+TEST(DatasHeader, UserButtonShowsTheLoggedState)
+{
+    AppFixture fx;
+    auto icons = Node::create(QStringLiteral("mainIcons"));
+    auto flag = TwoStateView::create(QStringLiteral("loggedMC"));
+    flag->addChild(Node::create(QStringLiteral("off")));
+    flag->addChild(Node::create(QStringLiteral("on")));
+    icons->addChild(Node::create(QStringLiteral("userBtn")))->addChild(flag);
+    fx.defaults->userLogged = true;
+    fx.datas->checkUserLoggedFlag(icons);
+    EXPECT_EQ(flag->state(), 2);
+    fx.defaults->userLogged = false;
+    fx.datas->checkUserLoggedFlag(icons);
+    EXPECT_EQ(flag->state(), 1);
+    fx.datas->checkUserLoggedFlag(Node::create(QStringLiteral("mainIcons"))); // no user button: left alone
+    fx.datas->checkUserLoggedFlag(nullptr);
 }
 
 TEST(DatasTutorials, LockAndUnlockAreStored)

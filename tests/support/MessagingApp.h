@@ -3,11 +3,17 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
+#include "Startup/Loaders.h"
 #include "Startup/Stg.h"
+#include "Startup/Ui.h"
 #include "platform/Clock.h"
+#include "platform/Fonts.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Stage.h"
+#include "platform/Templates.h"
+#include "platform/ViewFactory.h"
+#include "views/CoreViews.h"
 #include "support/FakeNavigation.h"
 
 #include <QJsonDocument>
@@ -17,7 +23,9 @@
 
 // A fresh app instance on a manual clock with the fake platform, a stage of the
 // profile's size, stage metrics, stored settings, a configuration the test fills
-// and the recording navigation: what the message and connectivity services read.
+// and the recording navigation, the embedded fonts, the packaged templates with the
+// view factory, image loading and colours: what the message and connectivity
+// services read.
 struct MessagingApp {
     explicit MessagingApp(const FakePlatformOptions& options = {})
         : clock(0), scheduler(clock), fakes(makeFakePlatform(scheduler, options))
@@ -37,6 +45,14 @@ struct MessagingApp {
                                                                    app->helper()));
         conf = &app->adopt<Conf>(std::make_shared<Conf>());
         nav = &app->adopt<NavigationPort>(std::make_shared<FakeNavigation>());
+        auto& fonts = app->adopt<Fonts>(std::make_shared<Fonts>());
+        fonts.registerFrom();
+        auto& templates = app->adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
+        templateErrors = templates.loadFolder();
+        factory = &app->adopt<ViewFactory>(std::make_shared<ViewFactory>(fonts, templates));
+        registerCoreViews(*factory);
+        app->create<Loaders>();
+        app->create<Ui>();
     }
 
     // Sets parameters from a JSON object text.
@@ -62,4 +78,6 @@ struct MessagingApp {
     Defaults* defaults = nullptr;
     Conf* conf = nullptr;
     NavigationPort* nav = nullptr;
+    ViewFactory* factory = nullptr;
+    QStringList templateErrors;
 };

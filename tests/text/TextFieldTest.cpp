@@ -266,6 +266,32 @@ TEST_F(TextFieldTest, RenderCacheLooksLikeTheUncachedRender)
     EXPECT_EQ(cache->renders(), before + 1);
 }
 
+TEST_F(TextFieldTest, TextColourOverridesTheMarkupUntilCleared)
+{
+    auto tf = field("", TextAutoSize::Left);
+    tf->setHtmlText("<font color=\"#00ff00\">verde</font> nero");
+    tf->setPosition(10, 10);
+    f.stage->addChild(tf);
+    auto colours = [&] {
+        QSet<QRgb> seen;
+        const QImage img = f.render();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                seen.insert(img.pixel(x, y) & 0xFFFFFFu);
+        return seen;
+    };
+    EXPECT_TRUE(colours().contains(0x00FF00));
+    tf->setTextColor(0xFF0000);
+    const auto red = colours();
+    EXPECT_FALSE(red.contains(0x00FF00));
+    EXPECT_TRUE(red.contains(0xFF0000));
+    EXPECT_EQ(tf->textColor(), 0xFF0000u);
+    tf->setTextColor(0x0000FF);
+    tf->clearTextColor();
+    EXPECT_TRUE(colours().contains(0x00FF00));
+    EXPECT_EQ(tf->textColor(), 0x000000u);
+}
+
 TEST_F(TextFieldTest, UnknownFontFallsBackToStandardRegular)
 {
     QStringList debug;
