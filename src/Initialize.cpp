@@ -1,6 +1,83 @@
 #include "Initialize.h"
 
+#include "Startup/Conf.h"
+#include "Startup/Defaults.h"
+#include "Startup/Dev.h"
+#include "Startup/Loaders.h"
+#include "Startup/NavigationPort.h"
+#include "Startup/Stats.h"
+#include "Startup/Stg.h"
+#include "Startup/Trace.h"
+#include "Startup/Ui.h"
+#include "platform/Fonts.h"
+#include "platform/Stage.h"
+#include "platform/Templates.h"
+#include "platform/ViewFactory.h"
+#include "views/CoreViews.h"
+
 #include <QDebug>
+
+#include <cmath>
+
+namespace {
+
+// Until the screen engine exists: the home request shows an empty main screen
+// (a plain stage-sized node) and reports it entered on the next pass.
+class StandInNavigation final : public NavigationPort {
+public:
+    explicit StandInNavigation(Initialize& app) : app_(app) {}
+
+    void getScreen(const ScreenArguments& args, bool isMain, bool, const std::shared_ptr<Node>&,
+                   const QString&) override
+    {
+        Stage* stage = app_.get<Stage>();
+        if (!stage)
+            return;
+        auto screen = Node::create(QStringLiteral("mainScreen"));
+        screen->graphics().beginFill(QColor(0xF4, 0xF5, 0xF7));
+        screen->graphics().drawRect(0, 0, stage->stageWidth(), stage->stageHeight());
+        stage->addChild(screen);
+        screen_ = screen;
+        name_ = args.screen.str(QStringLiteral("name"));
+        const QString view = args.screen.str(QStringLiteral("targetView"));
+        std::weak_ptr<Node> weak = screen;
+        app_.scheduler().callLater(0, [this, weak, isMain, view, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired() || weak.expired())
+                return;
+            Stage* s = app_.get<Stage>();
+            if (!s)
+                return;
+            if (isMain)
+                mainLoaded_ = true;
+            if (Trace* trace = app_.get<Trace>())
+                trace->screen(QStringLiteral("entered"), name_, view);
+            if (isMain)
+                s->dispatch(Initialize::MAIN_SCREEN_ENTERED);
+        });
+    }
+
+    bool mainLoaded() const override { return mainLoaded_; }
+    int navLevel() const override { return 0; }
+    QString currentScreen() const override { return name_; }
+    void backToMain(bool, bool) override {}
+    void oneScreenBack() override {}
+    void exitCurrentScreen() override {}
+    void signalFixedSlideshow(const QString&) override {}
+    QString currentWebUrl() const override { return {}; }
+    bool webViewExists() const override { return false; }
+    bool webViewVisible() const override { return false; }
+    void showWebView() override {}
+    void hideWebView() override {}
+
+private:
+    Initialize& app_;
+    std::shared_ptr<Node> screen_;
+    QString name_;
+    bool mainLoaded_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace
 
 Initialize::Initialize(Platform platform, Scheduler& scheduler, AppConfig config)
     : platform_(std::move(platform)),
@@ -13,6 +90,14 @@ Initialize::Initialize(Platform platform, Scheduler& scheduler, AppConfig config
 
 Initialize::~Initialize()
 {
+    alive_.reset();
+    confRetry_.cancel();
+    if (Stage* stage = get<Stage>()) {
+        for (ListenerId id : stageListeners_)
+            stage->removeListener(id);
+        if (view_)
+            view_->removeFromParent();
+    }
     // Services go in the reverse order of their creation: later ones use earlier ones.
     while (!services_.empty())
         services_.pop_back();
@@ -23,4 +108,294 @@ void Initialize::debug(const QString& channel, const QString& text) const
     qDebug().noquote() << "[" + channel + "]" << text;
     if (debugHook_)
         debugHook_(channel, text);
+}
+
+NodePtr Initialize::backgroundClip() const
+{
+    return background_ && background_->parent() ? background_ : nullptr;
+}
+
+NodePtr Initialize::foregroundClip() const
+{
+    return foreground_ && foreground_->parent() ? foreground_ : nullptr;
+}
+
+NodePtr Initialize::splashSpinner() const
+{
+    return spinner_ && spinner_->parent() ? spinner_ : nullptr;
+}
+
+// The fonts, templates and view factory every view is made with, and the image and
+// tint services; a test may have registered its own.
+void Initialize::setUpViewServices()
+{
+    const auto report = [this](const QString& message) { debug(QStringLiteral("application"), message); };
+    if (!get<Fonts>())
+        adopt<Fonts>(std::make_shared<Fonts>(report)).registerFrom();
+    if (!get<TemplateRegistry>()) {
+        auto& templates = adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
+        for (const QString& problem : templates.loadFolder())
+            report(problem);
+    }
+    if (!get<ViewFactory>())
+        registerCoreViews(adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report)));
+    if (!get<Loaders>())
+        create<Loaders>();
+    if (!get<Ui>())
+        create<Ui>();
+}
+
+// ------------------------------------------------------------------ the chain
+
+void Initialize::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    Stage* stage = get<Stage>();
+    if (!stage) {
+        debug(QStringLiteral("application"), QStringLiteral("start-up: no stage to start on"));
+        return;
+    }
+    setUpViewServices();
+    // The root view stays at the bottom of the display tree for the whole run.
+    view_ = Node::create(QStringLiteral("Initialize"));
+    stage->addChildAt(view_, 0);
+    startStage();
+}
+
+void Initialize::startStage()
+{
+    once(Stg::LOADED, [this](Event&) { startDevice(); });
+    create<Stg>().init();
+}
+
+void Initialize::startDevice()
+{
+    once(Dev::LOADED, [this](Event&) { onDeviceLoaded(); });
+    create<Dev>().init();
+}
+
+void Initialize::onDeviceLoaded()
+{
+    showSplash();
+    startDefaults();
+}
+
+void Initialize::startDefaults()
+{
+    once(Defaults::INIT_COMPLETED, [this](Event&) { startConnection(); });
+    create<Defaults>().init();
+}
+
+// Stands in for the connectivity service: the overlay is "built" at once.
+void Initialize::startConnection()
+{
+    once(CONN_INIT_COMPLETED, [this](Event&) { waitForNetwork(); });
+    dispatch(CONN_INIT_COMPLETED);
+}
+
+void Initialize::waitForNetwork()
+{
+    Stage* stage = get<Stage>();
+    if (!stage)
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    const auto removeBoth = [this, stage] {
+        for (ListenerId id : stageListeners_)
+            stage->removeListener(id);
+        stageListeners_.clear();
+    };
+    stageListeners_.push_back(stage->addListener(
+        CONN_UNAVAILABLE,
+        [this, alive](Event&) {
+            scheduler_.callLater(AppConstants::START_RETRY_MS, [this, alive] {
+                if (!alive.expired())
+                    checkConnection();
+            });
+        },
+        alive));
+    stageListeners_.push_back(stage->addListener(
+        CONN_AVAILABLE,
+        [this, removeBoth](Event&) {
+            removeBoth();
+            startConfiguration();
+        },
+        alive));
+    checkConnection();
+}
+
+// Stands in for the reachability check: the network counts as there.
+void Initialize::checkConnection()
+{
+    if (Stage* stage = get<Stage>())
+        stage->dispatch(CONN_AVAILABLE);
+}
+
+void Initialize::startConfiguration()
+{
+    once(Conf::INIT_COMPLETED, [this](Event&) {
+        removeListener(confProblemListener_);
+        confProblemListener_ = 0;
+        startAnalytics();
+    });
+    confProblemListener_ = addListener(Conf::INIT_PROBLEM, [this](Event&) { onConfigurationProblem(); });
+    create<Conf>().init();
+}
+
+// Until the no-connection overlay exists, a failed load is tried again every 3 s.
+// The connectivity service takes this over: it shows its overlay and loads again
+// once the network answers.
+void Initialize::onConfigurationProblem()
+{
+    confRetry_.cancel();
+    const std::weak_ptr<int> alive = alive_;
+    confRetry_ = scheduler_.callLater(AppConstants::START_RETRY_MS, [this, alive] {
+        if (alive.expired())
+            return;
+        if (Conf* conf = get<Conf>())
+            conf->init();
+    });
+}
+
+void Initialize::startAnalytics()
+{
+    once(FIREBASE_INIT_COMPLETED, [this](Event&) { startServices(); });
+    if (platform_.analytics) {
+        // Collection stays off until the user has given consent.
+        platform_.analytics->setCollectionEnabled(false);
+        if (!get<Stats>())
+            create<Stats>();
+    }
+    dispatch(FIREBASE_INIT_COMPLETED);
+}
+
+void Initialize::startServices()
+{
+    // Permissions, Geo and Scan are created here once they exist; their creation does
+    // their set-up and none of them is on the display tree.
+    fadeSplash();
+}
+
+// Stands in for the message service: the page preloader is "built" at once.
+void Initialize::startMessages()
+{
+    once(MESSAGES_INIT_COMPLETED, [this](Event&) { startApp(); });
+    dispatch(MESSAGES_INIT_COMPLETED);
+}
+
+// Stands in for the application service: the user check "answers" at once. The
+// listener is on the stage before the check goes out.
+void Initialize::startApp()
+{
+    Stage* stage = get<Stage>();
+    if (!stage)
+        return;
+    stageListeners_.push_back(stage->once(USER_CHECKED, [this](Event&) { onUserChecked(); }, alive_));
+    stage->dispatch(USER_CHECKED);
+}
+
+void Initialize::onUserChecked()
+{
+    // AppNotifications (push and local notifications) is created here once it exists.
+    if (Stage* stage = get<Stage>())
+        stageListeners_.push_back(stage->once(MAIN_SCREEN_ENTERED, [this](Event&) { onMainScreenEntered(); }, alive_));
+    requestHomeScreen();
+}
+
+void Initialize::requestHomeScreen()
+{
+    NavigationPort* nav = get<NavigationPort>();
+    if (!nav)
+        nav = &adopt<NavigationPort>(std::make_shared<StandInNavigation>(*this));
+    const Conf* conf = get<Conf>();
+    Record screen;
+    screen.set(QStringLiteral("name"), conf ? conf->HomeScreenParams.value(QStringLiteral("name")) : QJsonValue(""));
+    screen.set(QStringLiteral("screenTitle"), QStringLiteral("Home"));
+    screen.set(QStringLiteral("preset"), conf ? conf->HomeScreenParams.value(QStringLiteral("preset")) : QJsonValue(""));
+    screen.set(QStringLiteral("targetView"), QStringLiteral("screen"));
+    screen.set(QStringLiteral("task"), QStringLiteral("home"));
+    ScreenArguments args;
+    args.screen = screen;
+    nav->getScreen(args, true);
+}
+
+void Initialize::onMainScreenEntered()
+{
+    removeSplashLayers();
+}
+
+// ------------------------------------------------------------------ the splash
+
+void Initialize::showSplash()
+{
+    const Stg& stg = need<Stg>();
+    const double w = stg.stageW, h = stg.stageH;
+    Loaders& loaders = need<Loaders>();
+
+    background_ = Node::create(QStringLiteral("backgroundClip"));
+    background_->graphics().beginFill(Qt::black, 0);
+    background_->graphics().drawRect(0, 0, w, h);
+    view_->addChild(background_);
+    loaders.loadImage(SPLASH_BACKGROUND, 0, background_, w, h, QStringLiteral("background"),
+                      QStringLiteral("proportionalOutside"));
+
+    foreground_ = Node::create(QStringLiteral("foregroundClip"));
+    foreground_->graphics().beginFill(Qt::black, 0);
+    foreground_->graphics().drawRect(0, 0, w, h / 2);
+    foreground_->setPosition(0, std::floor(h / 4));
+    view_->addChild(foreground_);
+    loaders.loadImage(SPLASH_FOREGROUND, 1.0, foreground_, w, h / 2, QStringLiteral("foreground"),
+                      QStringLiteral("proportionalInside"));
+
+    spinner_ = need<ViewFactory>().create(QStringLiteral("SplashPreloader"));
+    if (!spinner_) {
+        debug(QStringLiteral("application"), QStringLiteral("splash: no spinner template"));
+        return;
+    }
+    spinner_->setName(QStringLiteral("sp"));
+    spinner_->setWidth(w / 8);
+    spinner_->setHeight(w / 8);
+    spinner_->setPosition(w, h);
+    Ui::setColor(*spinner_, AppConstants::SPLASH_PRELOADER_COLOR);
+    view_->addChild(spinner_);
+}
+
+void Initialize::fadeSplash()
+{
+    const double w = need<Stg>().stageW;
+    auto timeline = tweens_->timeline();
+    const std::weak_ptr<int> alive = alive_;
+    if (spinner_) {
+        TweenVars vars;
+        vars.to = {{QStringLiteral("alpha"), 0.0}, {QStringLiteral("x"), 2 * w}};
+        vars.easeNamed(QStringLiteral("Back.easeIn"));
+        vars.onComplete = [sp = std::weak_ptr<Node>(spinner_)] {
+            if (const auto n = sp.lock())
+                n->removeFromParent();
+        };
+        timeline->append(spinner_, 1.0, vars);
+    }
+    if (foreground_) {
+        TweenVars vars;
+        vars.to = {{QStringLiteral("alpha"), 0.0}};
+        vars.easeNamed(QStringLiteral("Back.easeIn"));
+        vars.onComplete = [fg = std::weak_ptr<Node>(foreground_)] {
+            if (const auto n = fg.lock())
+                n->removeFromParent();
+        };
+        timeline->append(foreground_, 1.0, vars);
+    }
+    timeline->onComplete([this, alive] {
+        if (!alive.expired())
+            startMessages();
+    });
+    timeline->play();
+}
+
+void Initialize::removeSplashLayers()
+{
+    for (const NodePtr& layer : {background_, foreground_, spinner_})
+        if (layer && layer->parent() == view_.get())
+            view_->removeChild(layer);
 }

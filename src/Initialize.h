@@ -3,6 +3,7 @@
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
 #include "platform/Events.h"
+#include "platform/Node.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
@@ -24,10 +25,36 @@
 // Named events "on the root" ("StgLoad", "DevLoad", ...) are dispatched on this object.
 class Initialize : public EventDispatcher {
 public:
+    // Events of the chain that no service class names.
+    static inline const QString CONN_INIT_COMPLETED = QStringLiteral("Conn_init_completed");
+    static inline const QString CONN_AVAILABLE = QStringLiteral("Conn_Available");
+    static inline const QString CONN_UNAVAILABLE = QStringLiteral("Conn_Unavailable");
+    static inline const QString FIREBASE_INIT_COMPLETED = QStringLiteral("Firebase_init_completed");
+    static inline const QString MESSAGES_INIT_COMPLETED = QStringLiteral("On_Messages_Init_completed");
+    static inline const QString USER_CHECKED = QStringLiteral("userChecked");
+    static inline const QString MAIN_SCREEN_ENTERED = QStringLiteral("MainScreen_Entered");
+
+    // The packaged splash images.
+    static inline const QString SPLASH_BACKGROUND = QStringLiteral("app:/assets/splash/splash_background.png");
+    static inline const QString SPLASH_FOREGROUND = QStringLiteral("app:/assets/splash/splash_foreground.png");
+
     Initialize(Platform platform, Scheduler& scheduler, AppConfig config = {});
     ~Initialize() override;
     Initialize(const Initialize&) = delete;
     Initialize& operator=(const Initialize&) = delete;
+
+    // Runs the start-up chain, from the stage set-up to the home screen. The stage
+    // (adopt<Stage>) must be registered first. Each step runs once; a second call
+    // does nothing.
+    void start();
+    bool started() const { return started_; }
+
+    // The root view: the bottom of the display tree, holding the splash layers.
+    const NodePtr& view() const { return view_; }
+    // The splash layers while they are on the root view (nullptr once removed).
+    NodePtr backgroundClip() const;
+    NodePtr foregroundClip() const;
+    NodePtr splashSpinner() const;
 
     Scheduler& scheduler() const { return scheduler_; }
     Tweens& tweens() const { return *tweens_; }
@@ -102,6 +129,30 @@ private:
         std::shared_ptr<void> object;
     };
 
+    // The steps of the chain, in order. Each is started by the completion event of
+    // the one before; the listener for that event is a once-listener.
+    void startStage();             // 1: Stg, "StgLoad"
+    void startDevice();            // 2: Dev and the start registration, "DevLoad"
+    void onDeviceLoaded();         //    the splash, then step 3
+    void startDefaults();          // 3: Defaults, "Defaults_init_completed"
+    void startConnection();        // 4: the no-connection overlay, "Conn_init_completed"
+    void waitForNetwork();         // 5: "Conn_Available" / "Conn_Unavailable" on the stage
+    void checkConnection();
+    void startConfiguration();     // 6: Conf, "Conf_init_completed"
+    void onConfigurationProblem(); //    a failed load is tried again
+    void startAnalytics();         // 7: "Firebase_init_completed"
+    void startServices();          // 8: Permissions, Geo, Scan; the splash fades out
+    void startMessages();          // 9: Messages, "On_Messages_Init_completed"
+    void startApp();               // 10: App and the user check, "userChecked"
+    void onUserChecked();          // 11: AppNotifications, the home screen
+    void requestHomeScreen();
+    void onMainScreenEntered();    //     the splash goes
+
+    void setUpViewServices();
+    void showSplash();
+    void fadeSplash();
+    void removeSplashLayers();
+
     Platform platform_;
     Scheduler& scheduler_;
     AppConfig config_;
@@ -109,4 +160,14 @@ private:
     std::unique_ptr<Helper> helper_;
     std::vector<Service> services_;
     DebugFn debugHook_;
+
+    NodePtr view_;
+    NodePtr background_, foreground_, spinner_;
+    std::vector<ListenerId> stageListeners_;
+    ListenerId confProblemListener_ = 0;
+    TimerHandle confRetry_;
+    bool started_ = false;
+    // Listeners and calls on things that may outlive the app (the stage, the
+    // scheduler) hold this weakly.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

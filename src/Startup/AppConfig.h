@@ -18,6 +18,10 @@ inline constexpr unsigned BASE_WIDTH_P = 400;
 inline constexpr unsigned BASE_WIDTH_T = 700;
 inline constexpr unsigned PAGE_PRELOADER_COLOR = 0xFFFFFF;
 inline constexpr unsigned SPLASH_PRELOADER_COLOR = 0x093167;
+// Start-up requests (device registration, configuration, user check) give up after this.
+inline constexpr int START_REQUEST_TIMEOUT_MS = 15000;
+// A failed configuration load is tried again after this.
+inline constexpr int START_RETRY_MS = 3000;
 
 // Defaults of the settings, the only copy of them.
 inline constexpr QLatin1String DEFAULT_DOMAIN_ROOT{"https://app.selvor.it/"};

@@ -1,5 +1,10 @@
 #include "Startup/Conf.h"
 
+#include "Initialize.h"
+#include "platform/LoaderQueue.h"
+
+#include <QDateTime>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -98,6 +103,81 @@ std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QStr
     if (!r.presets.value(homePreset).isObject())
         r.warnings << QStringLiteral("configuration: the home screen's preset \"%1\" is not among the presets").arg(homePreset);
     return r;
+}
+
+Conf::Conf(DebugFn debug) : epochMs([] { return QDateTime::currentMSecsSinceEpoch(); }), debug_(std::move(debug)) {}
+
+Conf::Conf(Initialize& app)
+    : Conf([&app](const QString& channel, const QString& text) { app.debug(channel, text); })
+{
+    app_ = &app;
+}
+
+Conf::~Conf() = default;
+
+void Conf::init()
+{
+    if (!app_ || confLoaded)
+        return;
+    if (reporting_) {
+        // Asked again from inside the report of the load before: the queue that is
+        // reporting must not be destroyed under itself.
+        const std::weak_ptr<Conf> self = app_->weak<Conf>();
+        app_->scheduler().callLater(0, [self] {
+            if (const auto conf = self.lock())
+                conf->init();
+        });
+        return;
+    }
+    ++attempts_;
+    queue_ = std::make_unique<LoaderQueue>(*app_->platform().http, QString(QUEUE_NAME));
+    const auto add = [this](QLatin1String name, HttpRequest request) {
+        request.timeoutMs = AppConstants::START_REQUEST_TIMEOUT_MS;
+        queue_->add(QString(name), std::move(request));
+    };
+    add(CONFIG_LOAD, configRequest(app_->config()));
+    add(LANGUAGE_LOAD, languageRequest(app_->config()));
+    add(STYLESHEET_LOAD, styleSheetRequest(app_->config()));
+    queue_->onComplete([this](LoaderQueue&) { loaded(); });
+    queue_->onError([this](const LoadAnswer& a) {
+        failed(QStringLiteral("%1 failed (%2)").arg(a.name, a.error().isEmpty() ? QStringLiteral("no answer") : a.error()));
+    });
+    queue_->start();
+}
+
+void Conf::loaded()
+{
+    Defaults* defaults = app_->get<Defaults>();
+    if (!defaults) {
+        failed(QStringLiteral("the stored settings are not there yet"));
+        return;
+    }
+    QString why;
+    const qint64 now = epochMs ? epochMs() : QDateTime::currentMSecsSinceEpoch();
+    if (!apply(queue_->answer(QString(CONFIG_LOAD))->body(), queue_->answer(QString(LANGUAGE_LOAD))->body(),
+               queue_->answer(QString(STYLESHEET_LOAD))->body(), now, *defaults, &why)) {
+        failed(why);
+        return;
+    }
+    lastProblem_.clear();
+    report(INIT_COMPLETED);
+}
+
+void Conf::report(const QString& event)
+{
+    const std::weak_ptr<int> alive = alive_;
+    reporting_ = true;
+    app_->dispatch(event);
+    if (!alive.expired())
+        reporting_ = false;
+}
+
+void Conf::failed(const QString& why)
+{
+    lastProblem_ = why;
+    if (debug_)
+        debug_(QStringLiteral("application"), QStringLiteral("configuration load failed: ") + why);
+    report(INIT_PROBLEM);
 }
 
 HttpRequest Conf::configRequest(const AppConfig& config)

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class Initialize;
+class LoaderQueue;
 
 // The answer of the config request, checked. The members the app can't start
 // without (params, presets, a home screen with name and preset) make it fail; the
@@ -33,7 +38,16 @@ struct ConfigResponse {
 // Everything stays empty (confLoaded false) until a load has been applied whole.
 class Conf {
 public:
-    explicit Conf(DebugFn debug = {}) : debug_(std::move(debug)) {}
+    static inline const QString INIT_COMPLETED = QStringLiteral("Conf_init_completed");
+    static inline const QString INIT_PROBLEM = QStringLiteral("Conf_init_problem");
+
+    // The app's service: loads over the app's transport into the app's Defaults.
+    explicit Conf(Initialize& app);
+    // The logic alone (apply), without an app.
+    explicit Conf(DebugFn debug = {});
+    ~Conf();
+    Conf(const Conf&) = delete;
+    Conf& operator=(const Conf&) = delete;
 
     bool confLoaded = false;
     Record Params;   // + createdOn, the load time in ms since the epoch
@@ -45,6 +59,19 @@ public:
     QJsonValue Views;
     QJsonValue DirectExtrafields;
     QString mainStyleSheet;
+
+    // The start-up step: sends the configuration, language and style-sheet requests
+    // together ("startupQueue"). When all three have come and apply() took them:
+    // "Conf_init_completed" on the root. When one fails, times out or can't be used:
+    // a debug message and "Conf_init_problem" on the root; the fields stay as they
+    // were. Calling it again (a retry) starts a new load; a load still on its way is
+    // dropped. Does nothing once the configuration is loaded.
+    void init();
+    int attempts() const { return attempts_; }
+    // Why the last load failed; empty after a success.
+    const QString& lastProblem() const { return lastProblem_; }
+    // Milliseconds since the Unix epoch for createdOn (tests replace it).
+    std::function<qint64()> epochMs;
 
     // The preset of that id; an empty record when the configuration has none.
     Record preset(const QString& id) const { return Presets.record(id); }
@@ -67,5 +94,15 @@ public:
                Defaults& defaults, QString* why = nullptr);
 
 private:
+    void loaded();
+    void failed(const QString& why);
+    void report(const QString& event);
+
     DebugFn debug_;
+    Initialize* app_ = nullptr;
+    std::unique_ptr<LoaderQueue> queue_;
+    int attempts_ = 0;
+    bool reporting_ = false;
+    QString lastProblem_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

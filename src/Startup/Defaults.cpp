@@ -1,5 +1,7 @@
 #include "Startup/Defaults.h"
 
+#include "Initialize.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -10,6 +12,20 @@ const QString kEmptyMap = QStringLiteral("{}");
 Defaults::Defaults(KeyValueStore& store, SecureStore& secrets, const Helper& helper, DebugFn debug)
     : store_(store), secrets_(secrets), helper_(helper), debug_(std::move(debug))
 {
+}
+
+Defaults::Defaults(Initialize& app)
+    : Defaults(*app.platform().store, *app.platform().secrets, app.helper(),
+               [&app](const QString& channel, const QString& text) { app.debug(channel, text); })
+{
+    app_ = &app;
+}
+
+void Defaults::init()
+{
+    restore();
+    if (app_)
+        app_->dispatch(INIT_COMPLETED);
 }
 
 void Defaults::debug(const QString& text) const

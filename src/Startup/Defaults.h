@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class Initialize;
+
 // Keys of the preference store.
 namespace StoreKeys {
 inline constexpr QLatin1String VERSION{"version"};
@@ -38,6 +40,11 @@ inline constexpr QLatin1String CONFIG{"config"};
 // or not valid JSON read as their defaults and stay as they are in the store.
 class Defaults {
 public:
+    static inline const QString INIT_COMPLETED = QStringLiteral("Defaults_init_completed");
+
+    // The app's service, on the app's stores.
+    explicit Defaults(Initialize& app);
+    // The logic alone, on the given stores.
     Defaults(KeyValueStore& store, SecureStore& secrets, const Helper& helper, DebugFn debug = {});
 
     bool firstLaunch = false; // first run after installation
@@ -65,6 +72,9 @@ public:
     QJsonObject readNotifications;
     QJsonObject lockedTutorials;
     static constexpr bool reloadConfig = true;
+
+    // The start-up step: restore(), then "Defaults_init_completed" on the root.
+    void init();
 
     // Detects a first run or an update, writes or reads the stored values and, when
     // the user did not ask to stay logged in, forgets the user.
@@ -109,4 +119,5 @@ private:
     SecureStore& secrets_;
     const Helper& helper_;
     DebugFn debug_;
+    Initialize* app_ = nullptr;
 };

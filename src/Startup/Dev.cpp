@@ -1,5 +1,8 @@
 #include "Startup/Dev.h"
 
+#include "Initialize.h"
+#include "platform/AppState.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -35,6 +38,81 @@ DeviceFacts DeviceFacts::from(const DeviceInfo& d)
     f.cutoutAffectsView = f.cutoutSafeTop > 0;
     f.statusBarHeight = d.statusBarHeight();
     return f;
+}
+
+Dev::Dev(Initialize& app) : config_(app.config()), stg_(app.need<Stg>()), app_(&app) {}
+
+Dev::~Dev()
+{
+    if (app_)
+        if (AppState* state = app_->platform().appState.get())
+            for (ListenerId id : stateListeners_)
+                state->removeListener(id);
+}
+
+void Dev::init()
+{
+    if (!app_)
+        return;
+    if (const DeviceInfo* device = app_->platform().device.get()) {
+        const DeviceFacts facts = DeviceFacts::from(*device);
+        setUp(facts);
+        listenToAppState();
+        DisplayInit();
+    } else {
+        setUpWithoutService();
+    }
+    sendStartRegistration();
+}
+
+void Dev::DisplayInit()
+{
+    DeviceInfo* device = app_ ? app_->platform().device.get() : nullptr;
+    if (!device)
+        return;
+    device->setImmersive(true);
+    currentDisplayMode = QStringLiteral("Immersive");
+    device->setStatusBarHidden(true);
+}
+
+void Dev::listenToAppState()
+{
+    AppState* state = app_->platform().appState.get();
+    if (!state || !stateListeners_.empty())
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    const auto foreground = [this, alive](Event&) {
+        if (alive.expired())
+            return;
+        DisplayInit();
+        if (onAppForeground)
+            onAppForeground();
+    };
+    const auto background = [this, alive](Event&) {
+        if (!alive.expired() && onAppBackground)
+            onAppBackground();
+    };
+    for (const QString& name : {AppState::Activate, AppState::Foreground})
+        stateListeners_.push_back(state->addListener(name, foreground, alive));
+    for (const QString& name : {AppState::Background, AppState::Deactivate, AppState::HomeKey, AppState::LockKey})
+        stateListeners_.push_back(state->addListener(name, background, alive));
+}
+
+void Dev::sendStartRegistration()
+{
+    HttpRequest request = DeviceRegistration::atStart().request(config_, *this);
+    request.timeoutMs = AppConstants::START_REQUEST_TIMEOUT_MS;
+    const std::weak_ptr<int> alive = alive_;
+    Initialize* app = app_;
+    app_->platform().http->send(request, [this, alive, app](const HttpResponse& response) {
+        if (alive.expired())
+            return;
+        // The answer is not read, and a failure does not hold up the start.
+        if (!response.ok)
+            app->debug(QStringLiteral("application"),
+                       QStringLiteral("device registration failed (%1); going on").arg(response.error));
+        app->dispatch(LOADED);
+    });
 }
 
 QString Dev::operatingSystemName(const QString& reportedOs)

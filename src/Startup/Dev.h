@@ -9,6 +9,12 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Initialize;
+
 // What the device-information service reports.
 struct DeviceFacts {
     QString osName; // "Android", "iOS", ...
@@ -33,7 +39,15 @@ struct DeviceFacts {
 // completes the stage metrics of Stg. One per application instance.
 class Dev {
 public:
+    static inline const QString LOADED = QStringLiteral("DevLoad");
+
+    // The app's service: works on the app's Stg and reads the app's device service.
+    explicit Dev(Initialize& app);
+    // The logic alone, for code and tests without an app.
     Dev(AppConfig& config, Stg& stg) : config_(config), stg_(stg) {}
+    ~Dev();
+    Dev(const Dev&) = delete;
+    Dev& operator=(const Dev&) = delete;
 
     QString devSuffix;  // "_P" or "_T"
     QString deviceType; // "Phone" or "Tablet"
@@ -59,6 +73,22 @@ public:
     // The cut-out's safe top inset when the cut-out reaches into the view, else 0.
     static unsigned topCorrection(bool cutoutAffectsView, int safeTopInset);
 
+    // The device step of the start-up chain: the device facts (or the development
+    // values without a device service), the display mode, the application state
+    // events, then the start device registration. "DevLoad" is raised on the root
+    // when the registration completes; a failed or timed-out one counts as completed.
+    void init();
+
+    // Immersive display into the cut-outs, status bar hidden; nothing without a
+    // device service. The return to the foreground calls it again.
+    void DisplayInit();
+
+    // The application state events go here (the application service connects them):
+    // activate and foreground, after the display mode is set again; background,
+    // deactivate, home key and lock key.
+    std::function<void()> onAppForeground;
+    std::function<void()> onAppBackground;
+
     // The device step with the device-information service (the stage is set up).
     void setUp(const DeviceFacts& facts);
     // The device step of a development run without that service.
@@ -69,9 +99,14 @@ public:
 private:
     void setScale(bool tablet);
     void completeMetrics();
+    void listenToAppState();
+    void sendStartRegistration();
 
     AppConfig& config_;
     Stg& stg_;
+    Initialize* app_ = nullptr;
+    std::vector<ListenerId> stateListeners_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers after this is gone do nothing
 };
 
 // The variables of a device registration, sent in this order by all three

@@ -6,13 +6,23 @@
 
 #include <functional>
 
+class Initialize;
+class Stage;
+
 // The stage metrics every view lays out with: the stage in device pixels, the design
 // width in base units (400 phone, 700 tablet) and the scale between them, and the
 // stage quality with its frame rate. One per application instance.
 class Stg {
 public:
+    static inline const QString LOADED = QStringLiteral("StgLoad");
+
+    // The app's service: its stage is the app's stage, its quality drives the stage's
+    // frame rate.
+    explicit Stg(Initialize& app);
+    // The metrics alone, for code and tests without an app.
     explicit Stg(AppConfig& config) : config_(config) {}
 
+    Stage* appStage = nullptr; // the top of the display tree
     double stageW = 0;     // device pixels
     double stageH = 0;
     double baseW = 0;      // base units
@@ -21,6 +31,11 @@ public:
     double stageWs = 0;    // stage size in base units
     double stageHs = 0;
     bool highQuality = true;
+
+    // The stage set-up of the start-up chain: the stage's size from the screen
+    // resolution (or, without a device service, the stage's own size), "StgLoad" on
+    // the root (the device step runs inside it), then high quality.
+    void init();
 
     // The stage set-up: its size from the screen resolution (or, without a device
     // service, the full-screen size).
@@ -37,4 +52,5 @@ public:
 
 private:
     AppConfig& config_;
+    Initialize* app_ = nullptr;
 };

@@ -84,7 +84,17 @@ void EventDispatcher::compact(State& s)
 bool EventDispatcher::dispatch(Event& event)
 {
     event.target_ = this;
+    if (state_->observer) {
+        // Held for the call: the observer may replace itself.
+        const std::shared_ptr<Observer> observer = state_->observer;
+        (*observer)(event);
+    }
     return notify(event);
+}
+
+void EventDispatcher::setDispatchObserver(Observer observer)
+{
+    state_->observer = observer ? std::make_shared<Observer>(std::move(observer)) : nullptr;
 }
 
 bool EventDispatcher::dispatch(const QString& type, QVariantMap fields)

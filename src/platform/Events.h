@@ -66,6 +66,11 @@ public:
     bool dispatch(Event& event);
     bool dispatch(const QString& type, QVariantMap fields = {});
 
+    // Sees every event dispatched on this object (not those bubbling through it),
+    // before its listeners: the app's trace. One per object; an empty one removes it.
+    using Observer = std::function<void(const Event&)>;
+    void setDispatchObserver(Observer observer);
+
 protected:
     // Calls this object's listeners with `current` = this, keeping target as set.
     bool notify(Event& event);
@@ -82,6 +87,7 @@ private:
     };
     struct State {
         QHash<QString, std::vector<std::shared_ptr<Entry>>> byType;
+        std::shared_ptr<Observer> observer;
         int depth = 0;
         bool dirty = false;
     };

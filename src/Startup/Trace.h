@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Http.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Initialize;
+class EventDispatcher;
+class Node;
+
+// A record of the run as JSON lines, for scripts and end-to-end checks: every named
+// event dispatched on the root or the stage, every request with its answer, every
+// image load, every screen entered or left. Each line has "t" (the app clock, ms)
+// and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
+// written as "[redacted]", and the app key, the password and the web token are
+// replaced wherever else they appear.
+//
+// Lines: {"kind":"event","on":"root"|"stage","name":...}
+//        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
+//        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
+//        {"kind":"image","url":...}
+//        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+class Trace {
+public:
+    static inline const QString REDACTED = QStringLiteral("[redacted]");
+
+    explicit Trace(Initialize& app);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Writes to this file (replacing it); false with the reason when it can't.
+    bool open(const QString& path, QString* why = nullptr);
+    // Keeps the lines in memory as well (tests).
+    void keepLines(bool on);
+    const QList<QJsonObject>& lines() const;
+
+    // Starts watching the root, the stage (when there is one) and the app's
+    // transport and image source. Call it before the chain starts.
+    void attach();
+
+    // The screen engine reports here.
+    void screen(const QString& change, const QString& name, const QString& targetView = {});
+
+    // Whether a variable of this name carries a secret (app key, password, tokens,
+    // the ciphered user id).
+    static bool secretVariable(const QString& name);
+    static FormVars redacted(const FormVars& vars);
+
+    struct Sink;
+
+private:
+    void watch(EventDispatcher& target, const QString& on);
+
+    Initialize& app_;
+    std::shared_ptr<Sink> sink_;
+    bool attached_ = false;
+    std::weak_ptr<Node> stage_; // the stage may go before the trace
+
+};
