@@ -1,5 +1,4 @@
-#include "TestStage.h"
-
+#include "Startup/AppRunner.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
 #include "platform/EventLoopDriver.h"
@@ -7,11 +6,13 @@
 #include "platform/Scheduler.h"
 #include "platform/Screenshots.h"
 #include "platform/Stage.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <memory>
@@ -51,36 +52,49 @@ int main(int argc, char** argv)
         err << "selvor: unknown device profile \"" << deviceName << "\", using " << profile.id << " (known: "
             << DeviceProfiles::names().join(QStringLiteral(", ")) << ")\n";
 
+    RunOptions run;
+    run.server = cli.value(QStringLiteral("server"));
+    run.tracePath = cli.value(QStringLiteral("trace"));
+    run.exitOn = cli.value(QStringLiteral("exit-on"));
+    run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    QString why;
+    const auto config = AppRunner::configFor(run, &why);
+    if (!config) {
+        err << "selvor: " << why << "\n";
+        return 2;
+    }
+
     RealClock clock;
     Scheduler scheduler(clock);
     EventLoopDriver driver(scheduler);
     auto stage = Stage::create(scheduler, profile);
-    buildTestStage(*stage);
 
     const bool headless = cli.isSet(QStringLiteral("headless"));
     QTextStream(stdout) << "selvor " << QApplication::applicationVersion() << ": " << profile.id << " "
                         << stage->stageWidth() << "x" << stage->stageHeight() << (headless ? " headless" : "") << "\n";
 
-    if (cli.isSet(QStringLiteral("screenshot-dir"))) {
-        ScreenshotWriter shots(cli.value(QStringLiteral("screenshot-dir")));
-        Renderer renderer;
-        const QString path = shots.write(*stage, renderer, QStringLiteral("stage"));
-        if (path.isEmpty())
-            return 1;
-        QTextStream(stdout) << "selvor: screenshot " << path << "\n";
-    }
-
-    QtAppState appState;
-    appState.addListener(AppState::BackKey, [](Event&) { QTextStream(stdout) << "selvor: back key\n"; });
+    DesktopPlatformOptions po;
+    po.dataDir = cli.isSet(QStringLiteral("data-dir"))
+                     ? cli.value(QStringLiteral("data-dir"))
+                     : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    po.profile = profile;
+    po.server = QUrl(config->DOMAIN_ROOT);
+    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po);
+    QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;
-    if (headless) {
-        scheduler.callLater(0, [] { QCoreApplication::quit(); });
-    } else {
+    if (!headless) {
         window = std::make_unique<StageWindow>(stage);
         window->show();
         // Keys of the window (Escape) come through the application state; the shell adds the Back mouse button.
-        appState.attach(window->windowHandle());
-        window->setBackKeyHandler([&appState] { appState.dispatch(AppState::BackKey); });
+        desktop.attachWindow(window.get());
+        window->setBackKeyHandler([appState] { appState->dispatch(AppState::BackKey); });
+    }
+
+    AppRunner runner(scheduler, stage, std::move(desktop.platform), *config, run);
+    runner.onExit = [] { QCoreApplication::quit(); };
+    if (!runner.start(&why)) {
+        err << "selvor: " << why << "\n";
+        return 2;
     }
     const int rc = app.exec();
     window.reset();

@@ -1,0 +1,101 @@
+#include "Startup/AppRunner.h"
+
+#include "Initialize.h"
+#include "Startup/Trace.h"
+#include "platform/Renderer.h"
+#include "platform/Screenshots.h"
+#include "platform/Stage.h"
+
+std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
+{
+    AppConfig config;
+    if (!options.server.isEmpty()) {
+        QString reason;
+        const QString root = AppConfig::normaliseDomainRoot(options.server, &reason);
+        if (root.isEmpty()) {
+            if (why)
+                *why = QStringLiteral("--server: ") + reason;
+            return std::nullopt;
+        }
+        config.DOMAIN_ROOT = root;
+    }
+    const QStringList problems = config.problems();
+    if (!problems.isEmpty()) {
+        if (why)
+            *why = problems.join(QStringLiteral("; "));
+        return std::nullopt;
+    }
+    return config;
+}
+
+AppRunner::AppRunner(Scheduler& scheduler, std::shared_ptr<Stage> stage, Platform platform, AppConfig config,
+                     RunOptions options)
+    : scheduler_(scheduler), stage_(std::move(stage)), options_(std::move(options))
+{
+    app_ = std::make_unique<Initialize>(std::move(platform), scheduler_, std::move(config));
+    app_->adopt<Stage>(stage_);
+}
+
+AppRunner::~AppRunner()
+{
+    alive_.reset();
+    app_.reset();
+}
+
+bool AppRunner::start(QString* why)
+{
+    if (!options_.tracePath.isEmpty()) {
+        Trace& trace = app_->create<Trace>();
+        if (!trace.open(options_.tracePath, why)) {
+            if (why)
+                *why = QStringLiteral("--trace %1: %2").arg(options_.tracePath, *why);
+            return false;
+        }
+        trace.attach();
+    }
+    if (!options_.screenshotDir.isEmpty()) {
+        shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
+        renderer_ = std::make_unique<Renderer>();
+        const std::weak_ptr<int> alive = alive_;
+        // The splash just before it fades out (this listener comes before the chain's);
+        // every main screen once entered.
+        app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });
+        stage_->addListener(
+            Initialize::MAIN_SCREEN_ENTERED,
+            [this, alive](Event&) {
+                scheduler_.callLater(0, [this, alive] {
+                    if (!alive.expired())
+                        screenshot(QStringLiteral("main"));
+                });
+            },
+            alive_);
+    }
+    watchExitEvent();
+    app_->start();
+    return true;
+}
+
+void AppRunner::watchExitEvent()
+{
+    if (options_.exitOn.isEmpty())
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    const auto exit = [this, alive](Event&) {
+        if (exiting_)
+            return;
+        exiting_ = true;
+        // After the event's own listeners have run.
+        scheduler_.callLater(0, [this, alive] {
+            if (!alive.expired() && onExit)
+                onExit();
+        });
+    };
+    app_->addListener(options_.exitOn, exit, alive_);
+    stage_->addListener(options_.exitOn, exit, alive_);
+}
+
+void AppRunner::screenshot(const QString& label)
+{
+    if (shots_ && renderer_)
+        shots_->write(*stage_, *renderer_, label);
+}
