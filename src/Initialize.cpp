@@ -1,8 +1,10 @@
 #include "Initialize.h"
 
-#include "Startup/Conf.h"
-#include "Startup/Defaults.h"
+#include "Startup/App.h"
 #include "Startup/AppNotifications.h"
+#include "Startup/Conf.h"
+#include "Startup/Datas.h"
+#include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
@@ -290,20 +292,26 @@ void Initialize::startMessages()
     dispatch(MESSAGES_INIT_COMPLETED);
 }
 
-// Stands in for the application service: the user check "answers" at once. The
-// listener is on the stage before the check goes out.
+// The application service sends the user check as it is created; the listener is on
+// the stage before the check goes out.
 void Initialize::startApp()
 {
     Stage* stage = get<Stage>();
     if (!stage)
         return;
     stageListeners_.push_back(stage->once(USER_CHECKED, [this](Event&) { onUserChecked(); }, alive_));
-    stage->dispatch(USER_CHECKED);
+    if (!get<Datas>())
+        create<Datas>();
+    create<App>();
 }
 
 void Initialize::onUserChecked()
 {
-    create<AppNotifications>();
+    // The user check came before the push service could take tags: the groups go now
+    // (kept until the service is registered).
+    auto& notifications = create<AppNotifications>();
+    if (const Defaults* defaults = get<Defaults>(); defaults && !defaults->usergroups.isEmpty())
+        notifications.sendTag(QStringLiteral("usergroups"), defaults->usergroups);
     if (Stage* stage = get<Stage>())
         stageListeners_.push_back(stage->once(MAIN_SCREEN_ENTERED, [this](Event&) { onMainScreenEntered(); }, alive_));
     requestHomeScreen();

@@ -47,12 +47,20 @@ QString consentStatus(const QJsonValue& v)
 
 App::App(Initialize& app) : app_(app)
 {
-    AppState* state = app_.platform().appState.get();
-    if (state) {
+    if (AppState* state = app_.platform().appState.get())
         state->setBackgroundExecution(false);
-        const std::weak_ptr<int> owner = alive_;
-        stateListeners_.push_back(state->addListener(AppState::Foreground, [this](Event&) { onAppForeground(); }, owner));
-        stateListeners_.push_back(state->addListener(AppState::Background, [this](Event&) { onAppBackground(); }, owner));
+    // The device service reports the platform's state events (after setting the
+    // display mode again on the way back).
+    if (Dev* dev = app_.get<Dev>()) {
+        const std::weak_ptr<int> alive = alive_;
+        dev->onAppForeground = [this, alive] {
+            if (!alive.expired())
+                onAppForeground();
+        };
+        dev->onAppBackground = [this, alive] {
+            if (!alive.expired())
+                onAppBackground();
+        };
     }
     userCheck(true);
 }
@@ -60,12 +68,12 @@ App::App(Initialize& app) : app_(app)
 App::~App()
 {
     retry_.cancel();
-    if (AppState* state = app_.platform().appState.get()) {
-        for (ListenerId id : stateListeners_)
-            state->removeListener(id);
-        if (backKeyListener_)
-            state->removeListener(backKeyListener_);
+    if (Dev* dev = app_.get<Dev>()) {
+        dev->onAppForeground = nullptr;
+        dev->onAppBackground = nullptr;
     }
+    if (AppState* state = app_.platform().appState.get(); state && backKeyListener_)
+        state->removeListener(backKeyListener_);
     if (Stage* stage = appStage(app_)) {
         stage->removeListener(exitConfirmListener_);
         stage->removeListener(exitCancelListener_);
@@ -320,8 +328,6 @@ void App::onAppForeground()
 {
     if (!configurationLoaded())
         return;
-    if (DeviceInfo* device = app_.platform().device.get())
-        device->setImmersive(true);
     NavigationPort* nav = app_.get<NavigationPort>();
     if (nav && !nav->currentScreen().isEmpty()) {
         nav->signalFixedSlideshow(QStringLiteral("StartSlideShow"));

@@ -54,7 +54,8 @@ public:
     // One screen back, as the back key above the main screen.
     void oneScreenBack();
 
-    // The platform's state events; ignored until the configuration is loaded.
+    // The platform's state events, as the device service reports them; ignored until
+    // the configuration is loaded.
     void onAppForeground();
     void onAppBackground();
 
@@ -73,7 +74,6 @@ private:
     ListenerId backKeyListener_ = 0;
     ListenerId exitConfirmListener_ = 0;
     ListenerId exitCancelListener_ = 0;
-    std::vector<ListenerId> stateListeners_;
     TimerHandle retry_;
     bool startupCheckPending_ = false;
     bool waitingToShowWebView_ = false;

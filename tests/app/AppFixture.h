@@ -53,8 +53,11 @@ struct AppFixture {
         stg = &app.adopt(std::make_shared<Stg>(app.config()));
         stg->setUp(400, 800);
         stg->baseW = 400;
-        dev = &app.adopt(std::make_shared<Dev>(app.config(), *stg));
-        dev->setUp(DeviceFacts::from(*app.platform().device));
+        // The device step with its state events; its registration is not part of the tests.
+        dev = &app.create<Dev>();
+        dev->init();
+        clock.advance(1);
+        fake.http->clearRecord();
         conf = &app.adopt(std::make_shared<Conf>());
         QString why;
         conf->apply(configAnswer(), languageAnswer(), QByteArray(), 0, *defaults, &why);

@@ -15,7 +15,7 @@
 
 // A fresh app instance ready to run its start-up chain on a manual clock: the fake
 // platform, a stage of the profile's size, a trace kept in memory, and the server's
-// start-up answers (device, configuration, language, style sheet) from demo/content
+// start-up answers (device, configuration, language, style sheet, user check) from demo/content
 // unless the test puts its own on top.
 struct ChainApp {
     explicit ChainApp(const FakePlatformOptions& options = {})
@@ -32,6 +32,8 @@ struct ChainApp {
         http().onView(QStringLiteral("device"), FakeAnswer::json(demo("views/device.json")).late(40));
         http().onView(QStringLiteral("config"), FakeAnswer::json(demo("views/config.json")).late(30));
         http().onView(QStringLiteral("language"), FakeAnswer::json(demo("views/language.json")).late(20));
+        http().onView(QStringLiteral("user"), QStringLiteral("check"),
+                      FakeAnswer::json(demo("views/user.check.json")).late(25));
         http().onPath(QStringLiteral("app_text.css"),
                       FakeAnswer::text(demo("components/com_vennot/assets/css/app_text.css")).late(10));
     }
