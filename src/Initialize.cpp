@@ -3,12 +3,17 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/Loaders.h"
 #include "Startup/NavigationPort.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "Startup/Trace.h"
+#include "Startup/Ui.h"
 #include "platform/Fonts.h"
 #include "platform/Stage.h"
+#include "platform/Templates.h"
+#include "platform/ViewFactory.h"
+#include "views/CoreViews.h"
 
 #include <QDebug>
 
@@ -72,39 +77,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// The splash spinner: twelve bars turning in steps, drawn in white so that a full
-// tint gives them the splash colour. Its reference point is its bottom-right corner.
-NodePtr makeSplashSpinner(Scheduler& scheduler, double size)
-{
-    auto sp = Node::create(QStringLiteral("sp"));
-    auto wheel = Node::create(QStringLiteral("wheel"));
-    wheel->setPosition(-size / 2, -size / 2);
-    const double r = size / 2;
-    const double barW = size / 10, barH = size / 4;
-    for (int i = 0; i < 12; ++i) {
-        auto bar = Node::create();
-        bar->graphics().beginFill(Qt::white, 0.25 + 0.75 * (i / 11.0));
-        bar->graphics().drawRoundRect(-barW / 2, -r, barW, barH, barW);
-        bar->setRotation(i * 30.0);
-        wheel->addChild(bar);
-    }
-    // Its full square gives the spinner its size and keeps the corner in place.
-    sp->graphics().beginFill(Qt::white, 0);
-    sp->graphics().drawRect(-size, -size, size, size);
-    sp->addChild(wheel);
-    std::weak_ptr<Node> weak = wheel;
-    auto turn = std::make_shared<TimerHandle>();
-    *turn = scheduler.every(83, [weak, turn] {
-        const auto w = weak.lock();
-        if (!w) {
-            turn->cancel();
-            return;
-        }
-        w->setRotation(std::fmod(w->rotation() + 30.0, 360.0));
-    });
-    return sp;
-}
-
 } // namespace
 
 Initialize::Initialize(Platform platform, Scheduler& scheduler, AppConfig config)
@@ -153,6 +125,26 @@ NodePtr Initialize::splashSpinner() const
     return spinner_ && spinner_->parent() ? spinner_ : nullptr;
 }
 
+// The fonts, templates and view factory every view is made with, and the image and
+// tint services; a test may have registered its own.
+void Initialize::setUpViewServices()
+{
+    const auto report = [this](const QString& message) { debug(QStringLiteral("application"), message); };
+    if (!get<Fonts>())
+        adopt<Fonts>(std::make_shared<Fonts>(report)).registerFrom();
+    if (!get<TemplateRegistry>()) {
+        auto& templates = adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
+        for (const QString& problem : templates.loadFolder())
+            report(problem);
+    }
+    if (!get<ViewFactory>())
+        registerCoreViews(adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report)));
+    if (!get<Loaders>())
+        create<Loaders>();
+    if (!get<Ui>())
+        create<Ui>();
+}
+
 // ------------------------------------------------------------------ the chain
 
 void Initialize::start()
@@ -165,11 +157,7 @@ void Initialize::start()
         debug(QStringLiteral("application"), QStringLiteral("start-up: no stage to start on"));
         return;
     }
-    if (!get<Fonts>()) {
-        auto& fonts = adopt<Fonts>(std::make_shared<Fonts>(
-            [this](const QString& message) { debug(QStringLiteral("application"), message); }));
-        fonts.registerFrom();
-    }
+    setUpViewServices();
     // The root view stays at the bottom of the display tree for the whole run.
     view_ = Node::create(QStringLiteral("Initialize"));
     stage->addChildAt(view_, 0);
@@ -343,58 +331,34 @@ void Initialize::showSplash()
 {
     const Stg& stg = need<Stg>();
     const double w = stg.stageW, h = stg.stageH;
+    Loaders& loaders = need<Loaders>();
 
     background_ = Node::create(QStringLiteral("backgroundClip"));
     background_->graphics().beginFill(Qt::black, 0);
     background_->graphics().drawRect(0, 0, w, h);
     view_->addChild(background_);
-    loadSplashImage(background_, SPLASH_BACKGROUND, ScaleMode::ProportionalOutside, 0, QStringLiteral("background"));
+    loaders.loadImage(SPLASH_BACKGROUND, 0, background_, w, h, QStringLiteral("background"),
+                      QStringLiteral("proportionalOutside"));
 
     foreground_ = Node::create(QStringLiteral("foregroundClip"));
     foreground_->graphics().beginFill(Qt::black, 0);
     foreground_->graphics().drawRect(0, 0, w, h / 2);
     foreground_->setPosition(0, std::floor(h / 4));
     view_->addChild(foreground_);
-    loadSplashImage(foreground_, SPLASH_FOREGROUND, ScaleMode::ProportionalInside, 1.0, QStringLiteral("foreground"));
+    loaders.loadImage(SPLASH_FOREGROUND, 1.0, foreground_, w, h / 2, QStringLiteral("foreground"),
+                      QStringLiteral("proportionalInside"));
 
-    spinner_ = makeSplashSpinner(scheduler_, w / 8);
-    spinner_->setPosition(w, h);
-    spinner_->setTint(QColor::fromRgb(AppConstants::SPLASH_PRELOADER_COLOR), 1.0);
-    view_->addChild(spinner_);
-}
-
-// Fills a splash layer with a packaged image; a missing file leaves the layer empty.
-void Initialize::loadSplashImage(const NodePtr& layer, const QString& url, ScaleMode scale, double fadeSeconds,
-                                 const QString& name)
-{
-    if (!platform_.images)
+    spinner_ = need<ViewFactory>().create(QStringLiteral("SplashPreloader"));
+    if (!spinner_) {
+        debug(QStringLiteral("application"), QStringLiteral("splash: no spinner template"));
         return;
-    ImageRequest request;
-    request.url = QUrl(url);
-    request.area = QSize(int(layer->width()), int(layer->height()));
-    request.scale = scale;
-    request.crop = true;
-    const std::weak_ptr<Node> weak = layer;
-    const std::weak_ptr<int> alive = alive_;
-    platform_.images->load(request, [this, weak, alive, fadeSeconds, name, url](const ImageResult& result) {
-        const auto target = weak.lock();
-        if (alive.expired() || !target || !target->parent())
-            return;
-        if (!result.ok) {
-            debug(QStringLiteral("application"), QStringLiteral("splash: %1 not loaded (%2)").arg(url, result.error));
-            return;
-        }
-        auto image = Node::create(name);
-        image->graphics().drawBitmap(result.fitted.image,
-                                     QRectF(result.fitted.offset, QSizeF(result.fitted.image.size())));
-        target->addChild(image);
-        if (fadeSeconds > 0) {
-            image->setAlpha(0);
-            TweenVars vars;
-            vars.to = {{QStringLiteral("alpha"), 1.0}};
-            tweens_->to(image, fadeSeconds, vars);
-        }
-    });
+    }
+    spinner_->setName(QStringLiteral("sp"));
+    spinner_->setWidth(w / 8);
+    spinner_->setHeight(w / 8);
+    spinner_->setPosition(w, h);
+    Ui::setColor(*spinner_, AppConstants::SPLASH_PRELOADER_COLOR);
+    view_->addChild(spinner_);
 }
 
 void Initialize::fadeSplash()

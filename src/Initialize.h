@@ -148,9 +148,8 @@ private:
     void requestHomeScreen();
     void onMainScreenEntered();    //     the splash goes
 
+    void setUpViewServices();
     void showSplash();
-    void loadSplashImage(const NodePtr& layer, const QString& url, ScaleMode scale, double fadeSeconds,
-                         const QString& name);
     void fadeSplash();
     void removeSplashLayers();
 

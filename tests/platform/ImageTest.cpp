@@ -242,15 +242,15 @@ TEST_F(ImageLoaderTest, CorruptOversizedAndMissingImagesFailOrFallBack)
 TEST_F(ImageLoaderTest, PackagedPathsReadFromTheResourcesOrThePackageFolder)
 {
     QTemporaryDir pkg;
-    QDir().mkpath(pkg.filePath("assets/splash"));
+    QDir().mkpath(pkg.filePath("assets/fixture"));
     QImage img(16, 8, QImage::Format_RGB32);
     img.fill(Qt::yellow);
-    ASSERT_TRUE(img.save(pkg.filePath("assets/splash/splash_background.png")));
+    ASSERT_TRUE(img.save(pkg.filePath("assets/fixture/sample.png")));
     ImageLoader::Options o = options();
     o.packageRoot = pkg.path();
     ImageLoader loader(http, o);
 
-    ImageRequest r = request(QUrl("app:/assets/splash/splash_background.png"), {32, 32});
+    ImageRequest r = request(QUrl("app:/assets/fixture/sample.png"), {32, 32});
     r.scale = ScaleMode::ProportionalOutside;
     const ImageResult a = load(loader, r);
     ASSERT_TRUE(a.ok) << a.error.toStdString();
