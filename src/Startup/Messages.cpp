@@ -50,6 +50,10 @@ Messages::Messages(Initialize& app) : app_(app)
 Messages::~Messages()
 {
     app_.setDebugHook({});
+    problemRow_.cancel();
+    hide_.cancel();
+    if (preloaderMc)
+        preloaderMc->removeFromParent(); // nothing of a gone app stays on the stage
 }
 
 bool Messages::messagesOn() const
