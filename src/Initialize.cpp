@@ -3,11 +3,14 @@
 #include "Startup/App.h"
 #include "Startup/AppNotifications.h"
 #include "Startup/Conf.h"
+#include "Startup/Conn.h"
 #include "Startup/Datas.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
+#include "Startup/Messages.h"
+#include "Startup/NavigationPlaceholder.h"
 #include "Startup/NavigationPort.h"
 #include "Startup/Permissions.h"
 #include "Startup/Scan.h"
@@ -20,68 +23,13 @@
 #include "platform/Templates.h"
 #include "platform/ViewFactory.h"
 #include "views/CoreViews.h"
+#include "views/MessagesViews.h"
 
 #include <QDebug>
 
 #include <cmath>
 
 namespace {
-
-// Until the screen engine exists: the home request shows an empty main screen
-// (a plain stage-sized node) and reports it entered on the next pass.
-class StandInNavigation final : public NavigationPort {
-public:
-    explicit StandInNavigation(Initialize& app) : app_(app) {}
-
-    void getScreen(const ScreenArguments& args, bool isMain, bool, const std::shared_ptr<Node>&,
-                   const QString&) override
-    {
-        Stage* stage = app_.get<Stage>();
-        if (!stage)
-            return;
-        auto screen = Node::create(QStringLiteral("mainScreen"));
-        screen->graphics().beginFill(QColor(0xF4, 0xF5, 0xF7));
-        screen->graphics().drawRect(0, 0, stage->stageWidth(), stage->stageHeight());
-        stage->addChild(screen);
-        screen_ = screen;
-        name_ = args.screen.str(QStringLiteral("name"));
-        const QString view = args.screen.str(QStringLiteral("targetView"));
-        std::weak_ptr<Node> weak = screen;
-        app_.scheduler().callLater(0, [this, weak, isMain, view, alive = std::weak_ptr<int>(alive_)] {
-            if (alive.expired() || weak.expired())
-                return;
-            Stage* s = app_.get<Stage>();
-            if (!s)
-                return;
-            if (isMain)
-                mainLoaded_ = true;
-            if (Trace* trace = app_.get<Trace>())
-                trace->screen(QStringLiteral("entered"), name_, view);
-            if (isMain)
-                s->dispatch(Initialize::MAIN_SCREEN_ENTERED);
-        });
-    }
-
-    bool mainLoaded() const override { return mainLoaded_; }
-    int navLevel() const override { return 0; }
-    QString currentScreen() const override { return name_; }
-    void backToMain(bool, bool) override {}
-    void oneScreenBack() override {}
-    void exitCurrentScreen() override {}
-    void signalFixedSlideshow(const QString&) override {}
-    QString currentWebUrl() const override { return {}; }
-    bool webViewExists() const override { return false; }
-    bool webViewVisible() const override { return false; }
-    void showWebView() override {}
-    void hideWebView() override {}
-
-private:
-    Initialize& app_;
-    std::shared_ptr<Node> screen_;
-    QString name_;
-    bool mainLoaded_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-};
 
 } // namespace
 
@@ -144,7 +92,11 @@ void Initialize::setUpViewServices()
             report(problem);
     }
     if (!get<ViewFactory>())
-        registerCoreViews(adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report)));
+    {
+        auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
+        registerCoreViews(factory);
+        registerMessagesViews(factory, *this);
+    }
     if (!get<Loaders>())
         create<Loaders>();
     if (!get<Ui>())
@@ -194,48 +146,17 @@ void Initialize::startDefaults()
     create<Defaults>().init();
 }
 
-// Stands in for the connectivity service: the overlay is "built" at once.
 void Initialize::startConnection()
 {
     once(CONN_INIT_COMPLETED, [this](Event&) { waitForNetwork(); });
-    dispatch(CONN_INIT_COMPLETED);
+    create<Conn>().init();
 }
 
+// Conn checks now and, while the network is away, again every 3 s behind its
+// overlay; the configuration starts once, on the first check that succeeds.
 void Initialize::waitForNetwork()
 {
-    Stage* stage = get<Stage>();
-    if (!stage)
-        return;
-    const std::weak_ptr<int> alive = alive_;
-    const auto removeBoth = [this, stage] {
-        for (ListenerId id : stageListeners_)
-            stage->removeListener(id);
-        stageListeners_.clear();
-    };
-    stageListeners_.push_back(stage->addListener(
-        CONN_UNAVAILABLE,
-        [this, alive](Event&) {
-            scheduler_.callLater(AppConstants::START_RETRY_MS, [this, alive] {
-                if (!alive.expired())
-                    checkConnection();
-            });
-        },
-        alive));
-    stageListeners_.push_back(stage->addListener(
-        CONN_AVAILABLE,
-        [this, removeBoth](Event&) {
-            removeBoth();
-            startConfiguration();
-        },
-        alive));
-    checkConnection();
-}
-
-// Stands in for the reachability check: the network counts as there.
-void Initialize::checkConnection()
-{
-    if (Stage* stage = get<Stage>())
-        stage->dispatch(CONN_AVAILABLE);
+    need<Conn>().waitForNetwork([this] { startConfiguration(); }, alive_);
 }
 
 void Initialize::startConfiguration()
@@ -243,17 +164,21 @@ void Initialize::startConfiguration()
     once(Conf::INIT_COMPLETED, [this](Event&) {
         removeListener(confProblemListener_);
         confProblemListener_ = 0;
+        confRetry_.cancel();
+        if (Conn* conn = get<Conn>())
+            conn->hideOverlay();
         startAnalytics();
     });
     confProblemListener_ = addListener(Conf::INIT_PROBLEM, [this](Event&) { onConfigurationProblem(); });
     create<Conf>().init();
 }
 
-// Until the no-connection overlay exists, a failed load is tried again every 3 s.
-// The connectivity service takes this over: it shows its overlay and loads again
-// once the network answers.
+// A failed load shows the no-connection overlay and is tried again every 3 s; the
+// overlay goes when a load succeeds.
 void Initialize::onConfigurationProblem()
 {
+    if (Conn* conn = get<Conn>())
+        conn->showOverlay();
     confRetry_.cancel();
     const std::weak_ptr<int> alive = alive_;
     confRetry_ = scheduler_.callLater(AppConstants::START_RETRY_MS, [this, alive] {
@@ -285,11 +210,10 @@ void Initialize::startServices()
     fadeSplash();
 }
 
-// Stands in for the message service: the page preloader is "built" at once.
 void Initialize::startMessages()
 {
     once(MESSAGES_INIT_COMPLETED, [this](Event&) { startApp(); });
-    dispatch(MESSAGES_INIT_COMPLETED);
+    create<Messages>().init();
 }
 
 // The application service sends the user check as it is created; the listener is on
@@ -321,7 +245,7 @@ void Initialize::requestHomeScreen()
 {
     NavigationPort* nav = get<NavigationPort>();
     if (!nav)
-        nav = &adopt<NavigationPort>(std::make_shared<StandInNavigation>(*this));
+        nav = &adopt<NavigationPort>(std::make_shared<NavigationPlaceholder>(*this));
     const Conf* conf = get<Conf>();
     Record screen;
     screen.set(QStringLiteral("name"), conf ? conf->HomeScreenParams.value(QStringLiteral("name")) : QJsonValue(""));

@@ -137,7 +137,6 @@ private:
     void startDefaults();          // 3: Defaults, "Defaults_init_completed"
     void startConnection();        // 4: the no-connection overlay, "Conn_init_completed"
     void waitForNetwork();         // 5: "Conn_Available" / "Conn_Unavailable" on the stage
-    void checkConnection();
     void startConfiguration();     // 6: Conf, "Conf_init_completed"
     void onConfigurationProblem(); //    a failed load is tried again
     void startAnalytics();         // 7: "Firebase_init_completed"

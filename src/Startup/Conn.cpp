@@ -18,6 +18,8 @@ Conn::Conn(Initialize& app) : app_(app) {}
 Conn::~Conn()
 {
     retry_.cancel();
+    if (noConnMc)
+        noConnMc->removeFromParent(); // nothing of a gone app stays on the stage
 }
 
 void Conn::init()
@@ -195,20 +197,39 @@ void Conn::slideTo(double x)
 {
     if (!noConnMc)
         return;
+    // Already there, or on its way: a second call must not restart the 0.2 s.
+    if (slideTarget_ == x && app_.tweens().isTweening(noConnMc.get()))
+        return;
+    slideTarget_ = x;
+    if (noConnMc->x() == x) {
+        app_.tweens().killTweensOf(noConnMc.get()); // one on its way elsewhere stops
+        return;
+    }
     TweenVars vars;
     vars.to = {{QStringLiteral("x"), x}};
     app_.tweens().to(noConnMc, SLIDE_SECONDS, std::move(vars));
 }
 
-bool Conn::checkConn()
+void Conn::showOverlay()
+{
+    if (Stage* stage = appStage(app_); stage && noConnMc)
+        stage->addChild(noConnMc); // on top of everything, again after a home reload took it away
+    slideTo(0);
+}
+
+void Conn::hideOverlay()
 {
     const Stg* stg = app_.get<Stg>();
-    const double stageW = stg ? stg->stageW : 0;
+    slideTo(stg ? stg->stageW : 0);
+}
+
+bool Conn::checkConn()
+{
     Stage* stage = appStage(app_);
     if (reachableNow()) {
         deviceOnline = true;
         retry_.cancel();
-        slideTo(stageW);
+        hideOverlay();
         if (Messages* messages = app_.get<Messages>())
             messages->removePreloader();
         if (stage)
@@ -217,9 +238,7 @@ bool Conn::checkConn()
         return true;
     }
     deviceOnline = false;
-    if (stage && noConnMc)
-        stage->addChild(noConnMc); // on top of everything, again after a home reload took it away
-    slideTo(0);
+    showOverlay();
     if (stage)
         stage->dispatch(UNAVAILABLE);
     pruneWaiters();

@@ -48,6 +48,11 @@ public:
     // is raised and, while anyone waits, the next check is due in 3 seconds.
     bool checkConn();
 
+    // The overlay alone, without a check: put on top and slid in, or slid out. The
+    // start-up shows it while the configuration can't be loaded.
+    void showOverlay();
+    void hideOverlay();
+
     // Calls `onAvailable` once, after the first successful check (maybe this one).
     // A waiter whose owner has gone is dropped. Returns an id for cancelWait.
     using WaitId = quint64;
@@ -84,5 +89,6 @@ private:
     std::vector<Waiter> waiters_;
     WaitId nextId_ = 1;
     TimerHandle retry_;
+    double slideTarget_ = -1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // callbacks check it is still there
 };

@@ -1,8 +1,10 @@
 #include "Startup/Messages.h"
 
 #include "Initialize.h"
+#include "Startup/App.h"
 #include "Startup/AppStage.h"
 #include "Startup/Conf.h"
+#include "Startup/Datas.h"
 #include "Startup/Defaults.h"
 #include "Startup/NavigationPort.h"
 #include "Startup/Loaders.h"
@@ -50,6 +52,10 @@ Messages::Messages(Initialize& app) : app_(app)
 Messages::~Messages()
 {
     app_.setDebugHook({});
+    problemRow_.cancel();
+    hide_.cancel();
+    if (preloaderMc)
+        preloaderMc->removeFromParent(); // nothing of a gone app stays on the stage
 }
 
 bool Messages::messagesOn() const
@@ -135,6 +141,8 @@ void Messages::showSystemDialog(const AlertContents& alert)
         if (!me)
             return;
         me->alertActive = false;
+        if (App* application = me->app_.get<App>())
+            application->checkNativeKeypressHandler();
         if (chosen >= 0 && chosen < indexOf.size())
             me->runOption(alert, indexOf.at(chosen), false);
     });
@@ -151,6 +159,10 @@ void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen
         return;
     const AlertOption option = alert.options.at(index);
     if (AlertContents::closes(index)) {
+        // The consent goes before the alert closes.
+        if (alert.action == QLatin1String("gdpr"))
+            if (Datas* datas = app_.get<Datas>())
+                datas->gdprConsent(index == 1 ? QStringLiteral("accept") : QStringLiteral("decline"));
         if (leaveScreen) {
             alertActive = false;
             if (NavigationPort* nav = app_.get<NavigationPort>())

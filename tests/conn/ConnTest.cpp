@@ -144,6 +144,22 @@ TEST_F(ConnTest, OnlineCheckWithTheOverlayHiddenOnlyRemovesThePreloader)
     EXPECT_DOUBLE_EQ(conn->noConnMc->x(), w); // stays where it was
 }
 
+TEST_F(ConnTest, RepeatedOrReversedSlidesEndWhereTheLastOneSays)
+{
+    t.fakes.reachability->setReachable(false);
+    conn->checkConn();
+    t.fakes.reachability->setReachable(true);
+    conn->checkConn(); // before the slide in has moved: it stops where it is
+    t.clock.advance(500);
+    EXPECT_DOUBLE_EQ(conn->noConnMc->x(), w);
+
+    conn->showOverlay();
+    t.clock.advance(150);
+    conn->showOverlay(); // on its way: not restarted
+    t.clock.advance(67);
+    EXPECT_DOUBLE_EQ(conn->noConnMc->x(), 0);
+}
+
 TEST_F(ConnTest, OverlayComesBackOnTopAfterAHomeReloadTookItAway)
 {
     t.stage->removeChildren();

@@ -1,5 +1,7 @@
 #include "Startup/Messages.h"
 
+#include "Startup/Datas.h"
+
 #include "support/MessagingApp.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,28 @@ TEST_F(MessagesTest, OptionEffects)
     EXPECT_EQ(t.navigation().exitCurrentScreens, 3);
     messages->chooseOption(lastAlert(), 1);
     EXPECT_FALSE(messages->alertActive);
+}
+
+// Consent goes with the gdpr options, by the alert page and by the system dialog.
+TEST_F(MessagesTest, ConsentSentByTheGdprOptions)
+{
+    t.app->create<Datas>();
+    const auto consents = [&] {
+        QStringList out;
+        for (const auto& r : t.fakes.http->requests())
+            if (r.var("view") == "gdpr")
+                out << r.var("action");
+        return out;
+    };
+    messages->showAlert("gdpr", "Privacy", "M", false, true);
+    messages->chooseOption(lastAlert(), 2); // privacy page only
+    messages->chooseOption(lastAlert(), 0);
+    messages->showAlert("gdpr", "Privacy", "M", false, true);
+    messages->chooseOption(lastAlert(), 1);
+    t.params(R"({"alert_useSystemDialog":"1"})");
+    messages->showAlert("gdpr", "Privacy", "M", false, true);
+    t.fakes.alerts->choose(1); // offered second: option 0
+    EXPECT_EQ(consents(), (QStringList{"declined", "accepted", "declined"}));
 }
 
 TEST_F(MessagesTest, SystemDialogOffersOptionOneThenZero)
