@@ -275,6 +275,13 @@ void Messages::buildPreloader()
     }
     button->setName(QStringLiteral("preloaderBtn"));
     button->setY(h - button->height());
+    // Laid out, the row takes its text's height: it stays on the bottom edge rather
+    // than where its authored height put it (a longer text would run off the screen).
+    std::weak_ptr<Node> row = button;
+    button->addListener(NodeEvents::FirstShown, [row, h](Event&) {
+        if (const auto r = row.lock())
+            r->setY(h - r->height());
+    });
     button->setX(-w);
     preloaderMc->addChild(button);
     std::weak_ptr<int> alive = alive_;
