@@ -1,6 +1,8 @@
 #include "Startup/Defaults.h"
 
 #include "Initialize.h"
+#include "Startup/App.h"
+#include "Startup/Datas.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -327,4 +329,49 @@ void Defaults::storeConfig(const QString& raw)
 {
     store_.setString(StoreKeys::CONFIG, raw);
     save();
+}
+
+void Defaults::checkIdfa()
+{
+    if (!app_)
+        return;
+    TrackingAuthorisation* tracking = app_->platform().tracking.get();
+    if (!tracking || !tracking->available())
+        return;
+    const auto status = tracking->status();
+    authorisationStatus = TrackingAuthorisation::statusName(status);
+    if (status != TrackingAuthorisation::Status::NotDetermined) {
+        applyAuthorisation(static_cast<int>(status), false);
+        return;
+    }
+    gdprEnabled = false;
+    gdprStatus.clear();
+    if (authorisationListener_ == 0) {
+        // One answer is enough; the listener goes with it.
+        authorisationListener_ = tracking->once(QStringLiteral("trackingAuthorisationChanged"), [this, tracking](Event&) {
+            authorisationListener_ = 0;
+            authorisationStatus = TrackingAuthorisation::statusName(tracking->status());
+            applyAuthorisation(static_cast<int>(tracking->status()), true);
+        }, app_->weak<Defaults>());
+    }
+    tracking->request();
+}
+
+void Defaults::applyAuthorisation(int status, bool answered)
+{
+    using S = TrackingAuthorisation::Status;
+    const auto s = static_cast<S>(status);
+    if (s != S::Authorised && s != S::Denied && s != S::Restricted)
+        return;
+    const QString consent = s == S::Authorised ? QStringLiteral("accepted") : QStringLiteral("declined");
+    if (Datas* datas = app_->get<Datas>()) {
+        datas->setConsent(consent);
+        if (answered)
+            datas->updateGdprConsent();
+    } else {
+        gdprStatus = consent;
+        gdprEnabled = s == S::Authorised;
+    }
+    if (App* application = app_->get<App>())
+        application->userCheck(false);
 }

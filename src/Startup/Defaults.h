@@ -2,6 +2,7 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
+#include "platform/Events.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 
@@ -102,6 +103,11 @@ public:
     // Empties the stored user: id, e-mail, password, web token, barcode and its label.
     void forgetUser();
 
+    // The tracking authorisation (iOS): reads the platform's status into the consent
+    // state, asks the user when it isn't decided yet and, on an answer, sends the
+    // consent update and a new user check. Does nothing without the service (Android).
+    void checkIdfa();
+
 private:
     void firstRunSequence();
     void readStored();
@@ -115,6 +121,9 @@ private:
     static QString mapKey(Map which);
     void debug(const QString& text) const;
 
+    void applyAuthorisation(int status, bool answered);
+
+    ListenerId authorisationListener_ = 0;
     KeyValueStore& store_;
     SecureStore& secrets_;
     const Helper& helper_;

@@ -188,6 +188,8 @@ void Messages::checkGdpr(const QString& status)
     else if (status == QLatin1String("expired"))
         showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title_expired")),
                   p.str(QStringLiteral("gdpr_message_expired")), false, true);
+    else if (Defaults* defaults = app_.get<Defaults>())
+        defaults->checkIdfa();
 }
 
 void Messages::checkAppVersion()
