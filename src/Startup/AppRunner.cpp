@@ -2,6 +2,7 @@
 
 #include "Initialize.h"
 #include "Startup/Trace.h"
+#include "platform/RenderCache.h"
 #include "platform/Renderer.h"
 #include "platform/Screenshots.h"
 #include "platform/Stage.h"
@@ -56,6 +57,7 @@ bool AppRunner::start(QString* why)
     if (!options_.screenshotDir.isEmpty()) {
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
         renderer_ = std::make_unique<Renderer>();
+        renderer_->setCacheFactory(BitmapRenderCache::factory());
         const std::weak_ptr<int> alive = alive_;
         // The splash just before it fades out (this listener comes before the chain's);
         // every main screen once entered.

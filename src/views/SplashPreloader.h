@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/FrameStates.h"
 #include "platform/Node.h"
 #include "platform/Scheduler.h"
 
@@ -7,7 +8,7 @@
 // ("dot1" ... "dot12" of its template) in which a bright dot runs round, leaving a
 // fading trail. It plays from its creation, advancing one state every 1/12 second
 // while it is on the stage; its reference point is its bottom-right corner.
-class SplashPreloader : public Node {
+class SplashPreloader : public Node, public FrameStates {
 public:
     static constexpr int States = 12;
     static constexpr qint64 StateMs = 83;
@@ -16,13 +17,13 @@ public:
     ~SplashPreloader() override;
     QString kind() const override { return QStringLiteral("SplashPreloader"); }
 
-    void play();
+    void play() override;
     void stop();
     bool playing() const { return playing_; }
     // 1 ... States.
     int state() const { return state_; }
     void gotoState(int state);
-    void nextFrame() { gotoState(state_ % States + 1); }
+    void nextFrame() override { gotoState(state_ % States + 1); }
 
 protected:
     void onAddedToStage() override;

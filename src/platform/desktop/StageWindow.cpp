@@ -1,5 +1,7 @@
 #include "platform/desktop/StageWindow.h"
 
+#include "platform/RenderCache.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +23,7 @@ StageWindow::StageWindow(std::shared_ptr<Stage> stage, QWidget* parent) : QWidge
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Selvor"));
+    renderer_.setCacheFactory(BitmapRenderCache::factory());
 
     layer_ = new QWidget(this);
     layer_->setObjectName(QStringLiteral("nativeLayer"));
