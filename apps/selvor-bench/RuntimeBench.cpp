@@ -8,6 +8,14 @@
 
 namespace {
 
+// Time per operation, shown beside the batch time (e.g. "330n" = 330 ns).
+void perOperation(benchmark::State& state, int64_t opsPerIteration)
+{
+    state.SetItemsProcessed(state.iterations() * opsPerIteration);
+    state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations() * opsPerIteration),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Scheduling and running 10,000 delayed calls spread over 10 s; reported per call.
 void BM_DelayedCalls10k(benchmark::State& state)
 {
@@ -20,7 +28,7 @@ void BM_DelayedCalls10k(benchmark::State& state)
         clock.advance(10000);
         benchmark::DoNotOptimize(ran);
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    perOperation(state, 10000);
 }
 BENCHMARK(BM_DelayedCalls10k)->Unit(benchmark::kMicrosecond);
 
@@ -62,7 +70,7 @@ void BM_TweenFrame1000(benchmark::State& state)
     clock.advance(25); // first tick starts them
     for (auto _ : state)
         clock.advance(25); // exactly one frame tick
-    state.SetItemsProcessed(state.iterations() * 1000);
+    perOperation(state, 1000);
 }
 BENCHMARK(BM_TweenFrame1000)->Unit(benchmark::kMicrosecond);
 
@@ -79,7 +87,7 @@ void BM_EventDispatch(benchmark::State& state)
             d.dispatch(e);
     }
     benchmark::DoNotOptimize(calls);
-    state.SetItemsProcessed(state.iterations() * 100000);
+    perOperation(state, 100000);
 }
 BENCHMARK(BM_EventDispatch)->Unit(benchmark::kMillisecond);
 

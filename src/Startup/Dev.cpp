@@ -1,6 +1,7 @@
 #include "Startup/Dev.h"
 
 #include "Initialize.h"
+#include "Startup/Messages.h"
 #include "platform/AppState.h"
 
 #include <QRegularExpression>
@@ -246,4 +247,45 @@ HttpRequest DeviceRegistration::request(const AppConfig& config, const Dev& dev)
     r.url = QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php"));
     r.vars = vars(config, dev);
     return r;
+}
+
+QString Dev::debugDeviceMessage() const
+{
+    DeviceInfo* device = app_ ? app_->platform().device.get() : nullptr;
+    const auto now = [device](QString (DeviceInfo::*fact)() const, const QString& kept) {
+        return device ? (device->*fact)() : kept;
+    };
+    const Stg* stg = app_ ? app_->get<Stg>() : &stg_;
+    const bool high = stg ? stg->highQuality : true;
+    const double fps = app_ ? app_->scheduler().frameRate() : config_.FRAME_RATE;
+    const QList<QPair<QString, QString>> lines = {
+        {QStringLiteral("Name:"), now(&DeviceInfo::deviceName, deviceName)},
+        {QStringLiteral("Brand:"), now(&DeviceInfo::brand, deviceBrand)},
+        {QStringLiteral("Manuf.:"), now(&DeviceInfo::manufacturer, deviceManufacturer)},
+        {QStringLiteral("Device:"), now(&DeviceInfo::deviceCode, deviceDevice)},
+        {QStringLiteral("Model:"), now(&DeviceInfo::model, deviceModel)},
+        {QStringLiteral("PlayerId:"), playerId},
+        {QStringLiteral("UniqueId:"), deviceId},
+        {QStringLiteral("Product:"), now(&DeviceInfo::product, deviceProduct)},
+        {QStringLiteral("Det. as:"), deviceType},
+        {QStringLiteral("Det. Year:"), QString::number(yearClass)},
+        {QStringLiteral("Det. OS:"),
+         deviceOs + QLatin1Char(' ') + osVersion + QStringLiteral(" (Api ") + QString::number(apiLevel) + QLatin1Char(')')},
+        {QStringLiteral("Display Mode:"), currentDisplayMode},
+        {QStringLiteral("Density Pixel:"), QString::number(dp)},
+        {QStringLiteral("Top corr.:"), QString::number(deviceTopCorrection)},
+        {QStringLiteral("Resolution:"), high ? QStringLiteral("HIGH") : QStringLiteral("LOW")},
+        {QStringLiteral("fps:"), QString::number(fps)},
+    };
+    QStringList parts;
+    for (const auto& [label, value] : lines)
+        parts << QStringLiteral("<b>") + label + QStringLiteral("</b> ") + value.toHtmlEscaped();
+    return QStringLiteral("<p>") + parts.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+void Dev::debugDevice(bool show_anyway)
+{
+    Q_UNUSED(show_anyway); // the facts are always shown
+    if (Messages* messages = app_ ? app_->get<Messages>() : nullptr)
+        messages->showAlert(QStringLiteral("close"), QStringLiteral("Info"), debugDeviceMessage(), true, true);
 }

@@ -96,6 +96,12 @@ public:
 
     bool isTablet() const { return devSuffix == QLatin1String("_T"); }
 
+    // The device facts as the info alert shows them: one paragraph, a bold label and
+    // the value per line. Values are escaped; model facts are read from the service now.
+    QString debugDeviceMessage() const;
+    // Shows them as a "close" alert titled "Info", cancelable, shown anyway.
+    void debugDevice(bool show_anyway = false);
+
 private:
     void setScale(bool tablet);
     void completeMetrics();

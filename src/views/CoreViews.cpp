@@ -1,6 +1,11 @@
 #include "views/CoreViews.h"
 
 #include "platform/ViewFactory.h"
+#include "views/FrameRateChecker.h"
 #include "views/SplashPreloader.h"
 
-void registerCoreViews(ViewFactory& factory) { factory.registerView<SplashPreloader>(QStringLiteral("SplashPreloader")); }
+void registerCoreViews(ViewFactory& factory)
+{
+    factory.registerView<SplashPreloader>(QStringLiteral("SplashPreloader"));
+    factory.registerView<FrameRateChecker>(QStringLiteral("FrameRateChecker"));
+}
