@@ -344,7 +344,7 @@ void Defaults::checkIdfa()
     gdprStatus.clear();
     if (authorisationListener_ == 0) {
         // One answer is enough; the listener goes with it.
-        authorisationListener_ = tracking->once(QStringLiteral("trackingAuthorisationChanged"), [this, tracking](Event&) {
+        authorisationListener_ = tracking->once(TrackingAuthorisation::Changed, [this, tracking](Event&) {
             authorisationListener_ = 0;
             authorisationStatus = TrackingAuthorisation::statusName(tracking->status());
             applyAuthorisation(static_cast<int>(tracking->status()), true);
