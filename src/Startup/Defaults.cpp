@@ -190,20 +190,17 @@ void Defaults::moveLegacySecrets()
     // Earlier installs kept the password (ciphered) and the web token in the settings
     // file; they belong in the secure store.
     bool moved = false;
-    if (store_.contains(PASSWORD)) {
-        const QString ciphered = store_.string(PASSWORD).value_or(QString());
-        if (!ciphered.isEmpty() && !secrets_.read(PASSWORD))
-            secrets_.write(PASSWORD, helper_.decrypt(ciphered));
-        store_.remove(PASSWORD);
+    const auto move = [&](QLatin1String key, const auto& plain) {
+        if (!store_.contains(key))
+            return;
+        const QString kept = store_.string(key).value_or(QString());
+        if (!kept.isEmpty() && !secrets_.read(key))
+            secrets_.write(key, plain(kept));
+        store_.remove(key);
         moved = true;
-    }
-    if (store_.contains(WEBTOKEN)) {
-        const QString token = store_.string(WEBTOKEN).value_or(QString());
-        if (!token.isEmpty() && !secrets_.read(WEBTOKEN))
-            secrets_.write(WEBTOKEN, token);
-        store_.remove(WEBTOKEN);
-        moved = true;
-    }
+    };
+    move(PASSWORD, [&](const QString& ciphered) { return helper_.decrypt(ciphered); });
+    move(WEBTOKEN, [](const QString& token) { return token; });
     if (moved)
         save();
 }
@@ -218,18 +215,21 @@ void Defaults::forgetUser()
     storeBarcodeBtnLabel(QString());
 }
 
+void Defaults::storeText(QString& field, QLatin1String key, const QString& value)
+{
+    field = value;
+    store_.setString(key, value);
+    save();
+}
+
 void Defaults::storeUserid(const QString& value)
 {
-    userid = value;
-    store_.setString(StoreKeys::USERID, value);
-    save();
+    storeText(userid, StoreKeys::USERID, value);
 }
 
 void Defaults::storeEmail(const QString& value)
 {
-    email = value;
-    store_.setString(StoreKeys::EMAIL, value);
-    save();
+    storeText(email, StoreKeys::EMAIL, value);
 }
 
 void Defaults::storePassword(const QString& plain)
@@ -246,16 +246,12 @@ void Defaults::storeWebtoken(const QString& value)
 
 void Defaults::storeUserbarcode(const QString& value)
 {
-    userbarcode = value;
-    store_.setString(StoreKeys::USERBARCODE, value);
-    save();
+    storeText(userbarcode, StoreKeys::USERBARCODE, value);
 }
 
 void Defaults::storeBarcodeBtnLabel(const QString& value)
 {
-    barcodeBtnLabel = value;
-    store_.setString(StoreKeys::BARCODE_BTN_LABEL, value);
-    save();
+    storeText(barcodeBtnLabel, StoreKeys::BARCODE_BTN_LABEL, value);
 }
 
 void Defaults::storeKeepMeLogged(bool value)
@@ -348,7 +344,7 @@ void Defaults::checkIdfa()
     gdprStatus.clear();
     if (authorisationListener_ == 0) {
         // One answer is enough; the listener goes with it.
-        authorisationListener_ = tracking->once(QStringLiteral("trackingAuthorisationChanged"), [this, tracking](Event&) {
+        authorisationListener_ = tracking->once(TrackingAuthorisation::Changed, [this, tracking](Event&) {
             authorisationListener_ = 0;
             authorisationStatus = TrackingAuthorisation::statusName(tracking->status());
             applyAuthorisation(static_cast<int>(tracking->status()), true);

@@ -114,6 +114,7 @@ private:
     void moveLegacySecrets();
     void save();
     void writeSecret(const QString& key, const QString& value);
+    void storeText(QString& field, QLatin1String key, const QString& value);
     QJsonObject readMap(const QString& key) const;
     bool readFlag(const QString& key, bool fallback) const;
     QString readText(const QString& key) const;

@@ -26,6 +26,12 @@ double densityFor(const Node& container, QSizeF area)
     return d;
 }
 
+// The area a load fills: a size of 0 or less takes the container's current one.
+QSizeF areaFor(const Node& container, double width, double height)
+{
+    return QSizeF(width > 0 ? width : container.width(), height > 0 ? height : container.height());
+}
+
 } // namespace
 
 struct Loaders::Load {
@@ -40,6 +46,18 @@ struct Loaders::Load {
     std::weak_ptr<Node> actionTarget;
     bool hadParent = false;
     bool wasOnStage = false;
+
+    static Load fitted(const QString& url, const QString& scale, const QString& vAlign, const QString& hAlign,
+                       bool crop)
+    {
+        Load load;
+        load.request.url = QUrl(url);
+        load.request.scale = ImageFit::scaleMode(scale);
+        load.request.vAlign = ImageFit::vAlign(vAlign);
+        load.request.hAlign = ImageFit::hAlign(hAlign);
+        load.request.crop = crop;
+        return load;
+    }
 };
 
 Loaders::Loaders(Initialize& app) : app_(app) {}
@@ -55,18 +73,12 @@ void Loaders::loadImage(const QString& image, double tweenTime, const NodePtr& c
         app_.debug(QStringLiteral("application"), QStringLiteral("loadImage without a container: ") + image);
         return;
     }
-    Load load;
-    load.request.url = QUrl(image);
-    load.request.scale = ImageFit::scaleMode(scale);
-    load.request.vAlign = ImageFit::vAlign(vAlign);
-    load.request.hAlign = ImageFit::hAlign(hAlign);
-    load.request.crop = crop;
+    Load load = Load::fitted(image, scale, vAlign, hAlign, crop);
     load.request.noCache = noCache;
     load.name = name.isEmpty() ? DefaultImageName : name;
     load.tweenTime = std::isfinite(tweenTime) ? tweenTime : 0;
     load.eventName = eventName;
-    const QSizeF area(width > 0 ? width : container->width(), height > 0 ? height : container->height());
-    load.area = area;
+    load.area = areaFor(*container, width, height);
     start(std::move(load), container);
 }
 
@@ -79,18 +91,12 @@ void Loaders::loadImageAlternate(const QString& image, const QString& alternativ
         app_.debug(QStringLiteral("application"), QStringLiteral("loadImageAlternate without a container: ") + image);
         return;
     }
-    Load load;
-    load.request.url = QUrl(image);
+    Load load = Load::fitted(image, scale, vAlign, hAlign, crop);
     load.request.fallbackUrl = QUrl(alternative);
-    load.request.scale = ImageFit::scaleMode(scale);
-    load.request.vAlign = ImageFit::vAlign(vAlign);
-    load.request.hAlign = ImageFit::hAlign(hAlign);
-    load.request.crop = crop;
     load.request.noCache = noCache;
     load.name = DefaultImageName;
     load.eventName = eventName;
-    const QSizeF area(width > 0 ? width : container->width(), height > 0 ? height : container->height());
-    load.area = area;
+    load.area = areaFor(*container, width, height);
     start(std::move(load), container);
 }
 
@@ -114,13 +120,8 @@ void Loaders::iconpack(const QString& iconName, const NodePtr& container, const 
 {
     if (!folder || !container)
         return;
-    Load load;
-    load.request.url = QUrl(iconAddress(iconName, folder));
-    load.request.scale = ImageFit::scaleMode(scale);
-    load.request.vAlign = ImageFit::vAlign(vAlign);
-    load.request.hAlign = ImageFit::hAlign(hAlign);
-    load.request.crop = false;
-    load.area = QSizeF(container->width(), container->height());
+    Load load = Load::fitted(iconAddress(iconName, folder), scale, vAlign, hAlign, false);
+    load.area = areaFor(*container, 0, 0);
     load.name = DefaultImageName;
     load.icon = true;
     load.action = actionOnLoad;

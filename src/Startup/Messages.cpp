@@ -15,7 +15,6 @@
 #include "platform/ViewFactory.h"
 #include "views/LoopingStates.h"
 #include "views/MessagesViews.h"
-#include "views/SplashPreloader.h"
 
 #include <QColor>
 #include <QDebug>
@@ -349,16 +348,12 @@ void Messages::removePreloader()
 
 void Messages::startForeground()
 {
-    if (auto* spinner = dynamic_cast<SplashPreloader*>(preloader.get()))
-        spinner->play();
-    else if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+    if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
         looping->play();
 }
 
 void Messages::stopForeground()
 {
-    if (auto* spinner = dynamic_cast<SplashPreloader*>(preloader.get()))
-        spinner->stop();
-    else if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+    if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
         looping->stop();
 }

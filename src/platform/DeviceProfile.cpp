@@ -10,103 +10,76 @@ double DeviceProfile::diagonalInches() const
 namespace DeviceProfiles {
 
 namespace {
-DeviceProfile make(const char* id)
+struct Row {
+    const char* id;
+    const char* os;
+    const char* osVersion;
+    int apiLevel;
+    int widthPx, heightPx;
+    double dpi, density;
+    int statusBarPx, cutoutTopPx;
+    int yearClass;
+    bool hasVibrator;
+    const char *deviceName, *brand, *manufacturer, *deviceCode, *model, *product;
+};
+
+// The first row is the default profile.
+constexpr Row kProfiles[] = {
+    {"android-phone", "Android", "13", 33, 1080, 2340, 420, 2.625, 63, 63, 2019, true, "Selvor Phone", "selvor",
+     "Selvor Devices", "svphone", "SV-P1", "svphone_eea"},
+    {"android-tablet", "Android", "12", 31, 1600, 2560, 320, 2, 48, 0, 2018, false, "Selvor Tab", "selvor",
+     "Selvor Devices", "svtab", "SV-T10", "svtab_eea"},
+    {"ios-phone", "iOS", "16.4", 0, 1170, 2532, 460, 3, 141, 141, 2020, true, "iPhone", "Apple", "Apple",
+     "iPhone13,2", "iPhone", "iPhone13,2"},
+    {"ios-tablet", "iOS", "16.4", 0, 1620, 2160, 264, 2, 40, 0, 2019, false, "iPad", "Apple", "Apple", "iPad7,11",
+     "iPad", "iPad7,11"},
+};
+
+DeviceProfile fromRow(const Row& r)
 {
+    const auto s = [](const char* t) { return QString::fromLatin1(t); };
     DeviceProfile p;
-    p.id = QString::fromLatin1(id);
-    if (p.id == QLatin1String("android-phone")) {
-        p.os = QStringLiteral("Android");
-        p.osVersion = QStringLiteral("13");
-        p.apiLevel = 33;
-        p.widthPx = 1080;
-        p.heightPx = 2340;
-        p.dpi = 420;
-        p.density = 2.625;
-        p.statusBarPx = 63;
-        p.cutoutTopPx = 63;
-        p.yearClass = 2019;
-        p.deviceName = QStringLiteral("Selvor Phone");
-        p.brand = QStringLiteral("selvor");
-        p.manufacturer = QStringLiteral("Selvor Devices");
-        p.deviceCode = QStringLiteral("svphone");
-        p.model = QStringLiteral("SV-P1");
-        p.product = QStringLiteral("svphone_eea");
-    } else if (p.id == QLatin1String("android-tablet")) {
-        p.os = QStringLiteral("Android");
-        p.osVersion = QStringLiteral("12");
-        p.apiLevel = 31;
-        p.widthPx = 1600;
-        p.heightPx = 2560;
-        p.dpi = 320;
-        p.density = 2;
-        p.statusBarPx = 48;
-        p.cutoutTopPx = 0;
-        p.yearClass = 2018;
-        p.hasVibrator = false;
-        p.deviceName = QStringLiteral("Selvor Tab");
-        p.brand = QStringLiteral("selvor");
-        p.manufacturer = QStringLiteral("Selvor Devices");
-        p.deviceCode = QStringLiteral("svtab");
-        p.model = QStringLiteral("SV-T10");
-        p.product = QStringLiteral("svtab_eea");
-    } else if (p.id == QLatin1String("ios-phone")) {
-        p.os = QStringLiteral("iOS");
-        p.osVersion = QStringLiteral("16.4");
-        p.widthPx = 1170;
-        p.heightPx = 2532;
-        p.dpi = 460;
-        p.density = 3;
-        p.statusBarPx = 141;
-        p.cutoutTopPx = 141;
-        p.yearClass = 2020;
-        p.deviceName = QStringLiteral("iPhone");
-        p.brand = QStringLiteral("Apple");
-        p.manufacturer = QStringLiteral("Apple");
-        p.deviceCode = QStringLiteral("iPhone13,2");
-        p.model = QStringLiteral("iPhone");
-        p.product = QStringLiteral("iPhone13,2");
-    } else if (p.id == QLatin1String("ios-tablet")) {
-        p.os = QStringLiteral("iOS");
-        p.osVersion = QStringLiteral("16.4");
-        p.widthPx = 1620;
-        p.heightPx = 2160;
-        p.dpi = 264;
-        p.density = 2;
-        p.statusBarPx = 40;
-        p.cutoutTopPx = 0;
-        p.yearClass = 2019;
-        p.hasVibrator = false;
-        p.deviceName = QStringLiteral("iPad");
-        p.brand = QStringLiteral("Apple");
-        p.manufacturer = QStringLiteral("Apple");
-        p.deviceCode = QStringLiteral("iPad7,11");
-        p.model = QStringLiteral("iPad");
-        p.product = QStringLiteral("iPad7,11");
-    } else {
-        p.id.clear();
-    }
+    p.id = s(r.id);
+    p.os = s(r.os);
+    p.osVersion = s(r.osVersion);
+    p.apiLevel = r.apiLevel;
+    p.widthPx = r.widthPx;
+    p.heightPx = r.heightPx;
+    p.dpi = r.dpi;
+    p.density = r.density;
+    p.statusBarPx = r.statusBarPx;
+    p.cutoutTopPx = r.cutoutTopPx;
+    p.yearClass = r.yearClass;
+    p.hasVibrator = r.hasVibrator;
+    p.deviceName = s(r.deviceName);
+    p.brand = s(r.brand);
+    p.manufacturer = s(r.manufacturer);
+    p.deviceCode = s(r.deviceCode);
+    p.model = s(r.model);
+    p.product = s(r.product);
     return p;
 }
 } // namespace
 
 QStringList names()
 {
-    return {QStringLiteral("android-phone"), QStringLiteral("android-tablet"), QStringLiteral("ios-phone"),
-            QStringLiteral("ios-tablet")};
+    QStringList out;
+    for (const Row& r : kProfiles)
+        out << QString::fromLatin1(r.id);
+    return out;
 }
 
 std::optional<DeviceProfile> byName(const QString& name)
 {
-    const QByteArray n = name.toLatin1();
-    DeviceProfile p = make(n.constData());
-    if (p.id.isEmpty())
-        return std::nullopt;
-    return p;
+    for (const Row& r : kProfiles)
+        if (name == QLatin1String(r.id))
+            return fromRow(r);
+    return std::nullopt;
 }
 
 DeviceProfile defaultProfile()
 {
-    return make("android-phone");
+    return fromRow(kProfiles[0]);
 }
 
 } // namespace DeviceProfiles

@@ -1,8 +1,9 @@
 #include "platform/Filters.h"
 
+#include <algorithm>
 #include <cmath>
 
-Blur::Shadow DropShadowFilter::shadow() const
+Blur::Shadow ShapeShadowFilter::shadow() const
 {
     Blur::Shadow s;
     s.color = color;
@@ -11,29 +12,19 @@ Blur::Shadow DropShadowFilter::shadow() const
     s.blurY = blurY;
     s.strength = strength;
     s.passes = std::clamp(quality, 1, 15);
+    return s;
+}
+
+QMarginsF ShapeShadowFilter::outset(const FilterContext&) const { return QMarginsF(Blur::shadowMargins(shadow())); }
+
+void ShapeShadowFilter::apply(Layer& layer, const FilterContext&) const { Blur::shadow(layer.image, shadow()); }
+
+Blur::Shadow DropShadowFilter::shadow() const
+{
+    Blur::Shadow s = ShapeShadowFilter::shadow();
     const double a = angle * M_PI / 180.0;
     const double d = std::isfinite(distance) ? distance : 0;
     s.offset = QPoint(int(std::lround(std::cos(a) * d)), int(std::lround(std::sin(a) * d)));
     s.hideObject = hideObject;
     return s;
 }
-
-QMarginsF DropShadowFilter::outset(const FilterContext&) const { return QMarginsF(Blur::shadowMargins(shadow())); }
-
-void DropShadowFilter::apply(Layer& layer, const FilterContext&) const { Blur::shadow(layer.image, shadow()); }
-
-Blur::Shadow GlowFilter::shadow() const
-{
-    Blur::Shadow s;
-    s.color = color;
-    s.alpha = alpha;
-    s.blurX = blurX;
-    s.blurY = blurY;
-    s.strength = strength;
-    s.passes = std::clamp(quality, 1, 15);
-    return s;
-}
-
-QMarginsF GlowFilter::outset(const FilterContext&) const { return QMarginsF(Blur::shadowMargins(shadow())); }
-
-void GlowFilter::apply(Layer& layer, const FilterContext&) const { Blur::shadow(layer.image, shadow()); }

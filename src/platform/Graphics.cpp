@@ -21,7 +21,6 @@ void Graphics::clear()
     items_.clear();
     fill_.reset();
     stroke_.reset();
-    bitmaps_ = 0;
     if (had)
         changed();
 }
@@ -59,10 +58,13 @@ void Graphics::lineStyle(double thickness, const QColor& color, double alpha)
         stroke_ = Stroke{thickness, color, std::clamp(alpha, 0.0, 1.0)};
 }
 
+bool Graphics::hasBitmaps() const
+{
+    return std::any_of(items_.begin(), items_.end(), [](const Item& i) { return i.kind == Kind::Bitmap; });
+}
+
 void Graphics::add(Item item)
 {
-    if (item.kind == Kind::Bitmap)
-        ++bitmaps_;
     items_.push_back(std::move(item));
     changed();
 }

@@ -61,7 +61,7 @@ public:
     // Whether a point in the node's coordinates lies on a drawn shape (any alpha).
     bool hitTest(const QPointF& p) const;
     // Whether any bitmap is drawn (they need the colour transform applied to pixels).
-    bool hasBitmaps() const { return bitmaps_ > 0; }
+    bool hasBitmaps() const;
 
     void paint(QPainter& painter, const PaintContext& ctx) const;
 
@@ -101,5 +101,4 @@ private:
     std::vector<Item> items_;
     std::optional<Fill> fill_;
     std::optional<Stroke> stroke_;
-    int bitmaps_ = 0;
 };

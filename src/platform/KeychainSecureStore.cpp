@@ -14,7 +14,29 @@
 
 namespace {
 const QString kService = QStringLiteral("selvor");
+
+// Starts the job and waits at most timeoutMs for its answer. True: it answered and the
+// caller deletes it. False: it is left to delete itself whenever it answers.
+bool startAndWait(QKeychain::Job* job, int timeoutMs)
+{
+    job->setAutoDelete(false);
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished) {
+        job->setAutoDelete(true);
+        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+    }
+    return finished;
 }
+} // namespace
 
 KeychainSecureStore::KeychainSecureStore(const QString& dataDir, int probeTimeoutMs) : timeoutMs_(probeTimeoutMs)
 {
@@ -23,25 +45,10 @@ KeychainSecureStore::KeychainSecureStore(const QString& dataDir, int probeTimeou
              QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
 
     auto* job = new QKeychain::ReadPasswordJob(kService, this);
-    job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(entry_);
-    QEventLoop loop;
-    bool finished = false;
-    connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(probeTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (!finished) {
+    if (!startAndWait(job, probeTimeoutMs)) {
         qCInfo(lcPlatform) << "secure store: no keyring answered; secrets last for this run only";
-        // The job may still answer later; let it delete itself then.
-        job->setAutoDelete(true);
-        connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
         return;
     }
     if (job->error() == QKeychain::NoError) {
@@ -106,22 +113,7 @@ void KeychainSecureStore::forget()
     if (!persistent_)
         return;
     auto* job = new QKeychain::DeletePasswordJob(kService, this);
-    job->setAutoDelete(false);
     job->setKey(entry_);
-    QEventLoop loop;
-    bool finished = false;
-    connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs_, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (finished)
+    if (startAndWait(job, timeoutMs_))
         delete job;
-    else {
-        job->setAutoDelete(true);
-        connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
-    }
 }

@@ -267,20 +267,22 @@ bool usable(double v)
 }
 } // namespace
 
+void Node::setTransformValue(double& field, double v)
+{
+    if (v == field || !usable(v))
+        return;
+    field = v;
+    transformChanged();
+}
+
 void Node::setX(double v)
 {
-    if (v == x_ || !usable(v))
-        return;
-    x_ = v;
-    transformChanged();
+    setTransformValue(x_, v);
 }
 
 void Node::setY(double v)
 {
-    if (v == y_ || !usable(v))
-        return;
-    y_ = v;
-    transformChanged();
+    setTransformValue(y_, v);
 }
 
 void Node::setPosition(double x, double y)
@@ -294,18 +296,12 @@ void Node::setPosition(double x, double y)
 
 void Node::setScaleX(double v)
 {
-    if (v == sx_ || !usable(v))
-        return;
-    sx_ = v;
-    transformChanged();
+    setTransformValue(sx_, v);
 }
 
 void Node::setScaleY(double v)
 {
-    if (v == sy_ || !usable(v))
-        return;
-    sy_ = v;
-    transformChanged();
+    setTransformValue(sy_, v);
 }
 
 void Node::setScale(double v)
@@ -318,10 +314,7 @@ void Node::setScale(double v)
 
 void Node::setRotation(double degrees)
 {
-    if (degrees == rot_ || !usable(degrees))
-        return;
-    rot_ = degrees;
-    transformChanged();
+    setTransformValue(rot_, degrees);
 }
 
 QTransform Node::localToParent() const
@@ -426,34 +419,37 @@ double Node::height() const
 
 // Parent-space width of a rotated box is |cos|*sx*w + |sin|*sy*h (height: |sin|*sx*w +
 // |cos|*sy*h); the scale along the axis that contributes most is solved for the value.
-void Node::setWidth(double w)
+void Node::setExtent(double v, bool horizontal)
 {
-    if (!usable(w))
+    if (!usable(v))
         return;
     const auto& b = localBounds();
     if (!b || (b->width() == 0 && b->height() == 0))
         return;
     const double r = rot_ * M_PI / 180.0;
     const double c = rot_ == 0 ? 1 : std::abs(std::cos(r)), s = rot_ == 0 ? 0 : std::abs(std::sin(r));
-    if (c >= s && b->width() > 0)
-        setScaleX(std::copysign((w - s * std::abs(sy_) * b->height()) / (c * b->width()), sx_ == 0 ? 1.0 : sx_));
-    else if (s > c && b->height() > 0)
-        setScaleY(std::copysign((w - c * std::abs(sx_) * b->width()) / (s * b->height()), sy_ == 0 ? 1.0 : sy_));
+    // "Along" is the box side that lies on the measured axis unrotated, "across" the other one.
+    const double along = horizontal ? b->width() : b->height();
+    const double across = horizontal ? b->height() : b->width();
+    const double alongScale = horizontal ? sx_ : sy_;
+    const double acrossScale = horizontal ? sy_ : sx_;
+    const auto setAlong = [&](double k) { horizontal ? setScaleX(k) : setScaleY(k); };
+    const auto setAcross = [&](double k) { horizontal ? setScaleY(k) : setScaleX(k); };
+    const auto sign = [](double k) { return k == 0 ? 1.0 : k; };
+    if (c >= s && along > 0)
+        setAlong(std::copysign((v - s * std::abs(acrossScale) * across) / (c * along), sign(alongScale)));
+    else if (s > c && across > 0)
+        setAcross(std::copysign((v - c * std::abs(alongScale) * along) / (s * across), sign(acrossScale)));
+}
+
+void Node::setWidth(double w)
+{
+    setExtent(w, true);
 }
 
 void Node::setHeight(double h)
 {
-    if (!usable(h))
-        return;
-    const auto& b = localBounds();
-    if (!b || (b->width() == 0 && b->height() == 0))
-        return;
-    const double r = rot_ * M_PI / 180.0;
-    const double c = rot_ == 0 ? 1 : std::abs(std::cos(r)), s = rot_ == 0 ? 0 : std::abs(std::sin(r));
-    if (c >= s && b->height() > 0)
-        setScaleY(std::copysign((h - s * std::abs(sx_) * b->width()) / (c * b->height()), sy_ == 0 ? 1.0 : sy_));
-    else if (s > c && b->width() > 0)
-        setScaleX(std::copysign((h - c * std::abs(sy_) * b->height()) / (s * b->width()), sx_ == 0 ? 1.0 : sx_));
+    setExtent(h, false);
 }
 
 // ---------------------------------------------------------------- visual state
@@ -639,12 +635,9 @@ QTransform Node::maskToLocal() const
     const Node* rootB = mask_.get();
     while (rootB->parent_)
         rootB = rootB->parent_;
+    const QTransform toOurs = rootA == rootB ? localToGlobalTransform() : localToParent();
     bool ok = false;
-    if (rootA == rootB) {
-        const QTransform inv = localToGlobalTransform().inverted(&ok);
-        return ok ? mask_->localToGlobalTransform() * inv : QTransform();
-    }
-    const QTransform inv = localToParent().inverted(&ok);
+    const QTransform inv = toOurs.inverted(&ok);
     return ok ? mask_->localToGlobalTransform() * inv : QTransform();
 }
 
@@ -742,61 +735,70 @@ bool Node::dispatchBubbling(Event& event)
 
 // ---------------------------------------------------------------- tweening
 
+namespace {
+struct TweenProperty {
+    const char* name;
+    std::optional<double> (*get)(const Node&);
+    void (*set)(Node&, double);
+};
+
+// The scroll rectangle's position tweens only while the node has one.
+const TweenProperty kTweenProperties[] = {
+    {"x", [](const Node& n) -> std::optional<double> { return n.x(); }, [](Node& n, double v) { n.setX(v); }},
+    {"y", [](const Node& n) -> std::optional<double> { return n.y(); }, [](Node& n, double v) { n.setY(v); }},
+    {"alpha", [](const Node& n) -> std::optional<double> { return n.alpha(); },
+     [](Node& n, double v) { n.setAlpha(v); }},
+    {"scaleX", [](const Node& n) -> std::optional<double> { return n.scaleX(); },
+     [](Node& n, double v) { n.setScaleX(v); }},
+    {"scaleY", [](const Node& n) -> std::optional<double> { return n.scaleY(); },
+     [](Node& n, double v) { n.setScaleY(v); }},
+    {"rotation", [](const Node& n) -> std::optional<double> { return n.rotation(); },
+     [](Node& n, double v) { n.setRotation(v); }},
+    {"width", [](const Node& n) -> std::optional<double> { return n.width(); },
+     [](Node& n, double v) { n.setWidth(v); }},
+    {"height", [](const Node& n) -> std::optional<double> { return n.height(); },
+     [](Node& n, double v) { n.setHeight(v); }},
+    {"brightness", [](const Node& n) -> std::optional<double> { return n.brightness(); },
+     [](Node& n, double v) { n.setBrightness(v); }},
+    {"tintAmount", [](const Node& n) -> std::optional<double> { return n.tintAmount(); },
+     [](Node& n, double v) { n.setTintAmount(v); }},
+    {"scrollRectX",
+     [](const Node& n) -> std::optional<double> {
+         return n.scrollRect() ? std::optional<double>(n.scrollRect()->x()) : std::nullopt;
+     },
+     [](Node& n, double v) {
+         if (const auto r = n.scrollRect())
+             n.setScrollRect(QRectF(v, r->y(), r->width(), r->height()));
+     }},
+    {"scrollRectY",
+     [](const Node& n) -> std::optional<double> {
+         return n.scrollRect() ? std::optional<double>(n.scrollRect()->y()) : std::nullopt;
+     },
+     [](Node& n, double v) {
+         if (const auto r = n.scrollRect())
+             n.setScrollRect(QRectF(r->x(), v, r->width(), r->height()));
+     }},
+};
+
+const TweenProperty* tweenProperty(const QString& name)
+{
+    for (const TweenProperty& p : kTweenProperties)
+        if (name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+} // namespace
+
 std::optional<double> Node::tweenGet(const QString& p) const
 {
-    if (p == QLatin1String("x"))
-        return x_;
-    if (p == QLatin1String("y"))
-        return y_;
-    if (p == QLatin1String("alpha"))
-        return alpha_;
-    if (p == QLatin1String("scaleX"))
-        return sx_;
-    if (p == QLatin1String("scaleY"))
-        return sy_;
-    if (p == QLatin1String("rotation"))
-        return rot_;
-    if (p == QLatin1String("width"))
-        return width();
-    if (p == QLatin1String("height"))
-        return height();
-    if (p == QLatin1String("brightness"))
-        return brightness_;
-    if (p == QLatin1String("tintAmount"))
-        return tintAmount_;
-    if (p == QLatin1String("scrollRectX") && scrollRect_)
-        return scrollRect_->x();
-    if (p == QLatin1String("scrollRectY") && scrollRect_)
-        return scrollRect_->y();
-    return std::nullopt;
+    const TweenProperty* prop = tweenProperty(p);
+    return prop ? prop->get(*this) : std::nullopt;
 }
 
 void Node::tweenSet(const QString& p, double v)
 {
-    if (p == QLatin1String("x"))
-        setX(v);
-    else if (p == QLatin1String("y"))
-        setY(v);
-    else if (p == QLatin1String("alpha"))
-        setAlpha(v);
-    else if (p == QLatin1String("scaleX"))
-        setScaleX(v);
-    else if (p == QLatin1String("scaleY"))
-        setScaleY(v);
-    else if (p == QLatin1String("rotation"))
-        setRotation(v);
-    else if (p == QLatin1String("width"))
-        setWidth(v);
-    else if (p == QLatin1String("height"))
-        setHeight(v);
-    else if (p == QLatin1String("brightness"))
-        setBrightness(v);
-    else if (p == QLatin1String("tintAmount"))
-        setTintAmount(v);
-    else if (p == QLatin1String("scrollRectX") && scrollRect_)
-        setScrollRect(QRectF(v, scrollRect_->y(), scrollRect_->width(), scrollRect_->height()));
-    else if (p == QLatin1String("scrollRectY") && scrollRect_)
-        setScrollRect(QRectF(scrollRect_->x(), v, scrollRect_->width(), scrollRect_->height()));
+    if (const TweenProperty* prop = tweenProperty(p))
+        prop->set(*this, v);
 }
 
 // ---------------------------------------------------------------- dump

@@ -231,7 +231,7 @@ public:
     const NodePtr& mask() const { return mask_; }
     // Refused (false) for this node itself or one of its ancestors.
     bool setMask(const NodePtr& mask);
-    bool isMask() const { return maskUsers_ > 0; }
+    bool isMask() const { return maskedBy_ != nullptr; }
 
     // --- drawing
     Graphics& graphics() { return graphics_; }
@@ -303,6 +303,8 @@ private:
     friend class Renderer;
 
     void transformChanged();
+    void setTransformValue(double& field, double v);
+    void setExtent(double v, bool horizontal); // width or height, by scaling
     void visualChanged();
     void boundsChanged();
     void bumpRevision();
@@ -331,7 +333,6 @@ private:
     std::optional<QRectF> scrollRect_;
     NodePtr mask_;
     Node* maskedBy_ = nullptr; // the node this one masks (one at a time)
-    int maskUsers_ = 0;
 
     Graphics graphics_{this};
     std::vector<std::shared_ptr<NodeFilter>> filters_;

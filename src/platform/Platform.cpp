@@ -6,38 +6,27 @@ bool Platform::complete() const
            haptics && sounds && share && tracking && push && localNotifications && analytics;
 }
 
-namespace {
-template <typename T, typename Base, typename... Args>
-T* install(std::unique_ptr<Base>& slot, Args&&... args)
-{
-    auto p = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = p.get();
-    slot = std::move(p);
-    return raw;
-}
-} // namespace
-
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options)
 {
     FakePlatform f;
     Platform& p = f.platform;
-    f.http = install<FakeHttpTransport>(p.http, scheduler);
-    f.images = install<FakeImageSource>(p.images, scheduler);
+    f.http = Platform::install<FakeHttpTransport>(p.http, scheduler);
+    f.images = Platform::install<FakeImageSource>(p.images, scheduler);
     f.images->setAnyImage(QSize(8, 8), QColor(128, 128, 128));
-    f.store = install<MemoryKeyValueStore>(p.store);
-    f.secrets = install<MemorySecureStore>(p.secrets);
-    f.device = install<ProfileDeviceInfo>(p.device, options.profile, options.uniqueId);
-    f.appState = install<FakeAppState>(p.appState);
-    f.reachability = install<FakeReachability>(p.reachability);
-    f.urls = install<FakeUrlOpener>(p.urls);
-    f.toasts = install<FakeToasts>(p.toasts);
-    f.alerts = install<FakeAlerts>(p.alerts);
-    f.haptics = install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);
-    f.sounds = install<RecordingSounds>(p.sounds);
-    f.share = install<FakeShareSheet>(p.share);
-    f.tracking = install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
-    f.push = install<StandInPush>(p.push, scheduler);
-    f.localNotifications = install<StandInLocalNotifications>(p.localNotifications, scheduler);
-    f.analytics = install<RecordingAnalytics>(p.analytics);
+    f.store = Platform::install<MemoryKeyValueStore>(p.store);
+    f.secrets = Platform::install<MemorySecureStore>(p.secrets);
+    f.device = Platform::install<ProfileDeviceInfo>(p.device, options.profile, options.uniqueId);
+    f.appState = Platform::install<FakeAppState>(p.appState);
+    f.reachability = Platform::install<FakeReachability>(p.reachability);
+    f.urls = Platform::install<FakeUrlOpener>(p.urls);
+    f.toasts = Platform::install<FakeToasts>(p.toasts);
+    f.alerts = Platform::install<FakeAlerts>(p.alerts);
+    f.haptics = Platform::install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);
+    f.sounds = Platform::install<RecordingSounds>(p.sounds);
+    f.share = Platform::install<FakeShareSheet>(p.share);
+    f.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
+    f.push = Platform::install<StandInPush>(p.push, scheduler);
+    f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
+    f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
     return f;
 }

@@ -39,6 +39,17 @@ struct Platform {
 
     // True when every member is set.
     bool complete() const;
+
+    // Makes a T in one of the slots above and returns it typed (for the builders'
+    // typed access).
+    template <typename T, typename Base, typename... Args>
+    static T* install(std::unique_ptr<Base>& slot, Args&&... args)
+    {
+        auto p = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = p.get();
+        slot = std::move(p);
+        return raw;
+    }
 };
 
 // The test set: fakes and stand-ins, all on the given scheduler, with typed access

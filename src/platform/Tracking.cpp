@@ -40,5 +40,5 @@ void StandInTracking::change(Status s)
     if (!available_ || s == status_)
         return;
     status_ = s;
-    dispatch(QStringLiteral("trackingAuthorisationChanged"), {{QStringLiteral("status"), statusName(s)}});
+    dispatch(Changed, {{QStringLiteral("status"), statusName(s)}});
 }

@@ -7,9 +7,10 @@
 
 // The tracking authorisation some systems ask the user for (iOS). Absent on Android:
 // available() is false there and nothing else does anything.
-// Event: "trackingAuthorisationChanged" (field "status": statusName()).
 class TrackingAuthorisation : public EventDispatcher {
 public:
+    // Raised on every change, with the field "status": statusName().
+    static inline const QString Changed = QStringLiteral("trackingAuthorisationChanged");
     enum class Status { NotDetermined, Restricted, Denied, Authorised };
     static QString statusName(Status s); // "notDetermined", "restricted", "denied", "authorised"
 

@@ -27,7 +27,14 @@ void LoopingStates::stop()
 
 void LoopingStates::nextFrame()
 {
-    state_ = state_ >= last_ ? first_ : state_ + 1;
+    gotoState(state_ >= last_ ? first_ : state_ + 1);
+}
+
+void LoopingStates::gotoState(int state)
+{
+    if (state < first_ || state > last_)
+        return;
+    state_ = state;
     showState(state_);
 }
 

@@ -16,6 +16,8 @@ public:
     void nextFrame() override;
     bool playing() const { return playing_; }
     int state() const { return state_; }
+    // Shows that state now (ignored outside first ... last).
+    void gotoState(int state);
     int firstState() const { return first_; }
     int lastState() const { return last_; }
 
