@@ -193,12 +193,7 @@ void App::applyUserCheck(const Record& answer)
     d.userLogged = answer.flag(QStringLiteral("logged"));
     datas.setConsent(consentStatus(answer.value(QStringLiteral("gdprConsent"))));
     datas.updateUserid(answer.str(QStringLiteral("userid")));
-    const QString barcode = answer.str(QStringLiteral("userbarcode"));
-    if (!barcode.isEmpty()) {
-        datas.updateUserbarcode(barcode);
-        const Conf* conf = app_.get<Conf>();
-        datas.updateBarcodeBtnLabel(conf ? conf->Params.str(QStringLiteral("splash_button_label")) : QString());
-    }
+    updateBarcode(datas, answer.str(QStringLiteral("userbarcode")));
     const QString groups = answer.str(QStringLiteral("usergroups")).trimmed();
     if (groups.isEmpty()) {
         // Without groups no content request would be answered: keep the ones we have.
@@ -208,6 +203,15 @@ void App::applyUserCheck(const Record& answer)
         sendUsergroupsTag(groups);
     }
     contentResponse = answer;
+}
+
+void App::updateBarcode(Datas& datas, const QString& barcode)
+{
+    if (barcode.isEmpty())
+        return;
+    datas.updateUserbarcode(barcode);
+    const Conf* conf = app_.get<Conf>();
+    datas.updateBarcodeBtnLabel(conf ? conf->Params.str(QStringLiteral("splash_button_label")) : QString());
 }
 
 void App::vennotLogin(const QString& userid, const QString& username, const QString& password,
@@ -230,11 +234,7 @@ void App::vennotLogin(const QString& userid, const QString& username, const QStr
     d.usergroups = groups.join(QLatin1Char(','));
     sendUsergroupsTag(d.usergroups);
 
-    if (!barcode.isEmpty()) {
-        datas.updateUserbarcode(barcode);
-        const Conf* conf = app_.get<Conf>();
-        datas.updateBarcodeBtnLabel(conf ? conf->Params.str(QStringLiteral("splash_button_label")) : QString());
-    }
+    updateBarcode(datas, barcode);
 
     if (!d.userLogged) {
         d.userLogged = true;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class Datas;
 class Initialize;
 
 // The application service: who the user is (the user check), the login and logout
@@ -68,6 +69,8 @@ private:
     QString publicGroup() const;
     bool configurationLoaded() const;
     void retryUserCheck();
+    // A barcode the server gave (none: nothing changes), with the button's label.
+    void updateBarcode(Datas& datas, const QString& barcode);
 
     Initialize& app_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -21,22 +21,18 @@
 
 namespace {
 
-const Record& emptyRecord()
-{
-    static const Record empty;
-    return empty;
-}
-
-const Record& params(const Initialize& app)
+// By value: a record shares its data with its copies, so the empty one before the
+// configuration must be a fresh one, never one kept across app instances.
+Record params(const Initialize& app)
 {
     const Conf* conf = app.get<Conf>();
-    return conf ? conf->Params : emptyRecord();
+    return conf ? conf->Params : Record();
 }
 
-const Record& language(const Initialize& app)
+Record language(const Initialize& app)
 {
     const Conf* conf = app.get<Conf>();
-    return conf ? conf->Language : emptyRecord();
+    return conf ? conf->Language : Record();
 }
 
 const QString kApplication = QStringLiteral("application");
@@ -180,7 +176,7 @@ void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen
 
 void Messages::checkGdpr(const QString& status)
 {
-    const Record& p = params(app_);
+    const Record p = params(app_);
     if (status.isEmpty() && android())
         showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title")), p.str(QStringLiteral("gdpr_message")),
                   false, true);
@@ -221,7 +217,7 @@ void Messages::buildPreloader()
     const Stg* stg = app_.get<Stg>();
     const double w = stg ? stg->stageW : 0;
     const double h = stg ? stg->stageH : 0;
-    const Record& p = params(app_);
+    const Record p = params(app_);
     ViewFactory* factory = app_.get<ViewFactory>();
     if (factory)
         registerMessagesViews(*factory, app_);

@@ -69,36 +69,32 @@ void Graphics::add(Item item)
     changed();
 }
 
-void Graphics::drawRect(double x, double y, double w, double h)
+Graphics::Item Graphics::shape(Kind kind, double x, double y, double w, double h) const
 {
     Item i;
-    i.kind = Kind::Rect;
+    i.kind = kind;
     i.rect = QRectF(x, y, w, h).normalized();
     i.fill = fill_;
     i.stroke = stroke_;
-    add(std::move(i));
+    return i;
+}
+
+void Graphics::drawRect(double x, double y, double w, double h)
+{
+    add(shape(Kind::Rect, x, y, w, h));
 }
 
 void Graphics::drawRoundRect(double x, double y, double w, double h, double ellipseW, double ellipseH)
 {
-    Item i;
-    i.kind = Kind::RoundRect;
-    i.rect = QRectF(x, y, w, h).normalized();
+    Item i = shape(Kind::RoundRect, x, y, w, h);
     i.rx = std::clamp(std::abs(ellipseW) / 2, 0.0, i.rect.width() / 2);
     i.ry = std::clamp((ellipseH < 0 ? std::abs(ellipseW) : ellipseH) / 2, 0.0, i.rect.height() / 2);
-    i.fill = fill_;
-    i.stroke = stroke_;
     add(std::move(i));
 }
 
 void Graphics::drawEllipse(double x, double y, double w, double h)
 {
-    Item i;
-    i.kind = Kind::Ellipse;
-    i.rect = QRectF(x, y, w, h).normalized();
-    i.fill = fill_;
-    i.stroke = stroke_;
-    add(std::move(i));
+    add(shape(Kind::Ellipse, x, y, w, h));
 }
 
 void Graphics::drawLine(double x1, double y1, double x2, double y2)

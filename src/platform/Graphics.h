@@ -94,6 +94,8 @@ public:
     const std::vector<Item>& items() const { return items_; }
 
 private:
+    // A shape in the current fill and line style.
+    Item shape(Kind kind, double x, double y, double w, double h) const;
     void add(Item item);
     void changed();
 

@@ -33,8 +33,9 @@ public:
     virtual bool persistent() const = 0;
 };
 
-// In-memory stores: the test fakes, and the fallback secure store.
-class MemoryKeyValueStore final : public KeyValueStore {
+// The values of a key-value store as they are in memory, with the typed reads; the
+// stores differ only in how they save.
+class KeyValueMap : public KeyValueStore {
 public:
     std::optional<QString> string(const QString& key) const override
     {
@@ -54,6 +55,14 @@ public:
     void setBool(const QString& key, bool value) override { values_.insert(key, value); }
     void remove(const QString& key) override { values_.remove(key); }
     bool contains(const QString& key) const override { return values_.contains(key); }
+
+protected:
+    QHash<QString, QVariant> values_;
+};
+
+// In-memory stores: the test fakes, and the fallback secure store.
+class MemoryKeyValueStore final : public KeyValueMap {
+public:
     bool save() override
     {
         ++saves_;
@@ -65,7 +74,6 @@ public:
     QHash<QString, QVariant>& raw() { return values_; }
 
 private:
-    QHash<QString, QVariant> values_;
     int saves_ = 0;
     bool failSaves_ = false;
 };

@@ -87,7 +87,7 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
         return;
     }
     if (layered)
-        paintLayered(node, painter, ctx, dev);
+        paintLayered(node, painter, ctx, dev, out);
     else
         paintContents(node, painter, ctx);
 }
@@ -150,10 +150,9 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
         painter.restore();
 }
 
-void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev)
+void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
+                            const QMarginsF& out)
 {
-    const FilterContext fc{ctx.device, ctx.deviceScale(), areaOf(dev)};
-    const QMarginsF out = filterOutset(node, fc);
     const QRect area = areaOf(dev.marginsAdded(out).intersected(ctx.clip.marginsAdded(out)));
     if (area.isEmpty())
         return;

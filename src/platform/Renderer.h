@@ -52,7 +52,9 @@ private:
     void paintNode(const Node& node, QPainter& painter, const PaintContext& parent);
     void paintContents(const Node& node, QPainter& painter, PaintContext ctx);
     void paintOwn(const Node& node, QPainter& painter, const PaintContext& ctx);
-    void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& deviceBounds);
+    // `out`: the filters' outset, as paintNode found it.
+    void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
+                      const QMarginsF& out);
     Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
     QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
 

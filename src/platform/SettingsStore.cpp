@@ -72,42 +72,6 @@ void SettingsStore::load()
     s.endGroup();
 }
 
-std::optional<QString> SettingsStore::string(const QString& key) const
-{
-    const auto it = values_.constFind(key);
-    if (it == values_.constEnd() || it->typeId() != QMetaType::QString)
-        return std::nullopt;
-    return it->toString();
-}
-
-std::optional<bool> SettingsStore::boolean(const QString& key) const
-{
-    const auto it = values_.constFind(key);
-    if (it == values_.constEnd() || it->typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return it->toBool();
-}
-
-void SettingsStore::setString(const QString& key, const QString& value)
-{
-    values_.insert(key, value);
-}
-
-void SettingsStore::setBool(const QString& key, bool value)
-{
-    values_.insert(key, value);
-}
-
-void SettingsStore::remove(const QString& key)
-{
-    values_.remove(key);
-}
-
-bool SettingsStore::contains(const QString& key) const
-{
-    return values_.contains(key);
-}
-
 bool SettingsStore::save()
 {
     if (!QDir().mkpath(dir_)) {

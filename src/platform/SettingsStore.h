@@ -8,16 +8,10 @@
 // live in memory until save(), which writes a whole new file beside the old one
 // and renames it over it, so a write cut short leaves the old values. A missing
 // or unreadable file, and a value that isn't a text or a truth value, read as absent.
-class SettingsStore final : public KeyValueStore {
+class SettingsStore final : public KeyValueMap {
 public:
     explicit SettingsStore(QString dataDir);
 
-    std::optional<QString> string(const QString& key) const override;
-    std::optional<bool> boolean(const QString& key) const override;
-    void setString(const QString& key, const QString& value) override;
-    void setBool(const QString& key, bool value) override;
-    void remove(const QString& key) override;
-    bool contains(const QString& key) const override;
     bool save() override;
 
     QString filePath() const { return path_; }
@@ -33,7 +27,6 @@ private:
 
     QString dir_;
     QString path_;
-    QHash<QString, QVariant> values_;
     bool clean_ = true;
     std::function<bool()> beforeRename_;
 };
