@@ -148,7 +148,7 @@ void Initialize::startDefaults()
 
 void Initialize::startConnection()
 {
-    once(CONN_INIT_COMPLETED, [this](Event&) { waitForNetwork(); });
+    once(Conn::INIT_COMPLETED, [this](Event&) { waitForNetwork(); });
     create<Conn>().init();
 }
 
@@ -212,7 +212,7 @@ void Initialize::startServices()
 
 void Initialize::startMessages()
 {
-    once(MESSAGES_INIT_COMPLETED, [this](Event&) { startApp(); });
+    once(Messages::INIT_COMPLETED, [this](Event&) { startApp(); });
     create<Messages>().init();
 }
 
@@ -223,7 +223,7 @@ void Initialize::startApp()
     Stage* stage = get<Stage>();
     if (!stage)
         return;
-    stageListeners_.push_back(stage->once(USER_CHECKED, [this](Event&) { onUserChecked(); }, alive_));
+    stageListeners_.push_back(stage->once(App::UserChecked, [this](Event&) { onUserChecked(); }, alive_));
     if (!get<Datas>())
         create<Datas>();
     create<App>();

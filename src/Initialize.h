@@ -25,13 +25,11 @@
 // Named events "on the root" ("StgLoad", "DevLoad", ...) are dispatched on this object.
 class Initialize : public EventDispatcher {
 public:
-    // Events of the chain that no service class names.
-    static inline const QString CONN_INIT_COMPLETED = QStringLiteral("Conn_init_completed");
-    static inline const QString CONN_AVAILABLE = QStringLiteral("Conn_Available");
-    static inline const QString CONN_UNAVAILABLE = QStringLiteral("Conn_Unavailable");
+    // Events of the chain that no service class names (the others: Stg::LOADED,
+    // Dev::LOADED, Defaults::INIT_COMPLETED, Conn::INIT_COMPLETED, Conf::INIT_COMPLETED,
+    // Messages::INIT_COMPLETED, App::UserChecked). The screen engine raises
+    // MAIN_SCREEN_ENTERED on the stage.
     static inline const QString FIREBASE_INIT_COMPLETED = QStringLiteral("Firebase_init_completed");
-    static inline const QString MESSAGES_INIT_COMPLETED = QStringLiteral("On_Messages_Init_completed");
-    static inline const QString USER_CHECKED = QStringLiteral("userChecked");
     static inline const QString MAIN_SCREEN_ENTERED = QStringLiteral("MainScreen_Entered");
 
     // The packaged splash images.

@@ -98,7 +98,7 @@ void NavigationPlaceholder::enterMain(const QString&)
     if (Trace* trace = app_.get<Trace>())
         trace->screen(QStringLiteral("entered"), mainName_, QStringLiteral("screen"));
     std::weak_ptr<int> alive = alive_;
-    stage->dispatch(MAIN_SCREEN_ENTERED);
+    stage->dispatch(Initialize::MAIN_SCREEN_ENTERED);
     if (alive.expired())
         return;
     mainLoaded_ = true;

@@ -17,8 +17,6 @@ class Node;
 // Other screens are not shown (a debug message says so).
 class NavigationPlaceholder final : public NavigationPort {
 public:
-    static inline const QString MAIN_SCREEN_ENTERED = QStringLiteral("MainScreen_Entered");
-
     explicit NavigationPlaceholder(Initialize& app);
     ~NavigationPlaceholder() override;
 

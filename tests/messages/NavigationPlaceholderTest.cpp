@@ -46,7 +46,7 @@ TEST_F(NavigationPlaceholderTest, MainScreenEntersOnTheNextPassThenAsksForTheUpd
     Conn& conn = t.app->create<Conn>();
     conn.init();
     int entered = 0;
-    t.stage->addListener(NavigationPlaceholder::MAIN_SCREEN_ENTERED, [&](Event&) { ++entered; });
+    t.stage->addListener(Initialize::MAIN_SCREEN_ENTERED, [&](Event&) { ++entered; });
     ScreenArguments home;
     home.screen.set("name", "Home");
     nav->getScreen(home, true);
