@@ -2,11 +2,11 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
-#include "platform/Events.h"
-#include "platform/Node.h"
+#include "runtime/Events.h"
+#include "display/Node.h"
 #include "platform/Platform.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Tween.h"
 
 #include <QString>
 

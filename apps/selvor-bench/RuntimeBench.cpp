@@ -1,6 +1,6 @@
-#include "platform/Events.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "runtime/Events.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Tween.h"
 
 #include <benchmark/benchmark.h>
 

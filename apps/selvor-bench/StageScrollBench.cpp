@@ -1,6 +1,6 @@
-#include "platform/Renderer.h"
-#include "platform/Scheduler.h"
-#include "platform/Stage.h"
+#include "display/Renderer.h"
+#include "runtime/Scheduler.h"
+#include "display/Stage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
-#include "platform/Fonts.h"
-#include "platform/RenderCache.h"
-#include "platform/Renderer.h"
-#include "platform/Scheduler.h"
-#include "platform/Stage.h"
-#include "platform/Templates.h"
-#include "platform/TextField.h"
-#include "platform/ViewFactory.h"
+#include "display/Fonts.h"
+#include "display/RenderCache.h"
+#include "display/Renderer.h"
+#include "runtime/Scheduler.h"
+#include "display/Stage.h"
+#include "display/Templates.h"
+#include "display/TextField.h"
+#include "display/ViewFactory.h"
 
 #include <benchmark/benchmark.h>
 

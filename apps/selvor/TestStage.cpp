@@ -1,6 +1,6 @@
 #include "TestStage.h"
 
-#include "platform/InputEvents.h"
+#include "display/InputEvents.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "Startup/AppRunner.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
-#include "platform/EventLoopDriver.h"
-#include "platform/Renderer.h"
-#include "platform/Scheduler.h"
-#include "platform/Screenshots.h"
-#include "platform/Stage.h"
+#include "runtime/EventLoopDriver.h"
+#include "display/Renderer.h"
+#include "runtime/Scheduler.h"
+#include "display/Screenshots.h"
+#include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/StageWindow.h"
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     RealClock clock;
     Scheduler scheduler(clock);
     EventLoopDriver driver(scheduler);
-    auto stage = Stage::create(scheduler, profile);
+    auto stage = Stage::create(scheduler, profile.sizePx());
 
     const bool headless = cli.isSet(QStringLiteral("headless"));
     QTextStream(stdout) << "selvor " << QApplication::applicationVersion() << ": " << profile.id << " "

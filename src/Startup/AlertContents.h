@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Json.h"
+#include "runtime/Json.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -13,7 +13,7 @@
 #include "Startup/Messages.h"
 #include "Startup/NavigationPort.h"
 #include "platform/AppState.h"
-#include "platform/Stage.h"
+#include "display/Stage.h"
 
 #include <QHostAddress>
 #include <QUrl>

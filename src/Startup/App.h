@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Events.h"
+#include "runtime/Events.h"
 #include "platform/Http.h"
-#include "platform/Json.h"
-#include "platform/Scheduler.h"
+#include "runtime/Json.h"
+#include "runtime/Scheduler.h"
 
 #include <QJsonValue>
 #include <QString>

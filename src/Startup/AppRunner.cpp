@@ -2,10 +2,10 @@
 
 #include "Initialize.h"
 #include "Startup/Trace.h"
-#include "platform/RenderCache.h"
-#include "platform/Renderer.h"
-#include "platform/Screenshots.h"
-#include "platform/Stage.h"
+#include "display/RenderCache.h"
+#include "display/Renderer.h"
+#include "display/Screenshots.h"
+#include "display/Stage.h"
 
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Initialize.h"
-#include "platform/Stage.h"
+#include "display/Stage.h"
 
 // The top of the display tree of an app instance ("the stage" that stage events go
 // on). It is registered with the app like a service; nullptr before it exists.

@@ -3,7 +3,7 @@
 #include "Startup/AppConfig.h"
 #include "Startup/Defaults.h"
 #include "platform/Http.h"
-#include "platform/Json.h"
+#include "runtime/Json.h"
 
 #include <QByteArray>
 #include <QJsonValue>

@@ -7,9 +7,9 @@
 #include "Startup/Stg.h"
 #include "Startup/Conf.h"
 #include "Startup/Loaders.h"
-#include "platform/Node.h"
-#include "platform/TextField.h"
-#include "platform/ViewFactory.h"
+#include "display/Node.h"
+#include "display/TextField.h"
+#include "display/ViewFactory.h"
 
 #include <QColor>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "platform/Scheduler.h"
-#include "platform/StyleSheet.h"
-#include "platform/TextFormat.h"
+#include "runtime/Events.h"
+#include "runtime/Scheduler.h"
+#include "display/StyleSheet.h"
+#include "display/TextFormat.h"
 
 #include <QString>
 

@@ -8,11 +8,11 @@
 #include "Startup/Messages.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
-#include "platform/Json.h"
-#include "platform/Node.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
-#include "platform/TwoStateView.h"
+#include "runtime/Json.h"
+#include "display/Node.h"
+#include "display/Stage.h"
+#include "display/TextField.h"
+#include "display/TwoStateView.h"
 
 #include <QJsonDocument>
 

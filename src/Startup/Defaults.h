@@ -2,8 +2,8 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
-#include "platform/Events.h"
-#include "platform/Json.h"
+#include "runtime/Events.h"
+#include "runtime/Json.h"
 #include "platform/KeyValueStore.h"
 
 #include <QJsonObject>

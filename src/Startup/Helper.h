@@ -2,7 +2,7 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Base64.h"
-#include "platform/Json.h"
+#include "runtime/Json.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Images.h"
-#include "platform/Node.h"
+#include "display/Node.h"
 
 #include <QString>
 

@@ -10,9 +10,9 @@
 #include "Startup/Loaders.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
-#include "platform/InputEvents.h"
-#include "platform/Node.h"
-#include "platform/ViewFactory.h"
+#include "display/InputEvents.h"
+#include "display/Node.h"
+#include "display/ViewFactory.h"
 #include "views/LoopingStates.h"
 #include "views/MessagesViews.h"
 

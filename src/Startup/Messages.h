@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Startup/AlertContents.h"
-#include "platform/Events.h"
-#include "platform/Scheduler.h"
+#include "runtime/Events.h"
+#include "runtime/Scheduler.h"
 
 #include <QString>
 

@@ -8,11 +8,11 @@
 #include "Startup/Messages.h"
 #include "Startup/Stg.h"
 #include "Startup/Trace.h"
-#include "platform/Fonts.h"
-#include "platform/InputEvents.h"
-#include "platform/Node.h"
-#include "platform/StyleSheet.h"
-#include "platform/TextField.h"
+#include "display/Fonts.h"
+#include "display/InputEvents.h"
+#include "display/Node.h"
+#include "display/StyleSheet.h"
+#include "display/TextField.h"
 
 #include <QColor>
 

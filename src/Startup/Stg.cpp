@@ -1,7 +1,7 @@
 #include "Startup/Stg.h"
 
 #include "Initialize.h"
-#include "platform/Stage.h"
+#include "display/Stage.h"
 
 Stg::Stg(Initialize& app) : config_(app.config()), app_(&app)
 {

@@ -3,7 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Defaults.h"
 #include "platform/Images.h"
-#include "platform/Stage.h"
+#include "display/Stage.h"
 
 #include <QDateTime>
 #include <QDir>

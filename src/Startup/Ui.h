@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Node.h"
+#include "display/Node.h"
 
 #include <QtGlobal>
 

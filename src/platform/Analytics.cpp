@@ -1,6 +1,6 @@
 #include "platform/Analytics.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Events.h"
+#include "runtime/Events.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "platform/DeviceInfo.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QDir>
 #include <QFile>

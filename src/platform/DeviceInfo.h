@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DeviceProfile.h"
-#include "platform/Events.h"
+#include "runtime/Events.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct DeviceProfile {
     QString deviceName, brand, manufacturer, deviceCode, model, product;
 
     double diagonalInches() const;
+    QSize sizePx() const { return {widthPx, heightPx}; }
 };
 
 namespace DeviceProfiles {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Http.h"
-#include "platform/Scheduler.h"
+#include "runtime/Scheduler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

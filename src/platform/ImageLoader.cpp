@@ -1,6 +1,6 @@
 #include "platform/ImageLoader.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

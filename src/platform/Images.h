@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Scheduler.h"
+#include "display/ImageFit.h"
+#include "runtime/Scheduler.h"
 
 #include <QHash>
 #include <QImage>
@@ -12,19 +13,6 @@
 
 #include <functional>
 #include <memory>
-
-// How a loaded image is fitted into its area.
-enum class ScaleMode { ProportionalInside, ProportionalOutside, Stretch, None };
-enum class VAlign { Top, Center, Bottom };
-enum class HAlign { Left, Center, Right };
-
-namespace ImageFit {
-// Names as callers and presets give them; unknown names give the defaults
-// ("proportionalInside", "center", "center").
-ScaleMode scaleMode(const QString& name);
-VAlign vAlign(const QString& name);
-HAlign hAlign(const QString& name);
-} // namespace ImageFit
 
 // An image load. The url is a full http(s) address or a packaged "app:/..." path.
 struct ImageRequest {
@@ -38,13 +26,6 @@ struct ImageRequest {
     bool noCache = false; // a fresh copy, not a cached one
 };
 
-// A fitted image: `image` is what shows, drawn at `offset` from the area's origin
-// (negative when an uncropped image is larger than its area).
-struct FittedImage {
-    QImage image;
-    QPoint offset;
-};
-
 struct ImageResult {
     bool ok = false;
     FittedImage fitted;
@@ -54,11 +35,6 @@ struct ImageResult {
     bool fromCache = false;
     QString error;         // why it failed
 };
-
-namespace ImageFit {
-// Fits `source` into `area` (an empty area keeps the source size).
-FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAlign h, bool crop);
-} // namespace ImageFit
 
 // Loads images off the UI thread; `done` runs once, on the main thread, never from
 // inside load(). Callers hold only weak references to the view they fill.

@@ -1,6 +1,6 @@
 #include "platform/KeychainSecureStore.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <qt6keychain/keychain.h>
 

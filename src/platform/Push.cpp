@@ -1,6 +1,6 @@
 #include "platform/Push.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "platform/Scheduler.h"
+#include "runtime/Events.h"
+#include "runtime/Scheduler.h"
 
 #include <QHash>
 #include <QList>

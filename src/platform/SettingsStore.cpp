@@ -1,6 +1,6 @@
 #include "platform/SettingsStore.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/UrlOpener.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QDesktopServices>
 

@@ -1,6 +1,6 @@
 #include "views/CoreViews.h"
 
-#include "platform/ViewFactory.h"
+#include "display/ViewFactory.h"
 #include "views/FrameRateChecker.h"
 #include "views/SplashPreloader.h"
 

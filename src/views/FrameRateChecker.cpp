@@ -1,7 +1,7 @@
 #include "views/FrameRateChecker.h"
 
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "display/Stage.h"
+#include "display/TextField.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Node.h"
-#include "platform/Scheduler.h"
+#include "display/Node.h"
+#include "runtime/Scheduler.h"
 
 // A frames-per-second overlay for diagnostics: counts the frames while it is on the
 // stage and, every half second or more, shows frames per elapsed second in its `fps`

@@ -1,6 +1,6 @@
 #include "views/LoopingStates.h"
 
-#include "platform/Stage.h"
+#include "display/Stage.h"
 
 LoopingStates::LoopingStates(QString name, int first, int last, qint64 stepMs)
     : Node(std::move(name)), first_(first), last_(std::max(first, last)), stepMs_(std::max<qint64>(1, stepMs)),

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Startup/FrameStates.h"
-#include "platform/Node.h"
-#include "platform/Scheduler.h"
+#include "display/Node.h"
+#include "runtime/Scheduler.h"
 
 // A view that loops over numbered states, one state per step, while it plays and is
 // on the stage (the waiting indicators). Subclasses show a state in showState().

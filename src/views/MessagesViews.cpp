@@ -1,6 +1,6 @@
 #include "views/MessagesViews.h"
 
-#include "platform/ViewFactory.h"
+#include "display/ViewFactory.h"
 #include "views/PagePreloader.h"
 #include "views/pagePreloaderForeground.h"
 #include "views/preloader_problem_row.h"

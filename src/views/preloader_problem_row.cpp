@@ -3,7 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/Stg.h"
-#include "platform/TextField.h"
+#include "display/TextField.h"
 
 preloader_problem_row::preloader_problem_row(Initialize& app)
     : Node(QStringLiteral("preloader_problem_row")), app_(app)

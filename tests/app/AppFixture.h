@@ -7,11 +7,11 @@
 #include "Startup/Messages.h"
 #include "Startup/Dev.h"
 #include "Startup/Stg.h"
-#include "platform/Clock.h"
+#include "runtime/Clock.h"
 #include "platform/Platform.h"
-#include "platform/Scheduler.h"
+#include "runtime/Scheduler.h"
 #include "platform/SettingsStore.h"
-#include "platform/Stage.h"
+#include "display/Stage.h"
 #include "support/FakeNavigation.h"
 
 #include <QJsonDocument>

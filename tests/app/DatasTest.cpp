@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 
 #include "Startup/Stats.h"
-#include "platform/Fonts.h"
-#include "platform/TextField.h"
-#include "platform/TwoStateView.h"
+#include "display/Fonts.h"
+#include "display/TextField.h"
+#include "display/TwoStateView.h"
 
 #include <gtest/gtest.h>
 

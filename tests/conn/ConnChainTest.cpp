@@ -4,7 +4,7 @@
 #include "Startup/Stg.h"
 #include "support/ChainApp.h"
 
-#include "platform/Node.h"
+#include "display/Node.h"
 
 #include <gtest/gtest.h>
 

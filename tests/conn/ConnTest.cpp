@@ -4,8 +4,8 @@
 
 #include "support/MessagingApp.h"
 
-#include "platform/InputEvents.h"
-#include "platform/Node.h"
+#include "display/InputEvents.h"
+#include "display/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "support/MessagingApp.h"
 
-#include "platform/Renderer.h"
-#include "platform/TextField.h"
+#include "display/Renderer.h"
+#include "display/TextField.h"
 #include "views/SplashPreloader.h"
 #include "views/pagePreloaderForeground.h"
 

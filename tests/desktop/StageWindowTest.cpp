@@ -1,4 +1,4 @@
-#include "platform/InputEvents.h"
+#include "display/InputEvents.h"
 #include "platform/desktop/StageWindow.h"
 #include "support/StageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Gestures.h"
+#include "display/Gestures.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>

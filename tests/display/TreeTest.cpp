@@ -232,9 +232,8 @@ TEST(TreeTest, StageRedrawsOnlyAfterChangesAndKeepsItsFrameRate)
     f.stage->setQuality(StageQuality::High);
     EXPECT_DOUBLE_EQ(f.stage->frameRate(), 60);
 
-    auto profile = DeviceProfiles::defaultProfile();
-    auto phone = Stage::create(f.scheduler, profile);
-    EXPECT_EQ(phone->size(), QSize(profile.widthPx, profile.heightPx));
+    auto phone = Stage::create(f.scheduler, QSize(1080, 2340));
+    EXPECT_EQ(phone->size(), QSize(1080, 2340));
 }
 
 TEST(TreeTest, DumpShowsNamesKindsGeometryAndState)

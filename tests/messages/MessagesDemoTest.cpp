@@ -4,8 +4,8 @@
 
 #include "support/MessagingApp.h"
 
-#include "platform/Renderer.h"
-#include "platform/TextField.h"
+#include "display/Renderer.h"
+#include "display/TextField.h"
 
 #include <QDir>
 #include <QFile>

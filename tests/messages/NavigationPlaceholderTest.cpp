@@ -4,8 +4,8 @@
 
 #include "support/MessagingApp.h"
 
-#include "platform/Node.h"
-#include "platform/TextField.h"
+#include "display/Node.h"
+#include "display/TextField.h"
 
 #include <gtest/gtest.h>
 

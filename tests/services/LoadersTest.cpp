@@ -2,8 +2,8 @@
 #include "Startup/Conf.h"
 #include "Startup/FrameStates.h"
 #include "Startup/Loaders.h"
-#include "platform/Renderer.h"
-#include "platform/Stage.h"
+#include "display/Renderer.h"
+#include "display/Stage.h"
 
 #include <gtest/gtest.h>
 

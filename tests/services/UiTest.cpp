@@ -1,8 +1,8 @@
 #include "support/MessagingApp.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
-#include "platform/Renderer.h"
-#include "platform/Stage.h"
+#include "display/Renderer.h"
+#include "display/Stage.h"
 
 #include <gtest/gtest.h>
 

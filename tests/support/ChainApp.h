@@ -2,10 +2,10 @@
 
 #include "Initialize.h"
 #include "Startup/Trace.h"
-#include "platform/Clock.h"
+#include "runtime/Clock.h"
 #include "platform/Platform.h"
-#include "platform/Scheduler.h"
-#include "platform/Stage.h"
+#include "runtime/Scheduler.h"
+#include "display/Stage.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -24,7 +24,7 @@ struct ChainApp {
         AppConfig config;
         config.DOMAIN_ROOT = QStringLiteral("http://127.0.0.1:8123/");
         app = std::make_unique<Initialize>(std::move(fakes.platform), scheduler, config);
-        stage = Stage::create(scheduler, options.profile);
+        stage = Stage::create(scheduler, options.profile.sizePx());
         app->adopt<Stage>(stage);
         trace = &app->create<Trace>();
         trace->keepLines(true);

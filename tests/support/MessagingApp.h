@@ -6,13 +6,13 @@
 #include "Startup/Loaders.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
-#include "platform/Clock.h"
-#include "platform/Fonts.h"
+#include "runtime/Clock.h"
+#include "display/Fonts.h"
 #include "platform/Platform.h"
-#include "platform/Scheduler.h"
-#include "platform/Stage.h"
-#include "platform/Templates.h"
-#include "platform/ViewFactory.h"
+#include "runtime/Scheduler.h"
+#include "display/Stage.h"
+#include "display/Templates.h"
+#include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "support/FakeNavigation.h"
 
@@ -32,7 +32,7 @@ struct MessagingApp {
     {
         app = std::make_unique<Initialize>(std::move(fakes.platform), scheduler);
         app->config().OPERATING_SYSTEM = QStringLiteral("Android");
-        stage = Stage::create(scheduler, options.profile);
+        stage = Stage::create(scheduler, options.profile.sizePx());
         app->adopt<Stage>(stage);
         auto& stg = app->adopt<Stg>(std::make_shared<Stg>(app->config()));
         stg.setUp(stage->stageWidth(), stage->stageHeight());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Renderer.h"
-#include "platform/Scheduler.h"
-#include "platform/Stage.h"
+#include "runtime/Clock.h"
+#include "display/Renderer.h"
+#include "runtime/Scheduler.h"
+#include "display/Stage.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/Blur.h"
+#include "display/Blur.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Fonts.h"
+#include "display/Fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StyleSheet.h"
+#include "display/StyleSheet.h"
 
 #include <gtest/gtest.h>
 

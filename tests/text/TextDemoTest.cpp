@@ -1,6 +1,6 @@
-#include "platform/Filters.h"
-#include "platform/RenderCache.h"
-#include "platform/TextField.h"
+#include "display/Filters.h"
+#include "display/RenderCache.h"
+#include "display/TextField.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>

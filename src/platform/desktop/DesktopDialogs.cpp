@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopDialogs.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopSounds.h"
 
-#include "platform/Log.h"
+#include "runtime/Log.h"
 
 #include <QAudioDevice>
 #include <QDir>

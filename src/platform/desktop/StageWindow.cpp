@@ -1,6 +1,6 @@
 #include "platform/desktop/StageWindow.h"
 
-#include "platform/RenderCache.h"
+#include "display/RenderCache.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Renderer.h"
-#include "platform/Stage.h"
+#include "display/Renderer.h"
+#include "display/Stage.h"
 
 #include <QImage>
 #include <QWidget>

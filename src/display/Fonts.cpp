@@ -1,0 +1,121 @@
+#include "display/Fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+
+struct FaceSpec {
+    const char* name;
+    const char* family;
+    QFont::Weight weight;
+};
+
+// Which family and weight stands behind each face name; the files come with the build.
+constexpr FaceSpec kFaces[] = {
+    {"standard-light", "Roboto", QFont::Light},
+    {"standard-regular", "Roboto", QFont::Normal},
+    {"standard-bold", "Roboto", QFont::Bold},
+    {"option-light", "Open Sans", QFont::Light},
+    {"option-regular", "Open Sans", QFont::Normal},
+    {"option-bold", "Open Sans", QFont::Bold},
+    {"special-font", "Dancing Script", QFont::Normal},
+};
+
+} // namespace
+
+const QStringList& Fonts::faceNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto& f : kFaces)
+            n << QString::fromLatin1(f.name);
+        return n;
+    }();
+    return names;
+}
+
+Fonts::Fonts(DebugFn debug) : debug_(std::move(debug))
+{
+    // Until registered, every face names its family; the font database may still
+    // find a system copy, and the fallback keeps text visible either way.
+    for (const auto& f : kFaces)
+        faces_.insert(QString::fromLatin1(f.name), Face{QString::fromLatin1(f.family), f.weight, -1});
+}
+
+Fonts::~Fonts()
+{
+    for (int id : registered_)
+        QFontDatabase::removeApplicationFont(id);
+}
+
+int Fonts::registerFrom(const QString& folder)
+{
+    int count = 0;
+    for (const auto& spec : kFaces) {
+        const QString name = QString::fromLatin1(spec.name);
+        Face& face = faces_[name];
+        if (face.appFontId >= 0) {
+            ++count;
+            continue;
+        }
+        QString path;
+        for (const char* ext : {".ttf", ".otf"}) {
+            const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
+            if (QFile::exists(candidate)) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.isEmpty()) {
+            report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
+            continue;
+        }
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) {
+            report(QStringLiteral("font file %1 could not be read").arg(path));
+            continue;
+        }
+        registered_ << id;
+        face.appFontId = id;
+        // Prefer the family the file itself names, when it is the expected one.
+        if (!families.contains(face.family))
+            face.family = families.first();
+        ++count;
+    }
+    return count;
+}
+
+bool Fonts::isKnown(const QString& face) const { return faces_.contains(face); }
+
+QString Fonts::resolve(const QString& face) const
+{
+    if (faces_.contains(face))
+        return face;
+    if (!reportedUnknown_.contains(face)) {
+        reportedUnknown_ << face;
+        report(QStringLiteral("unknown font face \"%1\", using \"%2\"").arg(face, fallbackFace()));
+    }
+    return fallbackFace();
+}
+
+QFont Fonts::font(const QString& face, int pixelSize, bool bold, bool italic) const
+{
+    const Face& f = faces_[resolve(face)];
+    QFont font(f.family);
+    font.setPixelSize(qMax(1, pixelSize));
+    font.setWeight(bold ? QFont::Bold : f.weight);
+    font.setItalic(italic);
+    // Unhinted outlines keep advances the same at every scale, so text laid out in
+    // base units lines up when drawn at display resolution.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+void Fonts::report(const QString& message) const
+{
+    if (debug_)
+        debug_(message);
+}

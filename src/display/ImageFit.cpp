@@ -1,0 +1,85 @@
+#include "display/ImageFit.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace ImageFit {
+
+ScaleMode scaleMode(const QString& name)
+{
+    if (name == QLatin1String("proportionalOutside"))
+        return ScaleMode::ProportionalOutside;
+    if (name == QLatin1String("stretch"))
+        return ScaleMode::Stretch;
+    if (name == QLatin1String("none"))
+        return ScaleMode::None;
+    return ScaleMode::ProportionalInside;
+}
+
+VAlign vAlign(const QString& name)
+{
+    if (name == QLatin1String("top"))
+        return VAlign::Top;
+    if (name == QLatin1String("bottom"))
+        return VAlign::Bottom;
+    return VAlign::Center;
+}
+
+HAlign hAlign(const QString& name)
+{
+    if (name == QLatin1String("left"))
+        return HAlign::Left;
+    if (name == QLatin1String("right"))
+        return HAlign::Right;
+    return HAlign::Center;
+}
+
+FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAlign h, bool crop)
+{
+    if (source.isNull())
+        return {};
+    if (area.width() <= 0 || area.height() <= 0)
+        return {source, {0, 0}};
+
+    const double sx = double(area.width()) / source.width();
+    const double sy = double(area.height()) / source.height();
+    QSize scaled;
+    switch (mode) {
+    case ScaleMode::ProportionalInside: {
+        const double s = std::min(sx, sy);
+        scaled = QSize(std::max(1, int(std::lround(source.width() * s))), std::max(1, int(std::lround(source.height() * s))));
+        break;
+    }
+    case ScaleMode::ProportionalOutside: {
+        const double s = std::max(sx, sy);
+        scaled = QSize(std::max(1, int(std::lround(source.width() * s))), std::max(1, int(std::lround(source.height() * s))));
+        break;
+    }
+    case ScaleMode::Stretch:
+        scaled = area;
+        break;
+    case ScaleMode::None:
+        scaled = source.size();
+        break;
+    }
+
+    const int freeX = area.width() - scaled.width();
+    const int freeY = area.height() - scaled.height();
+    const int x = h == HAlign::Left ? 0 : h == HAlign::Right ? freeX : freeX / 2;
+    const int y = v == VAlign::Top ? 0 : v == VAlign::Bottom ? freeY : freeY / 2;
+
+    QImage img = scaled == source.size()
+                     ? source
+                     : source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y))
+        return {img, {x, y}};
+
+    // Keep only what lies inside the area.
+    const QRect visible = QRect(QPoint(x, y), scaled).intersected(QRect(QPoint(0, 0), area));
+    if (visible.isEmpty())
+        return {};
+    return {img.copy(visible.translated(-x, -y)), visible.topLeft()};
+}
+
+} // namespace ImageFit

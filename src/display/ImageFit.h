@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+// How a loaded image is fitted into its area.
+enum class ScaleMode { ProportionalInside, ProportionalOutside, Stretch, None };
+enum class VAlign { Top, Center, Bottom };
+enum class HAlign { Left, Center, Right };
+
+// A fitted image: `image` is what shows, drawn at `offset` from the area's origin
+// (negative when an uncropped image is larger than its area).
+struct FittedImage {
+    QImage image;
+    QPoint offset;
+};
+
+namespace ImageFit {
+// Names as callers and presets give them; unknown names give the defaults
+// ("proportionalInside", "center", "center").
+ScaleMode scaleMode(const QString& name);
+VAlign vAlign(const QString& name);
+HAlign hAlign(const QString& name);
+
+// Fits `source` into `area` (an empty area keeps the source size).
+FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAlign h, bool crop);
+} // namespace ImageFit

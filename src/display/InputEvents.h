@@ -1,0 +1,89 @@
+#pragma once
+
+#include "runtime/Events.h"
+
+#include <QPointF>
+#include <QString>
+
+class Node;
+
+// Pointer events: made from the primary touch point (or the mouse), always delivered,
+// bubbling from the hit node to the stage.
+namespace PointerEvents {
+inline const QString Down = QStringLiteral("mouseDown");
+inline const QString Move = QStringLiteral("mouseMove");
+inline const QString Up = QStringLiteral("mouseUp");
+inline const QString Click = QStringLiteral("click"); // up on the node that took the down
+inline const QString Over = QStringLiteral("mouseOver");
+inline const QString Out = QStringLiteral("mouseOut"); // the pointer left the node, or was lifted
+} // namespace PointerEvents
+
+// Touch-point events: every touch point, bubbling, only while the stage's touch
+// switch is on.
+namespace TouchEvents {
+inline const QString Begin = QStringLiteral("touchBegin");
+inline const QString Move = QStringLiteral("touchMove");
+inline const QString End = QStringLiteral("touchEnd");
+} // namespace TouchEvents
+
+// Raised by recognisers (Gestures.h) on the node they watch; not bubbling.
+namespace GestureEvents {
+inline const QString Tap = QStringLiteral("tap");
+inline const QString DoubleTap = QStringLiteral("doubleTap");
+inline const QString Pinch = QStringLiteral("pinch");
+} // namespace GestureEvents
+
+// A pointer or touch event. Fields also carry "stageX", "stageY", "timestamp" and
+// "pointId" for loose readers.
+class PointerEvent : public Event {
+public:
+    PointerEvent(const QString& type, QPointF stagePos, qint64 timestampMs, int pointId, bool primary);
+
+    QPointF stagePos() const { return stagePos_; }
+    qint64 timestamp() const { return timestamp_; } // milliseconds on the app clock
+    int pointId() const { return pointId_; }
+    bool isPrimary() const { return primary_; }
+
+    Node* targetNode() const;
+    Node* currentNode() const;
+    // The point in the coordinates of the node whose listeners run (the target before dispatch).
+    QPointF localPos() const;
+    QPointF localIn(const Node& node) const;
+
+    static const PointerEvent* from(const Event& e) { return dynamic_cast<const PointerEvent*>(&e); }
+
+private:
+    QPointF stagePos_;
+    qint64 timestamp_;
+    int pointId_;
+    bool primary_;
+};
+
+class TouchEvent : public PointerEvent {
+public:
+    using PointerEvent::PointerEvent;
+    static const TouchEvent* from(const Event& e) { return dynamic_cast<const TouchEvent*>(&e); }
+};
+
+class GestureEvent : public Event {
+public:
+    enum class Phase { Begin, Update, End, All }; // All: a one-shot gesture (tap, double tap)
+
+    GestureEvent(const QString& type, Phase phase, QPointF stageCenter, qint64 timestampMs, double scale = 1,
+                 double totalScale = 1);
+
+    Phase phase() const { return phase_; }
+    QPointF stageCenter() const { return center_; }
+    qint64 timestamp() const { return timestamp_; }
+    double scale() const { return scale_; }           // since the previous event of this gesture
+    double totalScale() const { return totalScale_; } // since the gesture began
+    QPointF localCenter(const Node& node) const;
+
+    static const GestureEvent* from(const Event& e) { return dynamic_cast<const GestureEvent*>(&e); }
+
+private:
+    Phase phase_;
+    QPointF center_;
+    qint64 timestamp_;
+    double scale_, totalScale_;
+};

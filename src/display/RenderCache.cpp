@@ -1,0 +1,99 @@
+#include "display/RenderCache.h"
+
+#include <cmath>
+
+namespace {
+
+// Beyond this many pixels a cache only keeps what a frame needs.
+constexpr qint64 kMaxCachedPixels = 4096LL * 4096LL;
+
+bool sameLinear(const QTransform& a, const QTransform& b)
+{
+    constexpr double eps = 1e-9;
+    return std::abs(a.m11() - b.m11()) < eps && std::abs(a.m12() - b.m12()) < eps && std::abs(a.m21() - b.m21()) < eps
+        && std::abs(a.m22() - b.m22()) < eps && a.type() <= QTransform::TxRotate && b.type() <= QTransform::TxRotate;
+}
+
+QRect deviceRect(const QRectF& r)
+{
+    return QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                 QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+}
+
+// Rows usually have an opaque background: as an image without alpha the picture is
+// copied onto the display instead of blended, which is what moving it costs.
+QImage opaqueIfPossible(QImage image)
+{
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
+                                                 const RenderFn& render)
+{
+    // Drawn uncached, alpha multiplies into each shape of the subtree; an image
+    // composited with that alpha would show overlapping parts through each other. So
+    // while the subtree is partly transparent (a fade) it is drawn as usual; the kept
+    // image waits for the fade to end.
+    double alpha = 1;
+    for (const Node* n = &node; n; n = n->parent())
+        alpha *= n->alpha();
+    if (alpha < 1)
+        return std::nullopt;
+
+    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_)) {
+        const double dx = device.dx() - device_.dx();
+        const double dy = device.dy() - device_.dy();
+        const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));
+        const QRect held(layer_.origin + shift, layer_.image.size());
+        if (held.contains(deviceArea)) {
+            Layer moved = layer_;
+            moved.origin += shift;
+            return moved;
+        }
+    }
+
+    // Draw the whole subtree (with what the filters add) so later moves find it; the
+    // renderer's area gives the filters' reach beyond the bounds.
+    QRect area = deviceArea;
+    if (const auto& b = node.localBounds()) {
+        const QRect whole = deviceRect(device.mapRect(*b));
+        const QRect needed = deviceArea;
+        // The filter outsets are what the requested area holds beyond the bounds.
+        QRect full = whole;
+        full.setLeft(std::min(whole.left(), needed.left()));
+        full.setTop(std::min(whole.top(), needed.top()));
+        full.setRight(std::max(whole.right(), needed.right()));
+        full.setBottom(std::max(whole.bottom(), needed.bottom()));
+        if (!node.filters().empty()) {
+            FilterContext fc{device, 1, whole};
+            QMarginsF out;
+            for (const auto& f : node.filters())
+                out += f->outset(fc);
+            full = full.united(deviceRect(QRectF(whole).marginsAdded(out)));
+        }
+        if (qint64(full.width()) * full.height() <= kMaxCachedPixels)
+            area = full;
+    }
+    layer_ = render(device, area);
+    layer_.image = opaqueIfPossible(std::move(layer_.image));
+    device_ = device;
+    revision_ = node.subtreeRevision();
+    valid_ = !layer_.isNull();
+    ++renders_;
+    return layer_;
+}
+
+Renderer::CacheFactory BitmapRenderCache::factory()
+{
+    return [](const Node&) { return std::make_shared<BitmapRenderCache>(); };
+}

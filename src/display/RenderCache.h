@@ -1,0 +1,29 @@
+#pragma once
+
+#include "display/Node.h"
+#include "display/Renderer.h"
+
+// The render cache of a node with cacheAsBitmap on: its subtree drawn once into an
+// image at its full transform to the display, then moved as that image. It is drawn
+// again when the subtree changes (content, children, filters, mask), when the scale
+// or rotation to the display changes, or when a move needs a part it doesn't hold.
+// Moves by whole display pixels give exactly the uncached picture; other moves put the
+// image on the nearest pixel. While the node or an ancestor is partly transparent it is
+// drawn uncached, as alpha applies to each shape, not to the picture as a whole.
+class BitmapRenderCache : public NodeRenderCache {
+public:
+    std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
+                                  const RenderFn& render) override;
+
+    // The factory to give Renderer::setCacheFactory().
+    static Renderer::CacheFactory factory();
+
+    int renders() const { return renders_; }
+
+private:
+    Layer layer_;
+    QTransform device_;
+    quint64 revision_ = 0;
+    bool valid_ = false;
+    int renders_ = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "display/Node.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+
+class Stage;
+
+// Draws a display tree with QPainter: into a QImage (tests, screenshots, the
+// benchmark) or into the desktop window's backing image.
+//
+// Per node: alpha multiplies down the tree; the colour transform is applied to the
+// colours of shapes and to bitmap pixels (content of subclasses that don't apply it
+// themselves goes through a layer); a scroll rectangle clips. A node whose subtree
+// lies outside the visible device area is skipped with its whole subtree, so a long
+// list costs what is on screen. Nodes with filters, a mask or a render cache are
+// drawn through an offscreen layer: subtree, then mask, then filters, then the
+// node's alpha and colour transform when the layer is composited.
+class Renderer {
+public:
+    using CacheFactory = std::function<std::shared_ptr<NodeRenderCache>(const Node&)>;
+    struct Stats {
+        int visited = 0; // nodes looked at
+        int drawn = 0;   // nodes whose own drawing was painted
+        int culled = 0;  // subtrees skipped as outside the visible area
+        int layers = 0;  // offscreen layers made
+    };
+
+    // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
+    void setCacheFactory(CacheFactory factory) { cacheFactory_ = std::move(factory); }
+
+    // Draws `root` (with its own transform) mapped by rootToDevice, within deviceClip.
+    void render(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
+    // The stage at `scale` into a new image of its size times the scale (background first).
+    QImage renderStage(Stage& stage, double scale = 1.0);
+    // The stage into an existing image (its size kept), background first; marks the stage drawn.
+    void renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice);
+
+    // A node's subtree (own drawing, children, mask and filters; not its alpha or colour
+    // transform) drawn at `device` into a layer covering deviceArea. For render caches.
+    Layer renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea);
+
+    const Stats& stats() const { return stats_; }
+
+private:
+    void paintNode(const Node& node, QPainter& painter, const PaintContext& parent);
+    void paintContents(const Node& node, QPainter& painter, PaintContext ctx);
+    void paintOwn(const Node& node, QPainter& painter, const PaintContext& ctx);
+    // `out`: the filters' outset, as paintNode found it.
+    void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
+                      const QMarginsF& out);
+    Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
+    QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
+
+    CacheFactory cacheFactory_;
+    Stats stats_;
+};

@@ -1,0 +1,31 @@
+#include "display/Screenshots.h"
+
+#include "display/Renderer.h"
+#include "display/Stage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
+
+QString ScreenshotWriter::write(Stage& stage, Renderer& renderer, const QString& label)
+{
+    if (!QDir().mkpath(dir_)) {
+        qWarning() << "screenshots: can't create" << dir_;
+        return {};
+    }
+    stage.prepareFrame();
+    const QImage image = renderer.renderStage(stage);
+    // Labels come from screen names: keep them to safe file-name characters.
+    QString safe = label;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    if (safe.isEmpty())
+        safe = QStringLiteral("stage");
+    const QString path =
+        QDir(dir_).filePath(QStringLiteral("%1-%2.png").arg(count_ + 1, 4, 10, QLatin1Char('0')).arg(safe.left(80)));
+    if (!image.save(path, "PNG")) {
+        qWarning() << "screenshots: can't write" << path;
+        return {};
+    }
+    ++count_;
+    return path;
+}

@@ -1,0 +1,260 @@
+#include "display/Stage.h"
+
+#include "display/InputEvents.h"
+
+#include <QDebug>
+
+Stage::Stage(Scheduler& scheduler, QSize sizePx) : scheduler_(scheduler), size_(sizePx.expandedTo(QSize(1, 1)))
+{
+    stage_ = this;
+    shownDone_ = true;
+    scheduler_.setFrameRate(frameRateFor(quality_));
+}
+
+Stage::~Stage()
+{
+    frame_.cancel();
+    // Children may outlive the stage (held elsewhere): they must not point at it.
+    std::function<void(Node&)> clear = [&](Node& n) {
+        if (n.stage_ != this)
+            return;
+        n.stage_ = nullptr;
+        for (const auto& c : n.children_)
+            clear(*c);
+    };
+    for (const auto& c : children())
+        clear(*c);
+}
+
+std::shared_ptr<Stage> Stage::create(Scheduler& scheduler, QSize sizePx)
+{
+    return std::make_shared<Stage>(scheduler, sizePx);
+}
+
+void Stage::setSize(QSize sizePx)
+{
+    sizePx = sizePx.expandedTo(QSize(1, 1));
+    if (sizePx == size_)
+        return;
+    size_ = sizePx;
+    invalidate();
+}
+
+void Stage::setBackground(const QColor& c)
+{
+    background_ = c;
+    invalidate();
+}
+
+void Stage::setQuality(StageQuality q)
+{
+    quality_ = q;
+    scheduler_.setFrameRate(frameRateFor(q));
+}
+
+// ---------------------------------------------------------------- frames
+
+void Stage::invalidate()
+{
+    dirty_ = true;
+    if (redrawHook_)
+        ensureTicking();
+}
+
+void Stage::setRedrawHook(std::function<void()> hook)
+{
+    redrawHook_ = std::move(hook);
+    if (redrawHook_ && dirty_)
+        ensureTicking();
+}
+
+void Stage::ensureTicking()
+{
+    if (frame_.active())
+        return;
+    frame_ = scheduler_.onFrame([this](qint64) { tick(); });
+}
+
+void Stage::tick()
+{
+    prepareFrame();
+    if (dirty_ && redrawHook_) {
+        dirty_ = false;
+        redrawHook_();
+    }
+    // Idle until the next change asks for a frame again.
+    if (!pendingChanged_ && (!dirty_ || !redrawHook_))
+        frame_.cancel();
+}
+
+void Stage::queueFirstShown(Node* node)
+{
+    if (node->shownQueued_ || node->shownDone_)
+        return;
+    NodeWeak w = node->weak_from_this();
+    if (w.expired())
+        return; // not owned by a shared_ptr: nothing can hold it across frames
+    node->shownQueued_ = true;
+    pending_.push_back(std::move(w));
+    pendingChanged_ = true;
+    ensureTicking();
+}
+
+void Stage::visibilityChanged()
+{
+    if (pending_.empty())
+        return;
+    pendingChanged_ = true;
+    ensureTicking();
+}
+
+void Stage::prepareFrame()
+{
+    if (inFirstShown_)
+        return;
+    inFirstShown_ = true;
+    // A layout run at first show may add nodes that are shown in this same frame.
+    for (int pass = 0; pendingChanged_ && pass < 64; ++pass)
+        runFirstShown();
+    inFirstShown_ = false;
+}
+
+void Stage::runFirstShown()
+{
+    pendingChanged_ = false;
+    std::vector<NodeWeak> batch;
+    batch.swap(pending_);
+    std::vector<NodeWeak> keep;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        NodePtr n = batch[i].lock();
+        if (!n)
+            continue;
+        if (n->shownDone_ || !n->onStage()) {
+            n->shownQueued_ = false;
+            continue;
+        }
+        if (!n->shownOnStage()) {
+            keep.push_back(batch[i]);
+            continue;
+        }
+        n->shownQueued_ = false;
+        n->shownDone_ = true;
+        n->onFirstShown();
+    }
+    // Nodes queued while the batch ran go after those still waiting.
+    keep.insert(keep.end(), pending_.begin(), pending_.end());
+    pending_.swap(keep);
+}
+
+// ---------------------------------------------------------------- input
+
+Node* Stage::hitNode(QPointF pos)
+{
+    Node* hit = hitTest(pos);
+    return hit ? hit : this;
+}
+
+NodePtr Stage::targetAt(QPointF pos)
+{
+    Node* hit = hitNode(pos);
+    NodePtr p = hit->weak_from_this().lock();
+    return p;
+}
+
+void Stage::dispatchPointer(const QString& type, const NodePtr& target, QPointF pos, qint64 t, int id, bool primary,
+                            bool touch)
+{
+    if (!target)
+        return;
+    if (touch) {
+        TouchEvent e(type, pos, t, id, primary);
+        target->dispatchBubbling(e);
+    } else {
+        PointerEvent e(type, pos, t, id, primary);
+        target->dispatchBubbling(e);
+    }
+}
+
+void Stage::hover(const NodePtr& target, QPointF pos, qint64 t, int id)
+{
+    NodePtr old = hovered_.lock();
+    if (old == target)
+        return;
+    hovered_ = target;
+    if (old && old->onStage())
+        dispatchPointer(PointerEvents::Out, old, pos, t, id, true, false);
+    if (target)
+        dispatchPointer(PointerEvents::Over, target, pos, t, id, true, false);
+}
+
+void Stage::touchBegin(int id, QPointF pos, qint64 t)
+{
+    if (points_.count(id))
+        touchEnd(id, points_[id].pos, t);
+    NodePtr keepStage = weak_from_this().lock();
+    const bool primary = points_.empty();
+    NodePtr target = targetAt(pos);
+    Point& pt = points_[id];
+    pt.pos = pos;
+    pt.beganAt = t;
+    pt.primary = primary;
+    pt.downTarget = target;
+    if (touchEnabled_)
+        dispatchPointer(TouchEvents::Begin, target, pos, t, id, primary, true);
+    if (primary) {
+        hover(target, pos, t, id);
+        dispatchPointer(PointerEvents::Down, target, pos, t, id, true, false);
+    }
+}
+
+void Stage::touchMove(int id, QPointF pos, qint64 t)
+{
+    auto it = points_.find(id);
+    if (it == points_.end())
+        return;
+    it->second.pos = pos;
+    const bool primary = it->second.primary;
+    NodePtr keepStage = weak_from_this().lock();
+    NodePtr target = targetAt(pos);
+    if (touchEnabled_)
+        dispatchPointer(TouchEvents::Move, target, pos, t, id, primary, true);
+    if (primary) {
+        hover(target, pos, t, id);
+        dispatchPointer(PointerEvents::Move, target, pos, t, id, true, false);
+    }
+}
+
+void Stage::touchEnd(int id, QPointF pos, qint64 t)
+{
+    endPoint(id, pos, t, true);
+}
+
+void Stage::endPoint(int id, QPointF pos, qint64 t, bool mayClick)
+{
+    auto it = points_.find(id);
+    if (it == points_.end())
+        return;
+    const Point pt = it->second;
+    points_.erase(it);
+    NodePtr keepStage = weak_from_this().lock();
+    NodePtr target = targetAt(pos);
+    if (touchEnabled_)
+        dispatchPointer(TouchEvents::End, target, pos, t, id, pt.primary, true);
+    if (!pt.primary)
+        return;
+    hover(target, pos, t, id);
+    dispatchPointer(PointerEvents::Up, target, pos, t, id, true, false);
+    NodePtr down = pt.downTarget.lock();
+    if (mayClick && down && down == target && target->onStage())
+        dispatchPointer(PointerEvents::Click, target, pos, t, id, true, false);
+    // The finger is lifted: nothing is under the pointer any more.
+    hover(nullptr, pos, t, id);
+}
+
+void Stage::cancelTouches(qint64 t)
+{
+    while (!points_.empty()) {
+        const auto it = points_.begin();
+        endPoint(it->first, it->second.pos, t, false);
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "display/Node.h"
+#include "runtime/Scheduler.h"
+
+#include <QColor>
+#include <QSize>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+enum class StageQuality { High, Low };
+
+// The root of the display tree, sized in device pixels. It owns the frame rhythm on
+// the scheduler (60 fps at high quality, 40 at low), the first-shown pass, the
+// redraw flag and input: touch points injected by the shell or by tests.
+//
+// Input: each touch point hits the top-most node under it (the stage when nothing).
+// While the touch switch is on, every point raises "touchBegin"/"touchMove"/"touchEnd"
+// bubbling from its hit node. Whatever the switch, the primary point (the first one
+// down while no other is) also raises the pointer events "mouseDown", "mouseMove",
+// "mouseUp", then "click" when it is lifted over the node that took the down, and
+// "mouseOver"/"mouseOut" as the node under it changes; lifting it ends with "mouseOut".
+// Touch events come before the pointer events of the same point.
+class Stage : public Node {
+public:
+    Stage(Scheduler& scheduler, QSize sizePx);
+    ~Stage() override;
+
+    static std::shared_ptr<Stage> create(Scheduler& scheduler, QSize sizePx);
+
+    QString kind() const override { return QStringLiteral("Stage"); }
+    Scheduler& scheduler() const { return scheduler_; }
+
+    QSize size() const { return size_; }
+    int stageWidth() const { return size_.width(); }
+    int stageHeight() const { return size_.height(); }
+    void setSize(QSize sizePx);
+    // The stage's size is its own; width/height setters do nothing.
+    void setWidth(double) override {}
+    void setHeight(double) override {}
+
+    QColor background() const { return background_; }
+    void setBackground(const QColor& c);
+
+    StageQuality quality() const { return quality_; }
+    // Sets the frame rate too: 60 at high quality, 40 at low.
+    void setQuality(StageQuality q);
+    double frameRate() const { return scheduler_.frameRate(); }
+    void setFrameRate(double fps) { scheduler_.setFrameRate(fps); }
+    static double frameRateFor(StageQuality q) { return q == StageQuality::High ? 60 : 40; }
+
+    // The app-wide touch switch.
+    bool touchEnabled() const { return touchEnabled_; }
+    void setTouchEnabled(bool on) { touchEnabled_ = on; }
+
+    // Input, in stage pixels, with the app clock's milliseconds.
+    void touchBegin(int pointId, QPointF pos, qint64 timestampMs);
+    void touchMove(int pointId, QPointF pos, qint64 timestampMs);
+    void touchEnd(int pointId, QPointF pos, qint64 timestampMs);
+    // Ends every point where it is, without a click (window lost focus, touch cancelled).
+    void cancelTouches(qint64 timestampMs);
+    int activeTouchCount() const { return static_cast<int>(points_.size()); }
+    // The node a stage point hits (the stage itself when nothing else).
+    Node* hitNode(QPointF pos);
+
+    // Something visible changed since the last redraw.
+    bool needsRedraw() const { return dirty_; }
+    void markDrawn() { dirty_ = false; }
+    void invalidate();
+    // Called at a frame tick when a redraw is due (the window schedules its paint).
+    void setRedrawHook(std::function<void()> hook);
+
+    // The work of a frame before drawing: raises "firstShown" on the nodes shown for
+    // the first time. The frame tick calls it; tests and screenshots may call it directly.
+    void prepareFrame();
+
+private:
+    friend class Node;
+    void queueFirstShown(Node* node);
+    void visibilityChanged();
+    void ensureTicking();
+    void tick();
+    void runFirstShown();
+
+    struct Point {
+        QPointF pos;
+        qint64 beganAt = 0;
+        NodeWeak downTarget;
+        bool primary = false;
+    };
+    NodePtr targetAt(QPointF pos);
+    void endPoint(int id, QPointF pos, qint64 t, bool mayClick);
+    void dispatchPointer(const QString& type, const NodePtr& target, QPointF pos, qint64 t, int id, bool primary,
+                         bool touch);
+    void hover(const NodePtr& target, QPointF pos, qint64 t, int id);
+
+    Scheduler& scheduler_;
+    QSize size_;
+    QColor background_ = Qt::white;
+    StageQuality quality_ = StageQuality::High;
+    bool touchEnabled_ = false;
+    bool dirty_ = true;
+    std::function<void()> redrawHook_;
+    TimerHandle frame_;
+
+    std::vector<NodeWeak> pending_;
+    bool pendingChanged_ = false;
+    bool inFirstShown_ = false;
+
+    std::map<int, Point> points_;
+    NodeWeak hovered_;
+};

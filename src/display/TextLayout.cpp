@@ -1,0 +1,243 @@
+#include "display/TextLayout.h"
+
+#include "display/HtmlText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+// A document that never loads a resource, whatever asks it to.
+class InertDocument : public QTextDocument {
+public:
+    InertDocument() = default;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+} // namespace
+
+TextLayout::TextLayout(const Fonts& fonts) : fonts_(fonts) {}
+
+TextLayout::~TextLayout() = default;
+
+void TextLayout::setPlainText(const QString& text, const TextFormat& format)
+{
+    if (!html_ && source_ == text && format_ == format && !contentDirty_)
+        return;
+    source_ = text;
+    html_ = false;
+    format_ = format;
+    contentDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setHtml(const QString& html, const TextFormat& format, StyleSheetPtr sheet)
+{
+    if (html_ && source_ == html && format_ == format && sheet_ == sheet && !contentDirty_)
+        return;
+    source_ = html;
+    html_ = true;
+    format_ = format;
+    sheet_ = std::move(sheet);
+    contentDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setFormat(const TextFormat& format)
+{
+    if (format_ == format)
+        return;
+    format_ = format;
+    contentDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setStyleSheet(StyleSheetPtr sheet)
+{
+    if (sheet_ == sheet)
+        return;
+    sheet_ = std::move(sheet);
+    if (html_) {
+        contentDirty_ = true;
+        ++version_;
+    }
+}
+
+void TextLayout::setColorOverride(std::optional<quint32> color)
+{
+    if (colorOverride_ == color)
+        return;
+    colorOverride_ = color;
+    contentDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setWordWrap(bool wrap)
+{
+    if (wrap_ == wrap)
+        return;
+    wrap_ = wrap;
+    layoutDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setWidth(double width)
+{
+    if (!std::isfinite(width))
+        width = -1;
+    if (width_ == width)
+        return;
+    width_ = width;
+    layoutDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::setMultiline(bool multiline)
+{
+    if (multiline_ == multiline)
+        return;
+    multiline_ = multiline;
+    contentDirty_ = true;
+    ++version_;
+}
+
+void TextLayout::ensure() const
+{
+    if (contentDirty_)
+        rebuild();
+    if (layoutDirty_)
+        relayout();
+}
+
+void TextLayout::rebuild() const
+{
+    doc_ = std::make_unique<InertDocument>();
+    doc_->setUndoRedoEnabled(false);
+    doc_->setDocumentMargin(0);
+    doc_->setUseDesignMetrics(true);
+    doc_->setIndentWidth(std::round(format_.size * 1.5));
+    doc_->setDefaultFont(fonts_.font(format_.font, int(std::lround(format_.size)), format_.bold, format_.italic));
+    const HtmlText::Options options{fonts_, sheet_.get(), format_, multiline_};
+    if (html_)
+        HtmlText::build(*doc_, source_, options);
+    else
+        HtmlText::buildPlain(*doc_, source_, options);
+    if (colorOverride_) {
+        QTextCursor all(doc_.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat cf;
+        cf.setForeground(QColor::fromRgb(QRgb(0xFF000000u | (*colorOverride_ & 0xFFFFFFu))));
+        all.mergeCharFormat(cf);
+    }
+    anyAligned_ = false;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        if (!(a & Qt::AlignLeft))
+            anyAligned_ = true;
+    }
+    contentDirty_ = false;
+    layoutDirty_ = true;
+}
+
+void TextLayout::relayout() const
+{
+    QTextOption option = doc_->defaultTextOption();
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    doc_->setDefaultTextOption(option);
+
+    if (wrap_ && width_ >= 0) {
+        doc_->setTextWidth(std::max(1.0, width_));
+    } else if (width_ >= 0) {
+        doc_->setTextWidth(width_);
+    } else {
+        // No box: lines are as long as their text and aligned inside the widest.
+        doc_->setTextWidth(-1);
+        if (anyAligned_)
+            doc_->setTextWidth(doc_->idealWidth());
+    }
+    doc_->size(); // lays the whole document out now, not on first paint
+    layoutWidth_ = doc_->textWidth() >= 0 ? doc_->textWidth() : doc_->idealWidth();
+
+    textWidth_ = 0;
+    textHeight_ = 0;
+    lines_ = 0;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l)
+            continue;
+        const QPointF at = l->position();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            ++lines_;
+            // Natural width from the line's start, margins and list indents included;
+            // the height stops at the last line's descent, so no leading after it.
+            textWidth_ = std::max(textWidth_, at.x() + line.x() + line.naturalTextWidth());
+            textHeight_ = std::max(textHeight_, at.y() + line.y() + line.height());
+        }
+    }
+    textWidth_ = std::max(textWidth_, 0.0);
+    if (lines_ == 0 || source_.isEmpty())
+        textWidth_ = 0;
+    layoutDirty_ = false;
+}
+
+QString TextLayout::plainText() const
+{
+    ensure();
+    QString t = doc_->toPlainText();
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.replace(QChar::Nbsp, QLatin1Char(' '));
+    return t;
+}
+
+double TextLayout::textWidth() const
+{
+    ensure();
+    return textWidth_;
+}
+
+double TextLayout::textHeight() const
+{
+    ensure();
+    return textHeight_;
+}
+
+int TextLayout::lineCount() const
+{
+    ensure();
+    return lines_;
+}
+
+double TextLayout::layoutWidth() const
+{
+    ensure();
+    return layoutWidth_;
+}
+
+QString TextLayout::linkAt(QPointF point) const
+{
+    ensure();
+    if (point.x() < 0 || point.y() < 0 || point.y() > textHeight_)
+        return {};
+    return doc_->documentLayout()->anchorAt(point);
+}
+
+void TextLayout::draw(QPainter& painter, QPointF origin) const
+{
+    ensure();
+    painter.save();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | format_.color)));
+    doc_->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "display/Fonts.h"
+#include "display/StyleSheet.h"
+#include "display/TextFormat.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+// The text of one text field, laid out once per change: plain text or the HTML
+// subset (p, br, a, strong, b, i, u, ul, li, h1-h6, font color/face/size, span and
+// p class) styled by a style sheet over a default format. The document is built
+// directly from the markup, so nothing is ever loaded: images, files and network
+// references in the HTML show nothing, and links are only reported (linkAt).
+// Coordinates are those of the glyph box: (0, 0) is the top-left of the first line.
+class TextLayout {
+public:
+    explicit TextLayout(const Fonts& fonts);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    void setPlainText(const QString& text, const TextFormat& format);
+    void setHtml(const QString& html, const TextFormat& format, StyleSheetPtr sheet);
+    // Restyles: rebuilds the current text with another default format or style sheet.
+    void setFormat(const TextFormat& format);
+    void setStyleSheet(StyleSheetPtr sheet);
+    // Overrides the colour of every character (nullopt: the colours of the markup).
+    void setColorOverride(std::optional<quint32> color);
+
+    // Lines wrap at `width` when wrapping is on; otherwise they are as long as their
+    // text. Alignment works inside `width` when one is given (< 0: none), else inside
+    // the widest line.
+    void setWordWrap(bool wrap);
+    void setWidth(double width);
+    // Off: line breaks, paragraphs and list items run on as one line.
+    void setMultiline(bool multiline);
+
+    bool isHtml() const { return html_; }
+    const QString& source() const { return source_; }
+    const TextFormat& format() const { return format_; }
+    const StyleSheetPtr& styleSheet() const { return sheet_; }
+    bool wordWrap() const { return wrap_; }
+    bool multiline() const { return multiline_; }
+    double width() const { return width_; }
+
+    // The text as shown, paragraphs separated by "\n".
+    QString plainText() const;
+    // The glyph box: the widest line and the height of all lines with the leading
+    // between them (none after the last).
+    double textWidth() const;
+    double textHeight() const;
+    int lineCount() const;
+    // The box the lines are aligned in (the widest line when no width is given).
+    double layoutWidth() const;
+
+    // The href of the link under a point of the glyph box, "" when none.
+    QString linkAt(QPointF point) const;
+
+    // Draws the lines with the glyph box's top-left at `origin`.
+    void draw(QPainter& painter, QPointF origin) const;
+
+    // Increments whenever what draw() paints may have changed.
+    quint64 version() const { return version_; }
+
+private:
+    void ensure() const;
+    void rebuild() const;
+    void relayout() const;
+
+    const Fonts& fonts_;
+    QString source_;
+    bool html_ = false;
+    TextFormat format_;
+    StyleSheetPtr sheet_;
+    std::optional<quint32> colorOverride_;
+    bool wrap_ = false;
+    bool multiline_ = true;
+    double width_ = -1;
+
+    mutable std::unique_ptr<QTextDocument> doc_;
+    mutable bool contentDirty_ = true;
+    mutable bool layoutDirty_ = true;
+    mutable bool anyAligned_ = false;
+    mutable double textWidth_ = 0;
+    mutable double textHeight_ = 0;
+    mutable double layoutWidth_ = 0;
+    mutable int lines_ = 0;
+    quint64 version_ = 1;
+};

@@ -1,0 +1,3 @@
+#include "runtime/Log.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "selvor.platform", QtInfoMsg)
