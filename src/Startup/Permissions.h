@@ -8,6 +8,8 @@ class Permissions {
 public:
     explicit Permissions(Initialize& app) : app_(app) {}
 
+    bool GeolocationAuthorized = false;
+
 private:
     [[maybe_unused]] Initialize& app_;
 };

@@ -25,7 +25,8 @@ class Node;
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
-//        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+//        {"kind":"screen","change":"requested"|"cached"|"built"|"entering"|"entered"|"answer"|
+//                 "leaving"|"left"|"removed","name":...,"targetView":..., ...}
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -45,8 +46,11 @@ public:
     // transport and image source. Call it before the chain starts.
     void attach();
 
-    // The screen engine reports here.
-    void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // The screen engine reports here; `extra` adds fields to the line.
+    void screen(const QString& change, const QString& name, const QString& targetView = {},
+                const QJsonObject& extra = {});
+    // A line of another kind (the steps of a --steps run, say).
+    void line(const QString& kind, const QJsonObject& fields);
 
     // Whether a variable of this name carries a secret (app key, password, tokens,
     // the ciphered user id).
