@@ -249,6 +249,29 @@ TEST_F(ScrollerTest, VerticalScrollerOnlyForContentTallerThanTheArea)
     EXPECT_FALSE(t.messages->preloaderShown());
 }
 
+TEST_F(ScrollerTest, AScreenThatAsksForItIsScrolledToTheTopWhenCovered)
+{
+    t.answerScreen("20");
+    t.answerScreen("21");
+    for (const char* scrollTop : {"0", "1"}) {
+        SCOPED_TRACE(scrollTop);
+        ScreenArguments args = ScreenApp::target("Offerte", "screen", "20");
+        args.preset_override.set("scrollTop", scrollTop);
+        args.preset_override.set("recreate_screen", "1");
+        t.open(args);
+        t.settle();
+        const ScreenPtr s = t.screens->current();
+        fill(s, t.stg->baseW, 5000);
+        ASSERT_TRUE(s->scroller);
+        auto* scroller = static_cast<RecordingScroller*>(s->scroller.get());
+        t.open(ScreenApp::target("Negozi", "screen", "21"));
+        t.settle();
+        EXPECT_EQ(scroller->toTop, QString(scrollTop) == "1" ? 1 : 0);
+        t.router->backToMain();
+        t.settle();
+    }
+}
+
 TEST_F(ScrollerTest, HorizontalPagesOnlyWhenWiderThanTheStage)
 {
     t.answerScreen("20");

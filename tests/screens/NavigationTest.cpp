@@ -2,6 +2,8 @@
 // without the home reload, screen views, waits for the network.
 #include "support/ScreenApp.h"
 
+#include "Startup/AppNotifications.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +156,12 @@ TEST_F(NavigationTest, ScreenViewsOnEveryEntryAndReturnButNotForAlerts)
     t.settle();
     EXPECT_EQ(screenViews(), (QStringList{"Offerte screen  20", "Home||Selvor screen  NOT SET"}))
         << "no view for the alert nor for the screen it uncovered";
+
+    // Without consent nothing is recorded and collection stays off.
+    t.defaults->gdprEnabled = false;
+    push("Negozi", "21");
+    EXPECT_EQ(screenViews().size(), 2);
+    EXPECT_FALSE(t.fakes.analytics->collectionEnabled());
 }
 
 TEST_F(NavigationTest, ScreensWaitForTheNetworkAndEnterWhenItIsBack)
@@ -211,6 +219,111 @@ TEST_F(NavigationTest, SlideshowsStopWhenCoveredAndStartASecondAfterTheyAreOnTop
     push("Negozi", "21");
     t.settle(1500);
     EXPECT_EQ(heard, QStringList{"StopSlideshow"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(TutorialRulesTest, FirstLaunchUpdateAndLockableTutorials)
+{
+    struct Case {
+        const char* what;
+        bool firstLaunch, update;
+        const char* catid;
+        const char* updateCatid;
+        const char* presetTutorial; // tutorial_catid of the home preset ("" none)
+        bool locked;
+        QStringList opened;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", false, false, "3", "4", "", false, {}},
+        {"first launch", true, false, "3", "4", "", false, {"Tutorial3"}},
+        {"first launch with catid 0", true, false, "0", "4", "", false, {}},
+        {"update", false, true, "3", "4", "", false, {"Tutorial4"}},
+        {"lockable", false, false, "0", "0", "8", false, {"Tutorial8"}},
+        {"lockable but locked", false, false, "0", "0", "8", true, {}},
+        {"locks don't stop the first launch", true, false, "3", "0", "", true, {"Tutorial3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenApp t;
+        t.answerScreen("home");
+        t.params(QStringLiteral(R"({"catid": "%1", "update_catid": "%2"})").arg(c.catid, c.updateCatid).toUtf8().constData());
+        if (*c.presetTutorial)
+            t.preset("10", QStringLiteral(R"({"tutorial_use": "1", "tutorial_catid": "%1"})").arg(c.presetTutorial)
+                               .toUtf8().constData());
+        t.defaults->firstLaunch = c.firstLaunch;
+        t.defaults->update = c.update;
+        if (c.locked)
+            for (const char* id : {"3", "8"})
+                t.defaults->lockedTutorials.insert(id, true);
+        t.openHome();
+        QStringList opened;
+        for (const QJsonObject& l : t.trace->lines())
+            if (l.value("kind") == "screen" && l.value("change") == "requested" &&
+                l.value("name").toString().startsWith("Tutorial"))
+                opened << l.value("name").toString();
+        EXPECT_EQ(opened, c.opened) << opened.join(",").toStdString();
+    }
+}
+
+TEST(SystemScreensTest, UserAndSettingsBecomeOrdinaryScreens)
+{
+    ScreenApp t;
+    t.params(R"({"user_screen": "30", "mainpage_settings_screen": "31", "user_screen_title": "Profilo",
+                 "settings_screen_title": "Impostazioni", "favorites_screen_title": "Preferiti",
+                 "favorites_system_icon": "star", "settings_system_icon": "gear"})");
+    t.answerScreen("home");
+    t.answerScreen("30");
+    t.answerScreen("31");
+    t.openHome();
+    struct Case {
+        const char* call;
+        const char* view;
+        const char* id;
+        const char* icon;
+    };
+    for (const Case& c : std::vector<Case>{{"user", "screen", "30", ""}, {"settings", "screen", "31", "gear"},
+                                           {"favorites", "system", "", "star"}}) {
+        SCOPED_TRACE(c.call);
+        auto caller = Node::create("icon");
+        t.screens->getSystemScreen(caller, c.call);
+        t.settle();
+        const ScreenPtr s = t.screens->current();
+        ASSERT_EQ(t.router->navLevel, 1);
+        EXPECT_EQ(s->targetView(), c.view);
+        EXPECT_EQ(s->targetViewId(), c.id);
+        EXPECT_EQ(s->presets.str("can_be_favorite"), "0");
+        EXPECT_EQ(s->presets.str("headerbar_menu"), "0");
+        EXPECT_EQ(s->presets.str("headerbar_icon"), c.icon);
+        EXPECT_EQ(s->caller.lock(), caller);
+        t.backKey();
+        t.settle();
+    }
+    t.params(R"({"users_enabled": "0"})");
+    t.screens->getSystemScreen(nullptr, "user");
+    t.settle();
+    EXPECT_EQ(t.screens->current()->targetView(), "system") << "users off: the system call stays, with no body";
+    EXPECT_FALSE(t.messages->preloaderShown());
+}
+
+TEST(PushScreensTest, EntryClearsThePendingFlagAndLeavingSetsItWithoutData)
+{
+    ScreenApp t;
+    t.answerScreen("home");
+    t.openHome();
+    auto& notifications = t.app->create<AppNotifications>();
+    notifications.notificationPending = true;
+    t.screens->getScreen(ScreenApp::target("Avviso", "notification", "77"), t.stage.get(), false, false, nullptr,
+                         "isPush");
+    t.settle();
+    EXPECT_FALSE(notifications.notificationPending);
+    notifications.notificationDatas.set("id", "77");
+    t.backKey();
+    t.settle();
+    EXPECT_TRUE(notifications.notificationPending);
+    EXPECT_TRUE(notifications.notificationDatas.isEmpty());
 }
 
 } // namespace
