@@ -126,6 +126,13 @@ QString Screens::nextScreenName(const QString& name, const QString& targetView, 
     return QString::number(level + 1) + QLatin1Char('-') + app_.helper().createAlias(name, targetView, targetViewId);
 }
 
+double Screens::edge() const
+{
+    const Stg* stg = app_.get<Stg>();
+    return (stg ? stg->stagePixel : 1) *
+           std::trunc(Loose::real(QJsonValue(param(app_, QStringLiteral("edge_shadow_width"))), 0));
+}
+
 bool Screens::settled() const
 {
     const Messages* messages = app_.get<Messages>();
@@ -339,9 +346,8 @@ ScreenPtr Screens::build(const ScreenArguments& args, const Record& preset, bool
     if (p.str(QStringLiteral("slideshow_use")) == QLatin1String("1"))
         addFixedSlideshow(screen, barType == QLatin1String("close") ? 0 : h);
 
-    const double edge = (stg ? stg->stagePixel : 1) * std::trunc(Loose::real(QJsonValue(param(app_, QStringLiteral("edge_shadow_width"))), 0));
     const ScreenTransition t = ScreenTransition::make(p.str(QStringLiteral("transition_in")),
-                                                      p.str(QStringLiteral("transition_out")), stageW, stageH, edge);
+                                                      p.str(QStringLiteral("transition_out")), stageW, stageH, edge());
     screen->tweenParamsInFrom = t.inFrom;
     screen->tweenParamsInTo = t.inTo;
     screen->tweenParamsOut = t.out;
@@ -590,35 +596,48 @@ void Screens::screenEnter(const ScreenPtr& screen)
     if (screen->scroller)
         screen->scroller->scrollToTop(false);
 
-    ++moving_;
-    screen->inTransition = true;
     traceScreen(app_, QStringLiteral("entering"), *screen,
                 {{QStringLiteral("cached"), screen->isCached}, {QStringLiteral("seconds"), screen->transitionTimeIn}});
+    if (covered)
+        covered->setCacheAsBitmap(true);
+    transition(screen, &screen->tweenParamsInFrom, screen->tweenParamsInTo, screen->transitionTimeIn, screen->easeIn,
+               covered, screen->tweenParamsOutBelowTo,
+               [this](const ScreenPtr& sc, quint64 generation) { afterEnter(sc, generation); });
+}
+
+void Screens::transition(const ScreenPtr& screen, const TweenProps* from, const TweenProps& to, double seconds,
+                         Easing::Fn ease, const ScreenPtr& other, const TweenProps& otherTo,
+                         std::function<void(const ScreenPtr&, quint64)> then)
+{
+    ++moving_;
+    screen->inTransition = true;
     const quint64 generation = generation_;
+    const std::weak_ptr<int> alive = alive_;
     const std::weak_ptr<ScreenContainer> weak = screen;
-    const std::weak_ptr<Node> coveredWeak = covered;
-    TweenVars in;
-    in.to = screen->tweenParamsInTo;
-    in.ease = screen->easeIn;
-    in.onComplete = [this, alive, weak, coveredWeak, generation] {
+    TweenVars vars;
+    vars.to = to;
+    vars.ease = ease;
+    vars.onComplete = [this, alive, weak, generation, then = std::move(then)] {
         if (alive.expired())
             return;
         if (const auto sc = weak.lock())
-            afterEnter(sc, coveredWeak, generation);
+            then(sc, generation);
         else
             --moving_;
     };
-    app_.tweens().fromTo(screen, screen->transitionTimeIn, screen->tweenParamsInFrom, in);
-    if (covered) {
-        covered->setCacheAsBitmap(true);
-        TweenVars below;
-        below.to = screen->tweenParamsOutBelowTo;
-        below.ease = screen->easeIn;
-        app_.tweens().to(covered, screen->transitionTimeIn, below);
+    if (from)
+        app_.tweens().fromTo(screen, seconds, *from, vars);
+    else
+        app_.tweens().to(screen, seconds, vars);
+    if (other) {
+        TweenVars follow;
+        follow.to = otherTo;
+        follow.ease = ease;
+        app_.tweens().to(other, seconds, follow);
     }
 }
 
-void Screens::afterEnter(const ScreenPtr& screen, const std::weak_ptr<Node>&, quint64 generation)
+void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
 {
     const std::weak_ptr<int> alive = alive_;
     --moving_;
@@ -720,31 +739,12 @@ void Screens::screenExit(ScreenPtr screen, bool removeScreen)
     if (below)
         setWebTitleHidden(*below, true);
 
-    ++moving_;
-    screen->inTransition = true;
     screen->setCacheAsBitmap(true);
     traceScreen(app_, QStringLiteral("leaving"), *screen, {{QStringLiteral("seconds"), screen->transitionTimeOut}});
-    const quint64 generation = generation_;
-    const std::weak_ptr<int> alive = alive_;
-    const std::weak_ptr<ScreenContainer> weak = screen;
-    TweenVars out;
-    out.to = screen->tweenParamsOut;
-    out.ease = screen->easeOut;
-    out.onComplete = [this, alive, weak, removeScreen, generation] {
-        if (alive.expired())
-            return;
-        if (const auto sc = weak.lock())
-            afterExit(sc, removeScreen, generation);
-        else
-            --moving_;
-    };
-    app_.tweens().to(screen, screen->transitionTimeOut, out);
-    if (below) {
-        TweenVars back;
-        back.to = screen->tweenParamsInBelowTo;
-        back.ease = screen->easeOut;
-        app_.tweens().to(below, screen->transitionTimeOut, back);
-    }
+    transition(screen, nullptr, screen->tweenParamsOut, screen->transitionTimeOut, screen->easeOut, below,
+               screen->tweenParamsInBelowTo, [this, removeScreen](const ScreenPtr& sc, quint64 generation) {
+                   afterExit(sc, removeScreen, generation);
+               });
 }
 
 void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 generation)
@@ -764,9 +764,7 @@ void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 gene
                 screen->setX(value);
         if (screen->presets.str(QStringLiteral("transition_out")) == QLatin1String("fade")) {
             const Stg* stg = app_.get<Stg>();
-            const double edge = (stg ? stg->stagePixel : 1) *
-                                std::trunc(Loose::real(QJsonValue(param(app_, QStringLiteral("edge_shadow_width"))), 0));
-            screen->setX((stg ? stg->stageW : 0) + edge);
+            screen->setX((stg ? stg->stageW : 0) + edge());
         }
     }
     if (screen->actionVar == QLatin1String("isPush"))
@@ -850,51 +848,46 @@ std::shared_ptr<PageScroller> Screens::makeScroller(const ScrollerSetup& setup)
 void Screens::createVScroller(const ScreenPtr& screen)
 {
     const Stg* stg = app_.get<Stg>();
-    if (!screen || !screen->contentContainer || !screen->gestureContainer || !stg)
-        return;
-    const double visible = stg->stageH - screen->fixedHeadersH;
-    if (!(screen->contentContainer->height() > visible))
-        return;
-    if (screen->scroller) {
-        screen->scroller->setContentRect(std::nullopt, false);
-        return;
-    }
-    ScrollerSetup setup;
-    setup.kind = ScrollerSetup::Kind::Vertical;
-    setup.content = screen->contentContainer;
-    setup.container = screen->gestureContainer;
-    setup.viewport = QRectF(0, 0, stg->stageW, visible);
-    setup.scaleRatio = screen->contentContainer->scaleX() / screen->gestureContainer->scaleX();
-    ScrollBarStyle bars;
-    const Record& p = screen->presets;
-    bars.color = p.colour(QStringLiteral("scrollbar_color"), bars.color);
-    bars.alpha = p.num(QStringLiteral("scrollbar_opacity"), bars.alpha);
-    bars.thickness = Loose::real(QJsonValue(param(app_, QStringLiteral("scrollbar_thickness"))), bars.thickness);
-    bars.cornerRadius = Loose::real(QJsonValue(param(app_, QStringLiteral("scrollbar_corner_radius"))), bars.cornerRadius);
-    bars.sideMargin = Loose::real(QJsonValue(param(app_, QStringLiteral("scrollbar_side_margin"))), bars.sideMargin);
-    setup.bars = bars;
-    screen->scroller = makeScroller(setup);
-    if (screen->scroller)
-        screen->dispatch(ScrollerCreated);
+    if (screen && screen->contentContainer && stg)
+        attachPageScroller(screen, ScrollerSetup::Kind::Vertical,
+                           screen->contentContainer->height() > stg->stageH - screen->fixedHeadersH);
 }
 
 void Screens::createHScroller(const ScreenPtr& screen)
 {
     const Stg* stg = app_.get<Stg>();
-    if (!screen || !screen->contentContainer || !screen->gestureContainer || !stg)
-        return;
-    if (!(screen->contentContainer->width() > stg->stageW))
-        return;
+    if (screen && screen->contentContainer && stg)
+        attachPageScroller(screen, ScrollerSetup::Kind::Horizontal, screen->contentContainer->width() > stg->stageW);
+}
+
+void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger)
+{
+    const Stg* stg = app_.get<Stg>();
+    if (!larger || !screen->gestureContainer || !stg)
+        return; // content that fits gets no scroller
     if (screen->scroller) {
         screen->scroller->setContentRect(std::nullopt, false);
         return;
     }
     ScrollerSetup setup;
-    setup.kind = ScrollerSetup::Kind::Horizontal;
+    setup.kind = kind;
     setup.content = screen->contentContainer;
     setup.container = screen->gestureContainer;
     setup.viewport = QRectF(0, 0, stg->stageW, stg->stageH - screen->fixedHeadersH);
     setup.scaleRatio = screen->contentContainer->scaleX() / screen->gestureContainer->scaleX();
+    if (kind == ScrollerSetup::Kind::Vertical) {
+        ScrollBarStyle bars;
+        const Record& p = screen->presets;
+        const auto number = [this](const char* key, double fallback) {
+            return Loose::real(QJsonValue(param(app_, QLatin1String(key))), fallback);
+        };
+        bars.color = p.colour(QStringLiteral("scrollbar_color"), bars.color);
+        bars.alpha = p.num(QStringLiteral("scrollbar_opacity"), bars.alpha);
+        bars.thickness = number("scrollbar_thickness", bars.thickness);
+        bars.cornerRadius = number("scrollbar_corner_radius", bars.cornerRadius);
+        bars.sideMargin = number("scrollbar_side_margin", bars.sideMargin);
+        setup.bars = bars;
+    }
     screen->scroller = makeScroller(setup);
     if (screen->scroller)
         screen->dispatch(ScrollerCreated);

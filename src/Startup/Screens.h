@@ -123,7 +123,12 @@ private:
     void wireScroller(const ScreenPtr& screen);
     void waitThenEnter(const ScreenPtr& screen);
     void waitForNetwork(const ScreenPtr& screen);
-    void afterEnter(const ScreenPtr& screen, const std::weak_ptr<Node>& covered, quint64 generation);
+    // Tweens the screen (from `from` when given) and, over the same time, `other`; `then`
+    // runs at the end with the generation the transition started in.
+    void transition(const ScreenPtr& screen, const TweenProps* from, const TweenProps& to, double seconds,
+                    Easing::Fn ease, const ScreenPtr& other, const TweenProps& otherTo,
+                    std::function<void(const ScreenPtr&, quint64)> then);
+    void afterEnter(const ScreenPtr& screen, quint64 generation);
     void afterExit(const ScreenPtr& screen, bool removeScreen, quint64 generation);
     void mainEntryDuties(const ScreenContainer& screen);
     void placeOnStage(const ScreenPtr& screen);
@@ -131,7 +136,10 @@ private:
     void setWebTitleHidden(const ScreenContainer& screen, bool hidden);
     void halveFrameRateOnOldDevices();
     std::shared_ptr<PageScroller> makeScroller(const ScrollerSetup& setup);
+    void attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger);
     Record basePreset(Record& group) const;
+    // E of the transitions: stagePixel x the integer part of edge_shadow_width.
+    double edge() const;
     Stage* stage() const;
 
     Initialize& app_;

@@ -29,6 +29,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 #include "views/CoreViews.h"
+#include "support/ChainApp.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -37,8 +38,8 @@
 
 #include <memory>
 
-// A fresh app with the screen engine, on a manual clock: the fake platform, the stage
-// and metrics of the device profile, stored settings with consent given, a small
+// A fresh app with the screen engine, on a manual clock (a ChainApp that never runs
+// the start-up chain): the fake platform, the stage and metrics of the device profile, stored settings with consent given, a small
 // configuration (the test adds to it), the no-connection overlay, the page preloader,
 // user data, analytics, the application service (its user check answered), fonts,
 // templates and the view factory, and a trace kept in memory. Nothing is on the
@@ -50,7 +51,7 @@
 //   t.open(ScreenApp::target("Offerte", "screen", "20"));
 //   t.settle();                                     // tweens and answers run
 //   ScreenPtr top = t.screens->current();
-struct ScreenApp {
+struct ScreenApp : ChainApp {
     // Presets of the fixture: "1" the default (slides in from the right, 0.4 s; out to
     // the right, 0.3 s; cached), "10" the home screen (main bar), "5" alerts.
     static constexpr const char* kPresets = R"({
@@ -72,18 +73,8 @@ struct ScreenApp {
         "users_enabled": "1", "android_app_version": "4.0.105", "noconn_title": "Nessuna rete",
         "scrollbar_thickness": "4", "scrollbar_corner_radius": "3", "scrollbar_side_margin": "3"})";
 
-    explicit ScreenApp(const FakePlatformOptions& options = {})
-        : clock(0), scheduler(clock), fakes(makeFakePlatform(scheduler, options))
+    explicit ScreenApp(const FakePlatformOptions& options = {}) : ChainApp(options)
     {
-        AppConfig config;
-        config.DOMAIN_ROOT = QStringLiteral("http://127.0.0.1:8123/");
-        app = std::make_unique<Initialize>(std::move(fakes.platform), scheduler, config);
-        stage = Stage::create(scheduler, options.profile.sizePx());
-        app->adopt<Stage>(stage);
-        trace = &app->create<Trace>();
-        trace->keepLines(true);
-        trace->attach();
-
         stg = &app->adopt<Stg>(std::make_shared<Stg>(app->config()));
         stg->setUp(stage->stageWidth(), stage->stageHeight());
         dev = &app->adopt<Dev>(std::make_shared<Dev>(app->config(), *stg));
@@ -133,12 +124,6 @@ struct ScreenApp {
     }
 
     static QJsonObject json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
-    static QByteArray demo(const QString& path)
-    {
-        QFile f(QStringLiteral(SELVOR_SOURCE_DIR "/demo/content/") + path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    FakeHttpTransport& http() { return *fakes.http; }
     // A node holding a transparent w x h rectangle (a body of that size, say).
     static NodePtr box(double w, double h)
     {
@@ -239,12 +224,6 @@ struct ScreenApp {
         return out;
     }
 
-    ManualClock clock;
-    Scheduler scheduler;
-    FakePlatform fakes; // its platform is moved into the app; the typed pointers stay valid
-    std::unique_ptr<Initialize> app;
-    std::shared_ptr<Stage> stage;
-    Trace* trace = nullptr;
     Stg* stg = nullptr;
     Dev* dev = nullptr;
     Defaults* defaults = nullptr;
