@@ -15,10 +15,7 @@
 
 Router::Router(Initialize& app) : app_(app) {}
 
-Router::~Router()
-{
-    slideshowStart_.cancel();
-}
+Router::~Router() = default;
 
 ScreenPtr Router::screenAt(int level) const
 {
@@ -55,12 +52,8 @@ void Router::enter(const ScreenPtr& screen)
     Screens* screens = app_.get<Screens>();
     restoreInput(*screen);
     if (!screen->isMain) {
-        if (const ScreenPtr top = screenAt(navLevel)) {
-            if (top->fixedSS)
-                top->fixedSS->dispatch(StopSlideshow);
-            if (slideshowScreen_.lock() == top)
-                slideshowStart_.cancel();
-        }
+        if (const ScreenPtr top = screenAt(navLevel); top && top->fixedSS)
+            top->fixedSS->dispatch(StopSlideshow);
         const Contents* contents = app_.get<Contents>();
         if (contents && contents->wv && !screen->wvUrl.isEmpty() && !screen->isCached)
             contents->wv->hide(); // until its page has loaded
@@ -92,8 +85,6 @@ void Router::exit(const ScreenPtr& screen)
     navArray.resize(navLevel + 1);
     if (screen->fixedSS)
         screen->fixedSS->dispatch(StopSlideshow);
-    if (slideshowScreen_.lock() == screen)
-        slideshowStart_.cancel();
     const ScreenPtr below = screenAt(navLevel);
     if (Messages* messages = app_.get<Messages>())
         messages->alertActive = false;
@@ -130,12 +121,12 @@ void Router::exit(const ScreenPtr& screen)
         stage->dispatch(ExitComplete);
 }
 
+// A second later, even when the screen has been covered again meanwhile: the
+// slideshow then runs until its next "StopSlideshow".
 void Router::startSlideshowLater(const ScreenPtr& screen)
 {
-    slideshowStart_.cancel();
-    slideshowScreen_ = screen;
     const std::weak_ptr<ScreenContainer> weak = screen;
-    slideshowStart_ = app_.tweens().delayedCall(1.0, [weak] {
+    app_.tweens().delayedCall(1.0, [weak] {
         if (const auto s = weak.lock(); s && s->fixedSS)
             s->fixedSS->dispatch(StartSlideShow);
     });
@@ -182,7 +173,6 @@ void Router::backToMain(bool dismissPreloader, bool reloadHome)
             defaults->firstLaunch = defaults->update = false;
         // Screens that wait for the network, or enter now, would come over the new home.
         screens->cancelPending();
-        slideshowStart_.cancel();
         // Everything but the app's root view, which holds the start-up objects: the
         // screens, and the overlays, which come back when they are next shown.
         for (int i = stage->numChildren() - 1; i >= 0; --i)

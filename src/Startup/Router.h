@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Startup/ScreenContainer.h"
-#include "runtime/Scheduler.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +48,4 @@ private:
     void trackScreenView(const ScreenContainer& screen);
 
     Initialize& app_;
-    TimerHandle slideshowStart_; // the pending "StartSlideShow", dropped when its screen is covered or left
-    std::weak_ptr<ScreenContainer> slideshowScreen_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

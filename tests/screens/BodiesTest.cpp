@@ -36,7 +36,7 @@ TEST_F(BodiesTest, HomeRequestCarriesTheContentVariables)
     t.answerScreen("20");
     t.screens->getScreen(ScreenApp::target("Offerte", "screen", "20"), t.stage.get(), false, true);
     t.settle();
-    const HttpRequest& fresh = t.http().requestsToView("screen").back();
+    const HttpRequest fresh = t.http().requestsToView("screen").back();
     EXPECT_EQ(fresh.var("cache"), "0");
     EXPECT_FALSE(fresh.hasVar("u"));
     EXPECT_FALSE(fresh.hasVar("task"));
