@@ -8,6 +8,7 @@
 #include "platform/Http.h"
 #include "platform/Images.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Location.h"
 #include "platform/Push.h"
 #include "platform/Reachability.h"
 #include "platform/ShareSheet.h"
@@ -33,6 +34,8 @@ struct Platform {
     std::unique_ptr<Sounds> sounds;
     std::unique_ptr<ShareSheet> share;
     std::unique_ptr<TrackingAuthorisation> tracking;
+    std::unique_ptr<LocationAuthorisation> locationAuthorisation;
+    std::unique_ptr<PositionSource> location;
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
     std::unique_ptr<Analytics> analytics;
@@ -71,6 +74,8 @@ struct FakePlatform {
     RecordingSounds* sounds = nullptr;
     FakeShareSheet* share = nullptr;
     StandInTracking* tracking = nullptr;
+    StandInLocationAuthorisation* locationAuthorisation = nullptr;
+    FakePositionSource* location = nullptr;
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
     RecordingAnalytics* analytics = nullptr;
@@ -81,6 +86,7 @@ struct FakePlatformOptions {
     QString uniqueId = QStringLiteral("0f8e2b7c-4d1a-4c3e-9b6f-2a5d8e1c7b40");
 };
 
-// Tracking is available on an iOS profile only; haptics follow the profile's vibrator.
+// Tracking is available on an iOS profile only; the location permission is not yet
+// asked (a question is answered "granted") and a position source is there; haptics follow the profile's vibrator.
 // Every image address answers with an 8x8 grey image unless the test says otherwise.
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options = {});
