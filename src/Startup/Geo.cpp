@@ -121,6 +121,8 @@ void Geo::checkPermissions(const QString& context)
         break;
     }
     setFlag(false);
+    // Taken back (in the system settings): no more positions.
+    stopLocationUpdates();
     if (context == QLatin1String("settings")) {
         if (Messages* messages = app_.get<Messages>()) {
             const Conf* conf = app_.get<Conf>();
