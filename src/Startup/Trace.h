@@ -16,8 +16,8 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left, every position received. Each line has "t" (the app clock, ms)
-// and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
+// image load, every screen entered or left, every position received. Each line has
+// "t" (the app clock, ms) and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
 // written as "[redacted]", and the app key, the password and the web token are
 // replaced wherever else they appear.
 //

@@ -86,7 +86,7 @@ struct FakePlatformOptions {
     QString uniqueId = QStringLiteral("0f8e2b7c-4d1a-4c3e-9b6f-2a5d8e1c7b40");
 };
 
-// Tracking is available on an iOS profile only; the location permission is not yet
-// asked (a question is answered "granted") and a position source is there; haptics follow the profile's vibrator.
-// Every image address answers with an 8x8 grey image unless the test says otherwise.
+// Tracking is available on an iOS profile only; haptics follow the profile's vibrator.
+// The location permission is not asked yet (a question is answered "granted") and a
+// position source is there. Every image address answers with an 8x8 grey image unless the test says otherwise.
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options = {});
