@@ -1,6 +1,7 @@
 #include "Startup/AppRunner.h"
 
 #include "Initialize.h"
+#include "Startup/Geo.h"
 #include "Startup/Screens.h"
 #include "Startup/Steps.h"
 #include "Startup/Trace.h"
@@ -82,6 +83,7 @@ bool AppRunner::start(QString* why)
             exitSoon(code);
         };
     }
+    watchLocationCheck();
     watchExitEvent();
     // The first step listens before the chain raises anything.
     if (steps_)
@@ -126,8 +128,35 @@ void AppRunner::exitSoon(int code)
     });
 }
 
+void AppRunner::watchLocationCheck()
+{
+    if (!options_.checkLocation)
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    // After the main entry's own work, before an exit on that same event.
+    stage_->once(
+        Initialize::MAIN_SCREEN_ENTERED,
+        [this, alive](Event&) {
+            scheduler_.callLater(0, [this, alive] {
+                if (alive.expired())
+                    return;
+                if (Geo* geo = app_->get<Geo>())
+                    geo->checkPermissions(*options_.checkLocation);
+                screenshot(QStringLiteral("location-check"));
+            });
+        },
+        alive_);
+}
+
 void AppRunner::watchExitEvent()
 {
+    if (options_.exitAfterMs > 0) {
+        const std::weak_ptr<int> alive = alive_;
+        scheduler_.callLater(options_.exitAfterMs, [this, alive] {
+            if (!alive.expired())
+                exitSoon(0);
+        });
+    }
     if (options_.exitOn.isEmpty())
         return;
     const auto exit = [this](Event&) { exitSoon(0); };

@@ -23,6 +23,10 @@ struct RunOptions {
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
     QString stepsPath;     // --steps: a script of taps, keys, waits and screenshots (StepsRunner)
+    qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
+    // --check-location: once the main screen is in, check the location permission
+    // with this context ("" as a screen does, "settings" as the settings row does).
+    std::optional<QString> checkLocation;
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -54,6 +58,7 @@ public:
 
 private:
     void watchExitEvent();
+    void watchLocationCheck();
     bool screenshot(const QString& label);
     void shootWhenSettled(const QString& label, int tries = 0);
     void exitSoon(int code);

@@ -16,8 +16,8 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left. Each line has "t" (the app clock, ms)
-// and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
+// image load, every screen entered or left, every position received. Each line has
+// "t" (the app clock, ms) and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
 // written as "[redacted]", and the app key, the password and the web token are
 // replaced wherever else they appear.
 //
@@ -25,8 +25,9 @@ class Node;
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
-//        {"kind":"screen","change":"requested"|"cached"|"built"|"entering"|"entered"|"answer"|
-//                 "leaving"|"left"|"removed","name":...,"targetView":..., ...}
+//        {"kind":"screen","change":"requested"|"cached"|"built"|"waiting"|"entering"|"entered"|
+//                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
+//        {"kind":"location","lat":...,"lon":...}
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -49,6 +50,8 @@ public:
     // The screen engine reports here; `extra` adds fields to the line.
     void screen(const QString& change, const QString& name, const QString& targetView = {},
                 const QJsonObject& extra = {});
+    // Each position the app receives (the one its requests send from then on).
+    void location(double lat, double lon);
     // A line of another kind (the steps of a --steps run, say).
     void line(const QString& kind, const QJsonObject& fields);
 
