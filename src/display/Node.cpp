@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double PaintContext::deviceScale() const
 {
@@ -405,16 +406,25 @@ QRectF Node::bounds() const
     return b ? *b : QRectF();
 }
 
+double Node::tidySize(double v)
+{
+    // A size read back from a scale that was solved for it carries an ulp or two of
+    // noise (400 / 300 * 300 is 399.99999999999994), which truncation would turn into
+    // one unit less. Within a few ulps of a value at a billionth, the value is meant.
+    const double r = std::round(v * 1e9) / 1e9;
+    return std::abs(r - v) <= 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(v)) ? r : v;
+}
+
 double Node::width() const
 {
     const auto& b = localBounds();
-    return b ? localToParent().mapRect(*b).width() : 0;
+    return b ? tidySize(localToParent().mapRect(*b).width()) : 0;
 }
 
 double Node::height() const
 {
     const auto& b = localBounds();
-    return b ? localToParent().mapRect(*b).height() : 0;
+    return b ? tidySize(localToParent().mapRect(*b).height()) : 0;
 }
 
 // Parent-space width of a rotated box is |cos|*sx*w + |sin|*sy*h (height: |sin|*sx*w +

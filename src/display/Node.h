@@ -207,6 +207,9 @@ public:
     virtual double height() const;
     virtual void setWidth(double w);
     virtual void setHeight(double h);
+    // A measured size with the rounding noise of a solved scale taken off, so a size
+    // that was set reads back as set (subclasses' width()/height() use it too).
+    static double tidySize(double v);
 
     // --- visual state
     bool visible() const { return visible_; }

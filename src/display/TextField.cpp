@@ -115,8 +115,8 @@ void TextField::changed()
     contentChanged();
 }
 
-double TextField::width() const { return boxW_ * std::abs(scaleX()); }
-double TextField::height() const { return boxH_ * std::abs(scaleY()); }
+double TextField::width() const { return tidySize(boxW_ * std::abs(scaleX())); }
+double TextField::height() const { return tidySize(boxH_ * std::abs(scaleY())); }
 
 void TextField::setWidth(double w)
 {

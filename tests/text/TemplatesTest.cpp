@@ -1,11 +1,15 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
+#include "runtime/Tween.h"
 #include "display/ViewFactory.h"
 #include "support/StageFixture.h"
 #include "views/CoreViews.h"
 #include "views/SplashPreloader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -150,6 +154,71 @@ TEST_F(TemplatesTest, RegistrationPointsAndInstanceSizes)
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->child("iconCont1")->visible());
     EXPECT_FALSE(toggle->child("iconCont2")->visible());
+}
+
+// Views are sized by setting width and height and then read back (and truncated to whole
+// units): over every packaged view and part, each size the templates hold, a tween's end
+// value and a screen width must read back as set.
+TEST_F(TemplatesTest, WidthAndHeightReadBackAsSetOverTheTemplateSizes)
+{
+    std::set<double> sizes = {123, 1080, 2340, 0.5};
+    std::function<void(const std::vector<TemplateNode>&)> collect = [&](const std::vector<TemplateNode>& nodes) {
+        for (const TemplateNode& n : nodes) {
+            if (n.width > 0)
+                sizes.insert(n.width);
+            if (n.height > 0)
+                sizes.insert(n.height);
+            collect(n.children);
+        }
+    };
+    for (const QString& name : templates.names()) {
+        const Template* t = templates.find(name);
+        sizes.insert(t->width);
+        sizes.insert(t->height);
+        collect(t->children);
+    }
+    sizes.erase(0);
+
+    int checked = 0;
+    std::function<void(const NodePtr&)> check = [&](const NodePtr& n) {
+        // An auto-sized text field takes its height (and unwrapped, its width) from its text.
+        const auto* tf = dynamic_cast<const TextField*>(n.get());
+        const bool fixedHeight = !tf || tf->autoSize() == TextAutoSize::None;
+        const bool fixedWidth = fixedHeight || tf->wordWrap();
+        if (n->hasBounds()) {
+            for (double v : sizes) {
+                n->setWidth(v);
+                n->setHeight(v);
+                if (fixedWidth) {
+                    ASSERT_EQ(n->width(), v) << n->name().toStdString() << " width " << v;
+                    ASSERT_EQ(int(n->width()), int(v)) << n->name().toStdString();
+                }
+                if (fixedHeight) {
+                    ASSERT_EQ(n->height(), v) << n->name().toStdString() << " height " << v;
+                }
+                ++checked;
+            }
+        }
+        for (const auto& c : n->children())
+            check(c);
+    };
+    for (const QString& name : templates.names())
+        check(factory.create(name));
+    EXPECT_GT(checked, 100);
+
+    // A tween ends on its value, whatever the steps before it.
+    Tweens tweens(f.scheduler);
+    for (const QString& name : templates.names()) {
+        auto view = factory.create(name);
+        tweens.to(view, 0.25, {.to = {{"width", 123}, {"height", 77}}});
+        auto turned = factory.create(name);
+        turned->setRotation(90);
+        tweens.to(turned, 0.25, {.to = {{"width", 123}}});
+        f.clock.advance(400);
+        EXPECT_EQ(view->width(), 123) << name.toStdString();
+        EXPECT_EQ(view->height(), 77) << name.toStdString();
+        EXPECT_EQ(turned->width(), 123) << name.toStdString();
+    }
 }
 
 TEST_F(TemplatesTest, UnknownClassesGiveNoViewAndAMessage)
