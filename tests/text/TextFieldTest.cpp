@@ -101,6 +101,37 @@ TEST_F(TextFieldTest, AutoSizeAnchorsAndTheGutter)
     EXPECT_LE(drawn.bottom(), 20);
 }
 
+TEST_F(TextFieldTest, ScaledFieldsKeepTheirAnchorAsTheTextChanges)
+{
+    struct Case {
+        TextAutoSize mode;
+        double scale;
+        double rotation;
+    };
+    const Case cases[] = {
+        {TextAutoSize::Center, 2, 0},  {TextAutoSize::Right, 2, 0},  {TextAutoSize::Center, 0.5, 0},
+        {TextAutoSize::Right, 0.5, 0}, {TextAutoSize::Right, -1, 0}, {TextAutoSize::Center, 1.5, 90},
+        {TextAutoSize::Left, 2, 0},
+    };
+    for (const auto& c : cases) {
+        auto tf = field("Selvor", c.mode);
+        auto holder = Node::create("holder");
+        holder->addChild(tf);
+        tf->setPosition(100, 50);
+        tf->setScale(c.scale);
+        tf->setRotation(c.rotation);
+        // The anchor point of the box (left edge, centre or right edge), in the parent's space.
+        const double at = c.mode == TextAutoSize::Center ? 0.5 : c.mode == TextAutoSize::Right ? 1 : 0;
+        const auto anchor = [&] { return tf->localToParent().map(QPointF(tf->boxWidth() * at, 0)); };
+        const QPointF before = anchor();
+        for (const char* text : {"Selvor punti vendita", "S", "Offerte della settimana"}) {
+            tf->setText(text);
+            EXPECT_NEAR(anchor().x(), before.x(), 1e-9) << int(c.mode) << " x" << c.scale << " " << text;
+            EXPECT_NEAR(anchor().y(), before.y(), 1e-9) << int(c.mode) << " x" << c.scale << " " << text;
+        }
+    }
+}
+
 TEST_F(TextFieldTest, WordWrapKeepsTheWidthAndGrowsTheHeight)
 {
     auto tf = field("", TextAutoSize::Center);
