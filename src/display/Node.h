@@ -190,6 +190,15 @@ public:
     double rotation() const { return rot_; } // degrees, clockwise
     void setRotation(double degrees);
 
+    // The node's own matrix, translate(x, y) * rotate(rotation) * scale(scaleX, scaleY),
+    // without the scroll rectangle's shift.
+    QTransform transform() const;
+    // Sets x, y, scaleX, scaleY and rotation from a matrix in one change (one redraw,
+    // one revision). The matrix is read as a scale, then a rotation, then a move; a skew
+    // or perspective part can't be shown by a node and is dropped with a warning.
+    // Matrices with values that are not finite numbers are ignored.
+    void setTransform(const QTransform& m);
+
     // This node's coordinates to the parent's (scroll rectangle included).
     QTransform localToParent() const;
     // This node's coordinates to the stage's (or the root's when off stage).
@@ -202,6 +211,11 @@ public:
     // --- size
     // Own coordinates; an empty rect when nothing is drawn or held.
     QRectF bounds() const;
+    // Everything the subtree holds in own coordinates, as bounds() but without this
+    // node's own scroll rectangle: what a scrolled content measures in all (children,
+    // hidden ones and transparent shapes included; a child's own scroll rectangle
+    // still clips that child). Equal to bounds() when there is no scroll rectangle.
+    QRectF fullExtent() const;
     bool hasBounds() const { return localBounds().has_value(); }
     virtual double width() const;
     virtual double height() const;
@@ -321,6 +335,7 @@ private:
     bool maskAllows(const QPointF& local) const;
     QTransform maskToLocal() const;
     bool isAncestorOf(const Node* n) const;
+    std::optional<QRectF> unclippedBounds() const; // own drawing and children, no scroll rectangle
 
     QString name_;
     Node* parent_ = nullptr;
