@@ -72,6 +72,17 @@ TEST_F(TemplatesTest, BadTemplatesAreRefusedWithTheReason)
         {R"({"name": "x", "children": [{"kind": "gradient", "width": 1, "height": 1, "stops": []}]})", "two stops"},
         {R"({"name": "x", "registration": "middle"})", "registration"},
         {R"({"name": "../evil"})", "identifier"},
+        {R"({"name": "x", "children": [{"kind": "ellipse", "width": 4}]})", "needs a width and a height"},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": "nothing"}]})",
+         "no sibling named \"nothing\""},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": "a"}]})", "can't mask itself"},
+        {R"({"name": "x", "children": [{"name": "m", "kind": "container"}, {"name": "a", "kind": "container",
+             "mask": "m"}, {"name": "b", "kind": "container", "mask": "m"}]})",
+         "masks more than one"},
+        {R"({"name": "x", "children": [{"name": "m", "kind": "container", "mask": "n"},
+             {"name": "n", "kind": "container"}, {"name": "a", "kind": "container", "mask": "m"}]})",
+         "a mask can't have a mask"},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": 3}]})", "must be a text"},
     };
     for (const auto& c : cases) {
         QStringList errors;
@@ -219,6 +230,39 @@ TEST_F(TemplatesTest, WidthAndHeightReadBackAsSetOverTheTemplateSizes)
         EXPECT_EQ(view->height(), 77) << name.toStdString();
         EXPECT_EQ(turned->width(), 123) << name.toStdString();
     }
+}
+
+TEST_F(TemplatesTest, EllipsesAndMasksDeclaredInATemplateDrawClipped)
+{
+    TemplateRegistry reg;
+    reg.add(parsed(R"({"name": "MaskedRow", "width": 200, "height": 100, "children": [
+        {"name": "imageContainer", "kind": "rect", "x": 10, "y": 10, "width": 80, "height": 80, "fill": "#FF0000",
+         "mask": "circle_mask"},
+        {"name": "circle_mask", "kind": "ellipse", "x": 10, "y": 10, "width": 80, "height": 80, "fill": "#0000FF"},
+        {"name": "bar", "kind": "rect", "x": 100, "y": 40, "width": 100, "height": 20, "fill": "#00FF00",
+         "mask": "barMask"},
+        {"name": "barMask", "kind": "roundRect", "x": 100, "y": 40, "width": 60, "height": 20, "corner": 4,
+         "fillAlpha": 0}]})"));
+    ViewFactory rf(fonts, reg, [this](const QString& m) { debug << m; });
+    auto row = rf.create("MaskedRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+    EXPECT_EQ(row->child("imageContainer")->mask(), row->child("circle_mask"));
+    EXPECT_EQ(row->child("bar")->mask(), row->child("barMask"));
+    EXPECT_EQ(row->child("circle_mask")->graphics().items().at(0).kind, Graphics::Kind::Ellipse);
+
+    f.stage->addChild(row);
+    const QImage img = f.render();
+    const auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+    EXPECT_EQ(at(50, 50), QColor(Qt::red));   // inside the circle
+    EXPECT_EQ(at(14, 14), QColor(Qt::white)); // the square's corner, outside the circle
+    EXPECT_EQ(at(130, 50), QColor(Qt::green));
+    EXPECT_EQ(at(180, 50), QColor(Qt::white)); // beyond the bar's mask
+    // The masks themselves are not drawn, and a mask that is moved moves the clip.
+    row->child("barMask")->setX(140);
+    const QImage moved = f.render();
+    EXPECT_EQ(QColor(moved.pixel(120, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(moved.pixel(180, 50)), QColor(Qt::green));
 }
 
 TEST_F(TemplatesTest, UnknownClassesGiveNoViewAndAMessage)
