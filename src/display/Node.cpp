@@ -211,12 +211,14 @@ void Node::requestRedraw()
         maskedBy_->requestRedraw();
 }
 
-void Node::bumpRevision()
+void Node::bumpRevision(int depth)
 {
+    // A mask's shape is part of the look of the node it masks, and so of that node's
+    // ancestors. Masks may sit anywhere in the tree; the depth stops a loop of them.
     for (Node* n = this; n; n = n->parent_) {
         ++n->revision_;
-        if (n->maskedBy_)
-            ++n->maskedBy_->revision_;
+        if (n->maskedBy_ && depth < 8)
+            n->maskedBy_->bumpRevision(depth + 1);
     }
 }
 
@@ -232,7 +234,7 @@ void Node::transformChanged()
         parent_->invalidateBoundsUp();
         parent_->bumpRevision();
     } else if (maskedBy_) {
-        ++maskedBy_->revision_;
+        maskedBy_->bumpRevision();
     }
     requestRedraw();
 }
@@ -692,6 +694,8 @@ bool Node::ownHit(const QPointF& p) const
 
 QTransform Node::maskToLocal() const
 {
+    if (!mask_)
+        return {};
     // A mask in the same tree is placed where it stands; one outside it sits in our parent's space.
     const Node* rootA = this;
     while (rootA->parent_)

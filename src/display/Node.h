@@ -48,6 +48,14 @@ struct PaintContext {
 struct Layer {
     QImage image;
     QPoint origin;
+    // The masked nodes drawn into the image and where their masks stood then (the
+    // mask's coordinates to the node's). A mask may lie outside the subtree, and it
+    // moves without changing the subtree's revision: a render cache compares these.
+    struct MaskUse {
+        std::weak_ptr<const Node> node;
+        QTransform placement;
+    };
+    std::vector<MaskUse> masks;
     bool isNull() const { return image.isNull(); }
 };
 
@@ -110,7 +118,8 @@ public:
 // towards tintColor by tintAmount (0..1) followed by brightness (-1..1), composed
 // with the ancestors' (the child's first); a scroll rectangle; a mask node (its shape,
 // alpha ignored, clips this node; a mask is not drawn itself; a mask that is not on
-// the stage is placed in this node's parent's space).
+// the stage is placed in this node's parent's space). A change of a mask's shape
+// counts as a change of the masked node's subtree.
 //
 // Input: the node is a hit target only when visible (with its ancestors),
 // mouseEnabled, and a point lies on one of its shapes or contentHit(); children are
@@ -249,6 +258,8 @@ public:
     // Refused (false) for this node itself or one of its ancestors.
     bool setMask(const NodePtr& mask);
     bool isMask() const { return maskedBy_ != nullptr; }
+    // The mask's coordinates to this node's (identity without a mask).
+    QTransform maskToLocal() const;
 
     // --- drawing
     Graphics& graphics() { return graphics_; }
@@ -324,7 +335,7 @@ private:
     void setExtent(double v, bool horizontal); // width or height, by scaling
     void visualChanged();
     void boundsChanged();
-    void bumpRevision();
+    void bumpRevision(int depth = 0);
     void requestRedraw();
     void invalidateBoundsUp();
     void attachStage(Stage* stage);
@@ -333,7 +344,6 @@ private:
     bool subtreeHit(const QPointF& local) const;
     bool ownHit(const QPointF& local) const;
     bool maskAllows(const QPointF& local) const;
-    QTransform maskToLocal() const;
     bool isAncestorOf(const Node* n) const;
     std::optional<QRectF> unclippedBounds() const; // own drawing and children, no scroll rectangle
 

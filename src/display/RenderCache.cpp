@@ -35,6 +35,17 @@ QImage opaqueIfPossible(QImage image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether every mask drawn into the layer still stands where it stood.
+bool masksInPlace(const Layer& layer)
+{
+    for (const Layer::MaskUse& use : layer.masks) {
+        const auto n = use.node.lock();
+        if (!n || n->maskToLocal() != use.placement)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
@@ -50,7 +61,7 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
     if (alpha < 1)
         return std::nullopt;
 
-    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_)) {
+    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_) && masksInPlace(layer_)) {
         const double dx = device.dx() - device_.dx();
         const double dy = device.dy() - device_.dy();
         const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));

@@ -3,6 +3,7 @@
 #include "display/Stage.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QRect areaOf(const QRectF& r)
@@ -165,8 +166,16 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             const QTransform rootToDevice = ctx.rootToDevice;
             layer = node.renderCache_->layerFor(node, ctx.device, area,
                                                 [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    return neutralLayer(node, d, a, rootToDevice);
+                                                    std::vector<Layer::MaskUse> masks;
+                                                    auto* outer = std::exchange(maskLog_, &masks);
+                                                    Layer l = neutralLayer(node, d, a, rootToDevice);
+                                                    maskLog_ = outer;
+                                                    l.masks = std::move(masks);
+                                                    return l;
                                                 });
+            // A kept layer drawn into another one brings its masks along.
+            if (layer && maskLog_)
+                maskLog_->insert(maskLog_->end(), layer->masks.begin(), layer->masks.end());
         }
     }
     if (!layer) {
@@ -212,6 +221,8 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
         paintContents(node, lp, c);
     }
     if (node.mask_) {
+        if (maskLog_)
+            maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
         QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
         m.fill(Qt::transparent);
         {

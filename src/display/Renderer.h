@@ -60,4 +60,6 @@ private:
 
     CacheFactory cacheFactory_;
     Stats stats_;
+    // While a layer is drawn for a render cache: where the masks drawn into it go.
+    std::vector<Layer::MaskUse>* maskLog_ = nullptr;
 };

@@ -7,29 +7,6 @@
 
 namespace {
 
-// Equal images, or how many pixels differ and by how much at most.
-::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    int count = 0, worst = 0;
-    QPoint first;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q)
-                continue;
-            if (count++ == 0)
-                first = {x, y};
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    if (count == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst << ", first at "
-                                         << first.x() << "," << first.y();
-}
-
 struct TextFieldTest : ::testing::Test {
     TextFieldTest() { fonts.registerFrom(); }
 
