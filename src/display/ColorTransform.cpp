@@ -63,7 +63,9 @@ struct Tables {
     quint32 r[256], g[256], b[256];
 };
 
-void transformLines(const ColorTransform& t, const QImage& source, QImage& out)
+// Transforms the rect `part` of `source` into `out` from its top-left (the same image
+// and rect for in place).
+void transformLines(const ColorTransform& t, const QImage& source, const QRect& part, QImage& out)
 {
     Tables lut;
     for (int c = 0; c < 256; ++c) {
@@ -71,11 +73,11 @@ void transformLines(const ColorTransform& t, const QImage& source, QImage& out)
         lut.g[c] = quint32(clampByte(c * t.gm + t.go)) << 8;
         lut.b[c] = quint32(clampByte(c * t.bm + t.bo));
     }
-    const int h = source.height();
-    const int w = source.width();
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const bool inPlace = &source == &out;
+    const int w = part.width();
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(inPlace ? part.y() + y : y)) + (inPlace ? part.x() : 0);
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(part.y() + y)) + part.x();
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
             const quint32 a = p >> 24;
@@ -108,22 +110,24 @@ void ColorTransform::applyTo(QImage& image) const
         return;
     if (!workable(image.format()))
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    transformLines(*this, image, image); // scanLine() detaches a shared image first
+    image.detach(); // lines are read where they are written
+    transformLines(*this, image, image.rect(), image);
 }
 
-void ColorTransform::applyTo(const QImage& source, QImage& out) const
+void ColorTransform::applyTo(const QImage& source, QImage& out, const QRect& part) const
 {
-    if (source.isNull()) {
+    const QRect r = part.isEmpty() ? source.rect() : part.intersected(source.rect());
+    if (r.isEmpty()) {
         out = QImage();
         return;
     }
     const QImage in = workable(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (out.size() != in.size() || out.format() != in.format() || !out.isDetached())
-        out = QImage(in.size(), in.format());
+    if (out.size() != r.size() || out.format() != in.format() || !out.isDetached())
+        out = QImage(r.size(), in.format());
     if (isIdentity()) {
-        for (int y = 0; y < in.height(); ++y)
-            std::memcpy(out.scanLine(y), in.constScanLine(y), size_t(in.width()) * 4);
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(out.scanLine(y), in.constScanLine(r.y() + y) + size_t(r.x()) * 4, size_t(r.width()) * 4);
         return;
     }
-    transformLines(*this, in, out);
+    transformLines(*this, in, r, out);
 }

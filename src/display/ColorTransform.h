@@ -26,9 +26,10 @@ struct ColorTransform {
     // converted to the premultiplied one first. Opaque pixels come out exactly as
     // apply() gives their colour.
     void applyTo(QImage& image) const;
-    // The same into `out` (reused when it already has the size and format), leaving
-    // `source` as it is: for kept images that must stay untransformed.
-    void applyTo(const QImage& source, QImage& out) const;
+    // The same for the `part` of `source` (all of it when empty) into `out`, which
+    // takes the part's size (reused when it already has that size and format);
+    // `source` stays as it is: for kept images that must stay untransformed.
+    void applyTo(const QImage& source, QImage& out, const QRect& part = {}) const;
 
     bool operator==(const ColorTransform&) const = default;
 };

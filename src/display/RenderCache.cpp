@@ -35,12 +35,21 @@ QImage opaqueIfPossible(QImage image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// Whether every mask drawn into the layer still stands where it stood.
+// Whether every mask drawn into the layer still stands where it stood. The placement
+// goes through the transforms of the whole tree, so moving an ancestor of both the mask
+// and its node changes its last bits: far less than a pixel is the same place.
 bool masksInPlace(const Layer& layer)
 {
     for (const Layer::MaskUse& use : layer.masks) {
         const auto n = use.node.lock();
-        if (!n || n->maskToLocal() != use.placement)
+        if (!n)
+            return false;
+        const QTransform now = n->maskToLocal();
+        const QTransform& was = use.placement;
+        const auto near = [](double a, double b, double eps) { return std::abs(a - b) <= eps; };
+        if (!near(now.m11(), was.m11(), 1e-9) || !near(now.m12(), was.m12(), 1e-9)
+            || !near(now.m21(), was.m21(), 1e-9) || !near(now.m22(), was.m22(), 1e-9)
+            || !near(now.dx(), was.dx(), 1e-6) || !near(now.dy(), was.dy(), 1e-6))
             return false;
     }
     return true;

@@ -200,8 +200,10 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     if (ctx.color.isIdentity()) {
         painter.drawImage(layer->origin, layer->image);
     } else if (kept) {
-        ctx.color.applyTo(layer->image, scratch_);
-        painter.drawImage(layer->origin, scratch_);
+        // Only what this frame shows of the kept picture (a sliding screen shows part).
+        const QRect part = area.translated(-layer->origin);
+        ctx.color.applyTo(layer->image, scratch_, part);
+        painter.drawImage(layer->origin + part.intersected(layer->image.rect()).topLeft(), scratch_);
     } else {
         ctx.color.applyTo(layer->image);
         painter.drawImage(layer->origin, layer->image);
