@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 std::optional<TextAlign> textAlignFromName(const QString& name)
 {
@@ -112,15 +114,23 @@ QString readFamily(const QString& value)
     return first;
 }
 
-std::optional<bool> readWeight(const QString& value)
+// A keyword value, any case: the meaning of the first keyword of the table it matches.
+template <class T>
+std::optional<T> readKeyword(const QString& value, std::initializer_list<std::pair<const char*, T>> table)
 {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("bold") || v == QLatin1String("bolder"))
-        return true;
-    if (v == QLatin1String("normal") || v == QLatin1String("lighter"))
-        return false;
+    for (const auto& [word, meaning] : table)
+        if (v == QLatin1String(word))
+            return meaning;
+    return std::nullopt;
+}
+
+std::optional<bool> readWeight(const QString& value)
+{
+    if (const auto w = readKeyword<bool>(value, {{"bold", true}, {"bolder", true}, {"normal", false}, {"lighter", false}}))
+        return w;
     bool ok = false;
-    const int n = v.toInt(&ok);
+    const int n = value.trimmed().toInt(&ok);
     if (ok)
         return n >= 600;
     return std::nullopt;
@@ -128,35 +138,19 @@ std::optional<bool> readWeight(const QString& value)
 
 std::optional<bool> readFontStyle(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("italic") || v == QLatin1String("oblique"))
-        return true;
-    if (v == QLatin1String("normal"))
-        return false;
-    return std::nullopt;
+    return readKeyword<bool>(value, {{"italic", true}, {"oblique", true}, {"normal", false}});
 }
 
 // Underline is the one decoration the text fields draw; "none" takes it away.
 std::optional<bool> readDecoration(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("underline"))
-        return true;
-    if (v == QLatin1String("none"))
-        return false;
-    return std::nullopt;
+    return readKeyword<bool>(value, {{"underline", true}, {"none", false}});
 }
 
 std::optional<TextDisplay> readDisplay(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("inline"))
-        return TextDisplay::Inline;
-    if (v == QLatin1String("block"))
-        return TextDisplay::Block;
-    if (v == QLatin1String("none"))
-        return TextDisplay::None;
-    return std::nullopt;
+    return readKeyword<TextDisplay>(
+        value, {{"inline", TextDisplay::Inline}, {"block", TextDisplay::Block}, {"none", TextDisplay::None}});
 }
 
 // Sets a member from a value that was read; a value that can't be read leaves the

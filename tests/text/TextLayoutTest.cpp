@@ -147,6 +147,14 @@ TEST_F(TextLayoutTest, ReadsTheHtmlSubset)
         {"<p>aperto <b>mai chiuso", "aperto mai chiuso"},
         {"</p></b>chiusi senza apertura", "chiusi senza apertura"},
         {"<font color=\"#ff0000\" face=\"option-bold\" size=\"30\">font</font>", "font"},
+        {"<div>uno</div><div>due</div>", "uno\ndue"},
+        {"<div><p>uno</p><p>due</p></div>dopo", "uno\ndue\ndopo"},
+        {"<div><div>dentro</div></div>", "dentro"},
+        {"<p>uno<div>due</div>", "uno\ndue"},
+        {"<ol><li>uno</li><li>due</li><li>tre</li></ol>", "1. uno\n2. due\n3. tre"},
+        {"<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", "1. a\n\u2022 b\n2. c"},
+        {"<ul><li>x</li></ul><ol><li>y</li></ol>", "\u2022 x\n1. y"},
+        {"<em>corsivo</em> e <div><em>blocco</em></div>", "corsivo e\nblocco"},
     };
     for (const auto& c : cases) {
         TextLayout t(*fonts_);
@@ -167,28 +175,8 @@ TEST_F(TextLayoutTest, ReadsTheHtmlSubset)
     EXPECT_EQ(d.plainText(), "ab\nc\nd");
 }
 
-TEST_F(TextLayoutTest, DivisionsOrderedListsAndParagraphMargins)
+TEST_F(TextLayoutTest, ParagraphMarginsSpaceTheBlocks)
 {
-    struct Case {
-        const char* html;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"<div>uno</div><div>due</div>", "uno\ndue"},
-        {"<div><p>uno</p><p>due</p></div>dopo", "uno\ndue\ndopo"},
-        {"<div><div>dentro</div></div>", "dentro"},
-        {"<p>uno<div>due</div>", "uno\ndue"},
-        {"<ol><li>uno</li><li>due</li><li>tre</li></ol>", "1. uno\n2. due\n3. tre"},
-        {"<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", "1. a\n\u2022 b\n2. c"},
-        {"<ul><li>x</li></ul><ol><li>y</li></ol>", "\u2022 x\n1. y"},
-        {"<em>corsivo</em> e <div><em>blocco</em></div>", "corsivo e\nblocco"},
-    };
-    for (const auto& c : cases) {
-        TextLayout t(*fonts_);
-        t.setHtml(QString::fromUtf8(c.html), format(), nullptr);
-        EXPECT_EQ(t.plainText(), QString::fromUtf8(c.shown)) << c.html;
-    }
-
     // margin-bottom spaces paragraphs apart, with nothing after the last one.
     TextLayout plain(*fonts_), spaced(*fonts_);
     const QString three = "<p>uno</p><p>due</p><p>tre</p>";
