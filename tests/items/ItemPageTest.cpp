@@ -81,10 +81,8 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
             const bool row = ElementView::of(*part) || dynamic_cast<ItemPart*>(part.get());
             const bool header = dynamic_cast<item_block_header*>(part.get());
             if (row && !header && previous) {
-                const double slot = dynamic_cast<item_block_header*>(previous.get()) ? 64
-                                    : dynamic_cast<extrafield_row*>(previous.get()) ? 44
-                                    : dynamic_cast<attachment_row*>(previous.get()) ? 60
-                                                                                     : 90;
+                const Template* authored = t.app->need<TemplateRegistry>().find(previous->kind());
+                const double slot = authored ? authored->height : 90; // the fake list row's
                 EXPECT_DOUBLE_EQ(part->y(), previous->y() + slot) << part->name().toStdString();
             }
             previous = row ? part : nullptr;
@@ -155,6 +153,9 @@ TEST_F(ItemPageTest, PartsGetTheirRecords)
     EXPECT_DOUBLE_EQ(page->child("attachmentsIcon")->x(), 80);
     EXPECT_DOUBLE_EQ(page->child("featuredIcon")->x(), 360);
     EXPECT_DOUBLE_EQ(page->child("galleryIcon")->y(), 0) << "on the picture";
+    const QRectF date = page->child("DateTF")->boundsIn(page.get());
+    EXPECT_NEAR(date.center().x(), 200, 0.5) << "the date is sized around the column's centre";
+    EXPECT_LT(date.width(), 200);
     EXPECT_TRUE(t.screens->current()->screenScrollToTop);
     EXPECT_EQ(page->uiColor, 0xE30613u);
     EXPECT_EQ(page->baseColor, 0x1B1B1Bu);

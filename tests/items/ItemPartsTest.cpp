@@ -228,12 +228,13 @@ TEST_F(ItemPartsTest, ExtraFieldRowShowsLabelAndValueOnTheirHalves)
         ASSERT_TRUE(value);
         EXPECT_DOUBLE_EQ(value->x(), 200 + 5);
         EXPECT_DOUBLE_EQ(value->width(), 200 - 25);
-        EXPECT_DOUBLE_EQ(value->y(), (44 - value->height()) / 2);
+        const double H = t.app->need<TemplateRegistry>().find("extrafield_row")->height;
+        EXPECT_DOUBLE_EQ(value->y(), (H - value->height()) / 2);
         EXPECT_EQ(bool(name), c.label);
         if (name) {
             EXPECT_EQ(name->text(), "Formato");
             EXPECT_DOUBLE_EQ(name->x(), 20);
-            EXPECT_DOUBLE_EQ(name->y(), (44 - name->height()) / 2) << "each centred on its own";
+            EXPECT_DOUBLE_EQ(name->y(), (H - name->height()) / 2) << "each centred on its own";
             EXPECT_NE(name->y(), value->y());
         }
         row->removeFromParent();
@@ -279,6 +280,17 @@ TEST_F(ItemPartsTest, AttachmentRowCentresItsLinesAndOpensTheFile)
     EXPECT_DOUBLE_EQ(alone->child("fullColorContainer")->alpha(), 0.8);
     touch(alone->child("CTA_button"), 40);
     EXPECT_EQ(t.fakes.urls->opened().back(), QUrl("http://127.0.0.1:8123/")) << "an empty link opens the server";
+
+    // An address the URL opener refuses opens nothing and records no download.
+    const int opened = t.fakes.urls->opened().size();
+    const int recorded = downloads().size();
+    auto refused = make<attachment_row>("attachment_row", [](attachment_row& r) {
+        r.title = "Strano";
+        r.externalUrl = "intent://scan#Intent;end";
+    });
+    touch(refused->child("CTA_button"), 40);
+    EXPECT_EQ(t.fakes.urls->opened().size(), opened);
+    EXPECT_EQ(downloads().size(), recorded);
 }
 
 } // namespace

@@ -148,6 +148,13 @@ StyleSheetPtr ItemTextStyles::sheet(const Record& preset, const QString& prefix)
     strong.display = TextDisplay::Inline;
     sheet->setStyle(QStringLiteral("strong"), strong);
 
+    // Paragraphs of the server's texts stand apart by half a line.
+    if (body.size) {
+        TextStyle para;
+        para.bottomMargin = std::round(*body.size * 0.5);
+        sheet->setStyle(QStringLiteral("p"), para);
+    }
+
     TextStyle ul;
     ul.size = body.size;
     ul.color = primary.style.color;

@@ -278,9 +278,12 @@ void news_item::layOutDate()
     dateShown_ = date && !created.isEmpty() && preset_.flag(QStringLiteral("item_show_date"));
     if (date) {
         if (dateShown_) {
-            date->setY(nextY_);
-            date->setAutoSize(TextAutoSize::Center);
+            // Sized around the column's centre, unlike the other texts.
+            date->setAutoSize(TextAutoSize::None);
+            date->setPosition(2 * p_, nextY_);
+            date->setWidth(W_ - 4 * p_);
             date->setText(created);
+            date->setAutoSize(TextAutoSize::Center);
             nextY_ += date->height();
         } else {
             removeChild(date);
