@@ -59,13 +59,10 @@ void ItemHeading::loadInto(const NodePtr& box, const QString& path)
 
 void ItemHeading::layOut()
 {
-    const double H = height();
-    authoredH_ = H;
+    const double H = rowH_, W = rowW_, i = indent_;
     ItemLayout::touchPoints(*this);
     style();
 
-    const double W = ItemLayout::rowWidth(app());
-    const double i = ItemLayout::indent(app());
     const NodePtr iconBox = child(QStringLiteral("iconContainer"));
     const NodePtr chevronBox = child(QStringLiteral("chevronContainer"));
     const double iw = iconBox ? iconBox->width() : 0;
@@ -86,7 +83,7 @@ void ItemHeading::layOut()
             n->setWidth(W);
     for (const char* name : {"rowDiv", "rowDivBottom"})
         if (const NodePtr n = child(QLatin1String(name)))
-            n->setX(W / 2);
+            n->setX(W / 2); // centre-registered
     finish(W, H);
 
     if (iconBox) {
@@ -118,18 +115,11 @@ void ItemHeading::placeLines(double H)
     std::vector<std::shared_ptr<TextField>> shown;
     double block = 0;
     for (const auto& [name, text] : {std::pair{"TitleTF", title}, std::pair{"IntrotextTF", introtext},
-                                     std::pair{"DetailsTF", details}}) {
-        const auto tf = ItemLayout::field(*this, QLatin1String(name));
-        if (!tf)
-            continue;
-        if (text.isEmpty()) {
-            removeChild(tf);
-            continue;
+                                     std::pair{"DetailsTF", details}})
+        if (const auto tf = ItemLayout::showText(*this, QLatin1String(name), text)) {
+            block += tf->height();
+            shown.push_back(tf);
         }
-        tf->setText(text);
-        block += tf->height();
-        shown.push_back(tf);
-    }
     // The lines sit tightly one under the other, the block centred in the row.
     double v = (H - block) / 2;
     for (const auto& tf : shown) {

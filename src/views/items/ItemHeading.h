@@ -40,9 +40,6 @@ public:
     QString details;
     QString externalUrl; // opened on a tap; "" makes the row inert
 
-    // Authored sizes the layout starts from (the row's height, the two image boxes).
-    double authoredHeight() const { return authoredH_; }
-
 protected:
     void layOut() final;
     // The look: formats on the three fields, tints of background, dividers, chevron.
@@ -59,6 +56,4 @@ protected:
 
 private:
     void placeLines(double H);
-
-    double authoredH_ = 0;
 };

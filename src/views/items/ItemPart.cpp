@@ -5,6 +5,7 @@
 #include "Startup/Dev.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
+#include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "platform/UrlOpener.h"
@@ -65,6 +66,19 @@ std::shared_ptr<TextField> field(const Node& view, const QString& name)
     return std::dynamic_pointer_cast<TextField>(view.child(name));
 }
 
+std::shared_ptr<TextField> showText(Node& view, const QString& name, const QString& text)
+{
+    const auto tf = field(view, name);
+    if (!tf)
+        return nullptr;
+    if (text.isEmpty()) {
+        view.removeChild(tf);
+        return nullptr;
+    }
+    tf->setText(text);
+    return tf;
+}
+
 void removeChild(Node& view, const QString& name)
 {
     if (const NodePtr c = view.child(name))
@@ -96,6 +110,10 @@ void ItemPart::onFirstShown()
 {
     if (!laidOut_) {
         laidOut_ = true;
+        rowH_ = height();
+        rowW_ = ItemLayout::rowWidth(app_);
+        indent_ = ItemLayout::indent(app_);
+        preset_ = preset();
         layOut();
     }
     Node::onFirstShown();
@@ -105,6 +123,21 @@ Record ItemPart::preset() const
 {
     const ScreenPtr screen = parentScreen();
     return screen ? screen->presets : Record();
+}
+
+void ItemPart::stretchBackground()
+{
+    if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
+        fill->setWidth(rowW_);
+}
+
+void ItemPart::tintDivider(double alpha, double width)
+{
+    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
+        Ui::setColor(*div, preset_.colour(QStringLiteral("contents_ui_color"), 0), alpha);
+        div->setWidth(width);
+        div->setX(rowW_ / 2);
+    }
 }
 
 void ItemPart::openOnTap(const NodePtr& area, const QString& address)

@@ -33,6 +33,9 @@ QString text(const QJsonValue& v);
 double opacity(const Record& preset, const QString& key);
 
 std::shared_ptr<TextField> field(const Node& view, const QString& name);
+// Puts the text into the named field, or takes the field out when the text is empty;
+// the field when it shows the text.
+std::shared_ptr<TextField> showText(Node& view, const QString& name, const QString& text);
 // Takes the named child out of the view (nothing when there is none).
 void removeChild(Node& view, const QString& name);
 
@@ -61,6 +64,18 @@ protected:
     Initialize& app() const { return app_; }
     // The screen's merged preset (empty without a screen).
     Record preset() const;
+
+    // Read when the layout starts: the authored height, the row width, the indent unit
+    // and the preset.
+    double rowH_ = 0;
+    double rowW_ = 400;
+    double indent_ = 10;
+    Record preset_;
+
+    // The background stretched to the row; the divider rowDiv tinted with the UI colour
+    // at `alpha`, `width` wide and centred (it keeps its authored y).
+    void stretchBackground();
+    void tintDivider(double alpha, double width);
     // Arms the tap test on `area` (at the end of the layout): a tap opens `address`
     // through ItemLayout::openFromPage.
     void openOnTap(const NodePtr& area, const QString& address);

@@ -10,10 +10,8 @@ attachment_row::attachment_row(Initialize& app) : ItemPart(app, QStringLiteral("
 
 void attachment_row::layOut()
 {
-    const double H = height();
-    const double W = ItemLayout::rowWidth(app());
-    const double i = ItemLayout::indent(app());
-    const Record p = preset();
+    const double H = rowH_, W = rowW_, i = indent_;
+    const Record& p = preset_;
     ItemLayout::touchPoints(*this);
 
     const auto titleTF = ItemLayout::field(*this, QStringLiteral("TitleTF"));
@@ -29,13 +27,8 @@ void attachment_row::layOut()
     if (fill && !p.isEmpty(QStringLiteral("item_block_header_background_color")))
         if (const auto bg = ItemKeys::colour(p, QStringLiteral("element_background_color")))
             Ui::setColor(*fill, *bg, ItemLayout::opacity(p, QStringLiteral("element_background_opacity")));
-    if (fill)
-        fill->setWidth(W);
-    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
-        Ui::setColor(*div, ui, 0.3);
-        div->setWidth(W - 4 * i);
-        div->setX(W / 2);
-    }
+    stretchBackground();
+    tintDivider(0.3, W - 4 * i);
     const NodePtr iconBox = child(QStringLiteral("iconContainer"));
     const double iw = iconBox ? iconBox->width() : 0;
     if (iconBox) {
@@ -51,28 +44,19 @@ void attachment_row::layOut()
             tf->setWidth(W - iw - 5 * i);
         }
 
-    double block = 0;
-    for (const auto& [tf, text] : {std::pair{titleTF, title}, std::pair{details, counter_text}}) {
-        if (!tf)
-            continue;
-        if (text.isEmpty()) {
-            removeChild(tf);
-            continue;
-        }
-        tf->setText(text);
-        block += tf->textHeight();
-    }
-    double v = (H - block) / 2;
-    if (titleTF && titleTF->parent() == this) {
-        v -= (titleTF->height() - titleTF->textHeight()) / 2;
-        titleTF->setY(v);
-        v += titleTF->textHeight();
+    const auto shownTitle = ItemLayout::showText(*this, QStringLiteral("TitleTF"), title);
+    const auto shownCounter = ItemLayout::showText(*this, QStringLiteral("DetailsTF"), counter_text);
+    double v = (H - (shownTitle ? shownTitle->textHeight() : 0) - (shownCounter ? shownCounter->textHeight() : 0)) / 2;
+    if (shownTitle) {
+        v -= (shownTitle->height() - shownTitle->textHeight()) / 2;
+        shownTitle->setY(v);
+        v += shownTitle->textHeight();
         // The icon's top is level with the title.
         if (iconBox && iconBox->parent() == this)
-            iconBox->setY(titleTF->y());
+            iconBox->setY(shownTitle->y());
     }
-    if (details && details->parent() == this)
-        details->setY(v);
+    if (shownCounter)
+        shownCounter->setY(v);
 
     openOnTap(child(QStringLiteral("CTA_button")), externalUrl);
 }

@@ -10,10 +10,8 @@ extrafield_row::extrafield_row(Initialize& app) : ItemPart(app, QStringLiteral("
 
 void extrafield_row::layOut()
 {
-    const double H = height();
-    const double W = ItemLayout::rowWidth(app());
-    const double i = ItemLayout::indent(app());
-    const Record p = preset();
+    const double H = rowH_, W = rowW_, i = indent_;
+    const Record& p = preset_;
     setCacheAsBitmap(true);
 
     const auto name = ItemLayout::field(*this, QStringLiteral("NameTF"));
@@ -26,13 +24,8 @@ void extrafield_row::layOut()
     if (const auto bg = ItemKeys::colour(p, QStringLiteral("element_background_color")))
         if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
             Ui::setColor(*fill, *bg, ItemLayout::opacity(p, QStringLiteral("element_background_opacity")));
-    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
-        Ui::setColor(*div, p.colour(QStringLiteral("contents_ui_color"), 0), 0.3);
-        div->setWidth(W - 4 * i);
-        div->setX(W / 2);
-    }
-    if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
-        fill->setWidth(W);
+    tintDivider(0.3, W - 4 * i);
+    stretchBackground();
 
     for (const auto& tf : {name, value})
         if (tf)
@@ -52,14 +45,8 @@ void extrafield_row::layOut()
             app().debug(QStringLiteral("application"),
                         QStringLiteral("extra field %1 has no name in the configuration: its row shows no label").arg(efId));
     }
-    for (const auto& [tf, text] : {std::pair{name, label}, std::pair{value, efValue}}) {
-        if (!tf)
-            continue;
-        if (text.isEmpty()) {
-            removeChild(tf);
-            continue;
-        }
-        tf->setText(text);
-        tf->setY((H - tf->height()) / 2);
-    }
+    // Each field is centred in the row on its own.
+    for (const auto& [fieldName, text] : {std::pair{"NameTF", label}, std::pair{"ValueTF", efValue}})
+        if (const auto tf = ItemLayout::showText(*this, QLatin1String(fieldName), text))
+            tf->setY((H - tf->height()) / 2);
 }

@@ -10,7 +10,7 @@ item_block_header::item_block_header(Initialize& app) : ItemHeading(app, QString
 
 void item_block_header::style()
 {
-    const Record p = preset();
+    const Record& p = preset_;
     for (const auto& [name, prefix] : {std::pair{"TitleTF", "item_block_header_title"},
                                        std::pair{"IntrotextTF", "item_block_header_subtitle"},
                                        std::pair{"DetailsTF", "item_block_header_details"}})
@@ -40,7 +40,7 @@ void item_block_header::loadChevron(const NodePtr& box)
 {
     if (Loaders* loaders = app().get<Loaders>())
         loaders->iconpack(QStringLiteral("item_block_header_chevron_right"), box,
-                          preset().str(QStringLiteral("icons_folder")));
+                          preset_.str(QStringLiteral("icons_folder")));
 }
 
 void item_block_header::finish(double, double H)

@@ -27,7 +27,7 @@ double item_header_row::leadingFor(double size, double percent)
 
 void item_header_row::style()
 {
-    const Record p = preset();
+    const Record& p = preset_;
     struct Line {
         const char* field;
         const char* face;
