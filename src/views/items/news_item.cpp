@@ -296,65 +296,46 @@ void news_item::layOutDate()
 
 void news_item::layOutTitle()
 {
-    const auto tf = ItemLayout::field(*this, QStringLiteral("TitleTF"));
-    if (!tf)
-        return;
-    const QString title = text(QStringLiteral("title"));
-    if (title.isEmpty() || !preset_.flag(QStringLiteral("item_show_title"))) {
-        removeChild(tf);
-        return;
-    }
-    tf->setY(nextY_);
-    tf->setText(title);
-    nextY_ += tf->height();
+    placeText(QStringLiteral("TitleTF"), text(QStringLiteral("title")), QStringLiteral("item_show_title"));
 }
 
 void news_item::layOutSubtitle()
 {
-    const auto tf = ItemLayout::field(*this, QStringLiteral("SubtitleTF"));
-    if (!tf)
-        return;
     // The subtitle goes with the title's flag.
-    const QString subtitle = text(QStringLiteral("subtitle"));
-    if (subtitle.isEmpty() || !preset_.flag(QStringLiteral("item_show_title"))) {
-        removeChild(tf);
-        return;
-    }
-    tf->setY(nextY_);
-    tf->setText(subtitle);
-    nextY_ += tf->height();
+    placeText(QStringLiteral("SubtitleTF"), text(QStringLiteral("subtitle")), QStringLiteral("item_show_title"));
 }
 
 void news_item::layOutIntrotext()
 {
-    const auto tf = ItemLayout::field(*this, QStringLiteral("IntrotextTF"));
-    if (!tf)
-        return;
-    const QString html = text(QStringLiteral("introtext"));
-    if (html.isEmpty() || !preset_.flag(QStringLiteral("item_show_introtext"))) {
-        removeChild(tf);
-        return;
-    }
-    nextY_ += 2 * p_;
-    tf->setY(nextY_);
-    setHtml(*tf, styles_.primarySheet, html);
-    nextY_ += tf->height();
+    placeText(QStringLiteral("IntrotextTF"), text(QStringLiteral("introtext")), QStringLiteral("item_show_introtext"),
+              styles_.primarySheet);
 }
 
 void news_item::layOutFulltext()
 {
-    const auto tf = ItemLayout::field(*this, QStringLiteral("FulltextTF"));
+    placeText(QStringLiteral("FulltextTF"), text(QStringLiteral("fulltext")), QStringLiteral("item_show_fulltext"),
+              styles_.secondarySheet);
+}
+
+std::shared_ptr<TextField> news_item::placeText(const QString& fieldName, const QString& value, const QString& flag,
+                                                const StyleSheetPtr& sheet)
+{
+    const auto tf = ItemLayout::field(*this, fieldName);
     if (!tf)
-        return;
-    const QString html = text(QStringLiteral("fulltext"));
-    if (html.isEmpty() || !preset_.flag(QStringLiteral("item_show_fulltext"))) {
+        return nullptr;
+    if (value.isEmpty() || !preset_.flag(flag)) {
         removeChild(tf);
-        return;
+        return nullptr;
     }
-    nextY_ += 2 * p_;
+    if (sheet)
+        nextY_ += 2 * p_; // HTML texts stand apart from what is above them
     tf->setY(nextY_);
-    setHtml(*tf, styles_.secondarySheet, html);
+    if (sheet)
+        setHtml(*tf, sheet, value);
+    else
+        tf->setText(value);
     nextY_ += tf->height();
+    return tf;
 }
 
 void news_item::layOutExtraFields()

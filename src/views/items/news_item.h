@@ -106,6 +106,10 @@ protected:
     std::shared_ptr<item_block_header> stackBlockHeader(const BlockHeader& spec);
     void stackExtraFieldRows(const QJsonArray& extraFields);
     void stackAttachmentRows(const QJsonArray& attachments);
+    // A text of the page at nextY when it is not empty and the preset's flag is "1"
+    // (HTML with a sheet, 2p below what is above), else the field goes; moves nextY.
+    std::shared_ptr<TextField> placeText(const QString& fieldName, const QString& value, const QString& flag,
+                                         const StyleSheetPtr& sheet = {});
     // An HTML text field: the sheet, the server's HTML (line breaks dropped), its links
     // going to the app's link handling with this page's screen.
     void setHtml(TextField& field, const StyleSheetPtr& sheet, const QString& html);
