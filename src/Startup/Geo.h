@@ -11,6 +11,9 @@ public:
     void startLocationUpdates() { updating = true; }
     void stopLocationUpdates() { updating = false; }
     bool updating = false;
+    // The last position reported, in degrees (0 until one comes).
+    double currentLat = 0;
+    double currentLon = 0;
 
 private:
     [[maybe_unused]] Initialize& app_;

@@ -1,6 +1,7 @@
 #include "Startup/NavigationPlaceholder.h"
 
 #include "Initialize.h"
+#include "Startup/AppNotifications.h"
 #include "Startup/AppStage.h"
 #include "Startup/Conf.h"
 #include "Startup/Conn.h"
@@ -102,6 +103,9 @@ void NavigationPlaceholder::enterMain(const QString&)
     if (alive.expired())
         return;
     mainLoaded_ = true;
+    if (AppNotifications* notifications = app_.get<AppNotifications>();
+        notifications && notifications->notificationPending && notifications->notificationDatas)
+        notifications->showNotificationPopup(notifications->notificationDatas);
     if (Conn* conn = app_.get<Conn>())
         conn->updateNoConnContents();
     if (Messages* messages = app_.get<Messages>())

@@ -3,7 +3,7 @@
 bool Platform::complete() const
 {
     return http && images && store && secrets && device && appState && reachability && urls && toasts && alerts &&
-           haptics && sounds && share && tracking && push && localNotifications && analytics;
+           haptics && sounds && share && tracking && push && localNotifications && scanner && analytics;
 }
 
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options)
@@ -27,6 +27,7 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
     f.push = Platform::install<StandInPush>(p.push, scheduler);
     f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
+    f.scanner = Platform::install<FakeScanner>(p.scanner, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
     return f;
 }

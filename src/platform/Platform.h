@@ -10,6 +10,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Push.h"
 #include "platform/Reachability.h"
+#include "platform/Scanner.h"
 #include "platform/ShareSheet.h"
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
@@ -35,6 +36,7 @@ struct Platform {
     std::unique_ptr<TrackingAuthorisation> tracking;
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
+    std::unique_ptr<Scanner> scanner;
     std::unique_ptr<Analytics> analytics;
 
     // True when every member is set.
@@ -73,6 +75,7 @@ struct FakePlatform {
     StandInTracking* tracking = nullptr;
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
+    FakeScanner* scanner = nullptr;
     RecordingAnalytics* analytics = nullptr;
 };
 

@@ -1,0 +1,392 @@
+#include "Startup/Scan.h"
+
+#include "Initialize.h"
+#include "Startup/AppStage.h"
+#include "Startup/Conf.h"
+#include "Startup/Defaults.h"
+#include "Startup/Effects.h"
+#include "Startup/Geo.h"
+#include "Startup/Messages.h"
+#include "Startup/NavigationPort.h"
+#include "Startup/Permissions.h"
+#include "Startup/Stg.h"
+#include "display/Fonts.h"
+#include "display/Stage.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kChannel = QStringLiteral("scanner");
+
+// A screen link: title, view, id and preset all there and not empty (0 counts as empty).
+bool namesScreen(const Record& link)
+{
+    for (const char* key : {"title", "view", "id", "preset"})
+        if (link.isEmpty(QLatin1String(key)))
+            return false;
+    return true;
+}
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 12);
+}
+
+} // namespace
+
+Scan::Scan(Initialize& app) : app_(app)
+{
+    parseAppLink = [this](const QString& link) { runLink(link); };
+    parseFlylink = [this](const QString& flylink, const QString& component) { requestFlylink(flylink, component); };
+    if (Scanner* scanner = app_.platform().scanner.get()) {
+        const Fonts* fonts = app_.get<Fonts>();
+        if (Stage* stage = appStage(app_))
+            scanner->setSurface(std::static_pointer_cast<Node>(stage->shared_from_this()), fonts);
+    }
+    // The events don't wait for the overlay: a scan started before it has loaded, or
+    // when it can't be loaded, still handles its code (it just has no overlay).
+    connectScanner();
+    loadOverlay();
+}
+
+Scan::~Scan()
+{
+    alive_.reset();
+    disconnectScanner();
+    if (Scanner* scanner = app_.platform().scanner.get())
+        scanner->stop();
+}
+
+QString Scan::param(const QString& key) const
+{
+    const Conf* conf = app_.get<Conf>();
+    return conf ? conf->Params.str(key) : QString();
+}
+
+QString Scan::language(const QString& key) const
+{
+    const Conf* conf = app_.get<Conf>();
+    const QString text = conf ? conf->Language.str(key) : QString();
+    return text.isEmpty() ? key : text;
+}
+
+void Scan::report(const QString& text) const
+{
+    app_.debug(kChannel, text);
+}
+
+void Scan::loadOverlay()
+{
+    const QString path = param(QStringLiteral("scanner_overlay"));
+    if (path.isEmpty() || !app_.platform().images)
+        return;
+    // The server base URL ends in "/": joined without a second one.
+    QString root = app_.config().DOMAIN_ROOT;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    QString rest = path;
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    ImageRequest request;
+    request.url = QUrl(root + QLatin1Char('/') + rest);
+    request.scale = ScaleMode::None;
+    request.crop = false;
+    const std::weak_ptr<int> alive = alive_;
+    app_.platform().images->load(request, [this, alive](const ImageResult& result) {
+        if (alive.expired())
+            return;
+        if (!result.ok) {
+            report(QStringLiteral("SCANNER > overlay not loaded (%1); scans go without it ").arg(result.error));
+            return;
+        }
+        overlay_ = result.fitted.image;
+    });
+}
+
+void Scan::connectScanner()
+{
+    Scanner* scanner = app_.platform().scanner.get();
+    if (!scanner || !listeners_.empty())
+        return;
+    listeners_.push_back(scanner->addListener(
+        Scanner::Found,
+        [this](Event& e) {
+            onCodeFound(e.field(QStringLiteral("text")).toString(), e.field(QStringLiteral("symbology")).toInt());
+        },
+        alive_));
+    listeners_.push_back(scanner->addListener(Scanner::Cancelled, [](Event&) {}, alive_));
+    listeners_.push_back(
+        scanner->addListener(Scanner::AuthorisationChanged, [this](Event&) { checkAuthorisation(); }, alive_));
+}
+
+void Scan::disconnectScanner()
+{
+    if (Scanner* scanner = app_.platform().scanner.get())
+        for (ListenerId id : listeners_)
+            scanner->removeListener(id);
+    listeners_.clear();
+}
+
+ScanOptions Scan::options() const
+{
+    const Conf* conf = app_.get<Conf>();
+    const Record params = conf ? conf->Params : Record();
+    ScanOptions o;
+    o.symbologies = params.str(QStringLiteral("scanner_symbologies"));
+    if (const QString heading = params.str(QStringLiteral("scanner_heading")); !heading.isEmpty())
+        o.heading = heading;
+    if (const QString message = params.str(QStringLiteral("scanner_message")); !message.isEmpty())
+        o.message = message;
+    o.cancelLabel = params.str(QStringLiteral("scanner_cancel"));
+    o.uiColour = params.colour(QStringLiteral("scanner_ui_color"), 0x000000);
+    o.textColour = params.colour(QStringLiteral("scanner_text_color"), 0xFFFFFF);
+    o.overlay = overlay_;
+    o.refocusInterval = params.str(QStringLiteral("scanner_refocus_interval"));
+    const Stg* stg = app_.get<Stg>();
+    const double scale = stg && stg->stageScale > 0 ? stg->stageScale : 1;
+    o.unit = scale;
+    if (params.str(QStringLiteral("scan_mode")) == QLatin1String("viewport")) {
+        const double width = stg ? stg->stageW : 0;
+        o.viewport = QRectF(scale * params.num(QStringLiteral("scan_viewport_x")),
+                            scale * params.num(QStringLiteral("scan_viewport_y")), width,
+                            scale * params.num(QStringLiteral("scan_viewport_h")));
+    }
+    return o;
+}
+
+void Scan::startScan()
+{
+    if (Permissions* permissions = app_.get<Permissions>())
+        permissions->checkCameraPermission();
+    else
+        checkAuthorisation();
+    Scanner* scanner = app_.platform().scanner.get();
+    if (!scanner || !scanner->available()) {
+        report(QStringLiteral("SCANNER > no camera on this device "));
+        return;
+    }
+    if (scanner->authorisation() != Scanner::Authorisation::Authorised)
+        return;
+    connectScanner();
+    scanner->start(options());
+}
+
+void Scan::checkAuthorisation()
+{
+    Scanner* scanner = app_.platform().scanner.get();
+    if (!scanner || !scanner->available())
+        return;
+    Permissions* permissions = app_.get<Permissions>();
+    const auto allowed = [permissions](bool yes) {
+        if (permissions)
+            permissions->CameraAuthorized = yes;
+    };
+    const QString problem = language(QStringLiteral("MESSAGE_TITLE_PERMISSION_PROBLEM"));
+    switch (scanner->authorisation()) {
+    case Scanner::Authorisation::Authorised:
+        allowed(true);
+        break;
+    case Scanner::Authorisation::ShouldExplain:
+    case Scanner::Authorisation::Denied:
+        allowed(false);
+        alert(QStringLiteral("close"), problem, language(QStringLiteral("MESSAGE_CAMERA_PERMISSION_DENIED")));
+        break;
+    case Scanner::Authorisation::Restricted:
+        allowed(false);
+        alert(QStringLiteral("close"), problem, language(QStringLiteral("MESSAGE_CAMERA_PERMISSION_RESTRICTED")));
+        break;
+    case Scanner::Authorisation::NotDetermined:
+    case Scanner::Authorisation::Unknown:
+        allowed(false);
+        scanner->requestAuthorisation();
+        break;
+    }
+}
+
+void Scan::stopScan()
+{
+    disconnectScanner();
+    if (Scanner* scanner = app_.platform().scanner.get())
+        scanner->release();
+}
+
+void Scan::alert(const QString& action, const QString& title, const QString& message, const QString& address)
+{
+    if (Messages* messages = app_.get<Messages>())
+        messages->showAlert(action, title, message, true, true, address);
+}
+
+// ------------------------------------------------------------------ a code found
+
+bool Scan::containsAddress(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("https?://[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+"));
+    return address.match(text).hasMatch();
+}
+
+QString Scan::addressIn(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("https?://[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)+\\S*"));
+    QString found = address.match(text).captured(0);
+    static const QString sentenceEnd = QStringLiteral(".,;:!?)]}'\"»");
+    while (!found.isEmpty() && sentenceEnd.contains(found.back()))
+        found.chop(1);
+    return found;
+}
+
+void Scan::onCodeFound(const QString& text, int symbology)
+{
+    if (Effects* effects = app_.get<Effects>())
+        effects->playSound(QStringLiteral("Scanner"));
+    report(QStringLiteral("SCANNER > Detected Content: ") + text + QStringLiteral(" "));
+    const Record code = Record::parse(text.toUtf8()).value_or(Record());
+
+    if (symbology == Symbology::QrCode) {
+        const QString flylink = Loose::text(code.value(QStringLiteral("flylink")));
+        if (!flylink.isEmpty()) {
+            const QString cmp = Loose::text(code.value(QStringLiteral("cmp")));
+            if (parseFlylink)
+                parseFlylink(flylink, cmp.isEmpty() ? QString(AppConstants::QEL_CODENAME) : cmp);
+        } else if (!code.isEmpty(QStringLiteral("apicall")) || namesScreen(code)) {
+            if (parseAppLink)
+                parseAppLink(text);
+        } else if (containsAddress(text)) {
+            // The scanned text is shown as text, and only the address in it can be opened.
+            alert(QStringLiteral("navigate"), language(QStringLiteral("SCANNER_URL_DETECTED")),
+                  language(QStringLiteral("SCANNER_URL_DETECTED_MESSAGE")) + QStringLiteral("<br/><strong>") +
+                      text.toHtmlEscaped() + QStringLiteral("</strong>"),
+                  addressIn(text));
+        } else {
+            alert(QStringLiteral("close"), language(QStringLiteral("SCANNER_CODE_UNKNOWN")),
+                  language(QStringLiteral("SCANNER_CODE_UNKNOWN_MESSAGE")));
+        }
+    } else if (Symbology::isProductBarcode(symbology)) {
+        lookUpBarcode(text, symbology);
+    } else if (parseAppLink) {
+        parseAppLink(text);
+    }
+
+    if (Scanner* scanner = app_.platform().scanner.get())
+        scanner->stop();
+}
+
+void Scan::lookUpBarcode(const QString& code, int symbology)
+{
+    const Geo* geo = app_.get<Geo>();
+    const Defaults* defaults = app_.get<Defaults>();
+    // With location use switched off no position goes to the server.
+    const bool located = geo && (!defaults || defaults->geoEnabled);
+    const AppConfig& config = app_.config();
+    const HttpRequest request = HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")),
+                                                 {
+                                                     {QStringLiteral("appkey"), config.APP_KEY},
+                                                     {QStringLiteral("option"), AppConstants::QEL_CODENAME},
+                                                     {QStringLiteral("code"), code},
+                                                     {QStringLiteral("lat"), number(located ? geo->currentLat : 0)},
+                                                     {QStringLiteral("lon"), number(located ? geo->currentLon : 0)},
+                                                     {QStringLiteral("view"), QStringLiteral("services")},
+                                                     {QStringLiteral("task"), QStringLiteral("barcode")},
+                                                     {QStringLiteral("sym"), QString::number(symbology)},
+                                                 });
+    const std::weak_ptr<int> alive = alive_;
+    app_.platform().http->send(request, [this, alive](const HttpResponse& response) {
+        if (!alive.expired())
+            onBarcodeAnswer(response);
+    });
+}
+
+void Scan::onBarcodeAnswer(const HttpResponse& response)
+{
+    if (!response.ok) {
+        report(QStringLiteral("SCANNER > barcode lookup failed (%1) ").arg(response.error));
+        return;
+    }
+    const std::optional<Record> answer = Record::parse(response.body);
+    if (answer && namesScreen(*answer)) {
+        if (parseAppLink)
+            parseAppLink(QString::fromUtf8(QJsonDocument(answer->json()).toJson(QJsonDocument::Compact)));
+    } else if (answer && answer->contains(QStringLiteral("title")) && answer->contains(QStringLiteral("message"))) {
+        alert(QStringLiteral("close"), answer->str(QStringLiteral("title")), answer->str(QStringLiteral("message")));
+    } else {
+        if (!answer)
+            report(QStringLiteral("SCANNER > barcode answer is not a JSON record "));
+        alert(QStringLiteral("close"), language(QStringLiteral("SCANNER_CODE_UNKNOWN")),
+              language(QStringLiteral("SCANNER_CODE_UNKNOWN_MESSAGE")));
+    }
+}
+
+// ------------------------------------------------------------------ links
+
+void Scan::runLink(const QString& link)
+{
+    const std::optional<Record> parsed = Record::parse(link.toUtf8());
+    if (!parsed) {
+        report(QStringLiteral("SCANNER > not an app link: ") + link + QStringLiteral(" "));
+        return;
+    }
+    const Record& l = *parsed;
+    if (!l.isEmpty(QStringLiteral("apicall"))) {
+        report(QStringLiteral("SCANNER > app links with an API call are not handled yet "));
+        return;
+    }
+    NavigationPort* nav = app_.get<NavigationPort>();
+    const QString view = l.str(QStringLiteral("view"));
+    if (view == QLatin1String("external")) {
+        if (app_.platform().urls && !app_.platform().urls->open(l.str(QStringLiteral("id"))))
+            report(QStringLiteral("SCANNER > address not opened: ") + l.str(QStringLiteral("id")) + QStringLiteral(" "));
+        return;
+    }
+    if (!nav)
+        return;
+    ScreenArguments args;
+    if (view == QLatin1String("system")) {
+        const QString call = l.str(QStringLiteral("systemCall"));
+        args.screen.set(QStringLiteral("targetView"), QStringLiteral("system"));
+        args.screen.set(QStringLiteral("systemCall"), call);
+        args.screen.set(QStringLiteral("name"), param(call + QStringLiteral("_screen_title")));
+        args.screen.set(QStringLiteral("preset"), param(call + QStringLiteral("_preset")));
+        args.elements = QJsonObject();
+        nav->getScreen(args);
+        return;
+    }
+    if (!namesScreen(l))
+        return;
+    args.screen.set(QStringLiteral("name"), l.value(QStringLiteral("title")));
+    args.screen.set(QStringLiteral("targetView"), view);
+    args.screen.set(QStringLiteral("targetViewId"), l.value(QStringLiteral("id")));
+    args.screen.set(QStringLiteral("preset"), l.value(QStringLiteral("preset")));
+    nav->getScreen(args);
+}
+
+void Scan::requestFlylink(const QString& flylink, const QString& component)
+{
+    if (flylink.isEmpty())
+        return;
+    const AppConfig& config = app_.config();
+    FormVars vars = {
+        {QStringLiteral("appkey"), config.APP_KEY},
+        {QStringLiteral("option"), component},
+        {QStringLiteral("view"), QStringLiteral("flylinks")},
+        {QStringLiteral("id"), flylink},
+    };
+    if (const Defaults* d = app_.get<Defaults>()) {
+        vars.append({QStringLiteral("l"), d->usergroups});
+        if (d->userLogged && !d->userid.isEmpty() && d->userid != QLatin1String("null"))
+            vars.append({QStringLiteral("u"), d->userid});
+    }
+    const std::weak_ptr<int> alive = alive_;
+    app_.platform().http->send(HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), vars),
+                               [this, alive, flylink](const HttpResponse& response) {
+                                   if (alive.expired())
+                                       return;
+                                   if (!response.ok) {
+                                       report(QStringLiteral("SCANNER > flylink %1 not found (%2) ")
+                                                  .arg(flylink, response.error));
+                                       return;
+                                   }
+                                   if (parseAppLink)
+                                       parseAppLink(response.text());
+                               });
+}
