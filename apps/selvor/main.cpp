@@ -41,6 +41,18 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
+    cli.addOption({QStringLiteral("exit-after"),
+                   QStringLiteral("Quit this many milliseconds after the main screen has entered."), QStringLiteral("MS")});
+    cli.addOption({QStringLiteral("scan-image"),
+                   QStringLiteral("The scanner reads this image instead of the camera; a scan starts once the main "
+                                  "screen is in."),
+                   QStringLiteral("FILE")});
+    cli.addOption({QStringLiteral("push"),
+                   QStringLiteral("A push notification with this JSON payload arrives once the main screen is in."),
+                   QStringLiteral("FILE.json")});
+    cli.addOption({QStringLiteral("push-tap"),
+                   QStringLiteral("The app starts from a tapped push notification with this JSON payload."),
+                   QStringLiteral("FILE.json")});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -57,6 +69,17 @@ int main(int argc, char** argv)
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    run.scanImage = cli.value(QStringLiteral("scan-image"));
+    run.pushFile = cli.value(QStringLiteral("push"));
+    run.pushTapFile = cli.value(QStringLiteral("push-tap"));
+    if (cli.isSet(QStringLiteral("exit-after"))) {
+        bool ok = false;
+        run.exitAfterMs = cli.value(QStringLiteral("exit-after")).toInt(&ok);
+        if (!ok || run.exitAfterMs < 0) {
+            err << "selvor: --exit-after wants a number of milliseconds\n";
+            return 2;
+        }
+    }
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
@@ -79,7 +102,13 @@ int main(int argc, char** argv)
                      : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
-    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po);
+    po.scanImage = run.scanImage;
+    QStringList problems;
+    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &problems);
+    if (!problems.isEmpty()) {
+        err << "selvor: " << problems.join(QStringLiteral("; ")) << "\n";
+        return 2;
+    }
     QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;
     if (!headless) {

@@ -1,11 +1,14 @@
 #include "Startup/AppRunner.h"
 
 #include "Initialize.h"
+#include "Startup/Scan.h"
 #include "Startup/Trace.h"
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
 #include "display/Screenshots.h"
 #include "display/Stage.h"
+
+#include <QFile>
 
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {
@@ -43,8 +46,32 @@ AppRunner::~AppRunner()
     app_.reset();
 }
 
+bool AppRunner::readPayload(const QString& path, QByteArray* payload, QString* why) const
+{
+    QFile f(path);
+    // A payload is a small JSON text; a large file is not one.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 256 * 1024) {
+        if (why)
+            *why = path + QStringLiteral(": ") + (f.isOpen() ? QStringLiteral("too large") : f.errorString());
+        return false;
+    }
+    *payload = f.readAll();
+    return true;
+}
+
 bool AppRunner::start(QString* why)
 {
+    StandInPush* push = dynamic_cast<StandInPush*>(app_->platform().push.get());
+    if (!options_.pushFile.isEmpty() && !readPayload(options_.pushFile, &pushPayload_, why))
+        return false;
+    if (!options_.pushTapFile.isEmpty()) {
+        QByteArray tapped;
+        if (!readPayload(options_.pushTapFile, &tapped, why))
+            return false;
+        // Tapped while the app wasn't running: it arrives once the device is registered.
+        if (push)
+            push->inject(tapped, QStringLiteral("background"), true);
+    }
     if (!options_.tracePath.isEmpty()) {
         Trace& trace = app_->create<Trace>();
         if (!trace.open(options_.tracePath, why)) {
@@ -71,27 +98,71 @@ bool AppRunner::start(QString* why)
                 });
             },
             alive_);
+        // Other screens (alerts, notifications, ...) once entered.
+        if (Trace* trace = app_->get<Trace>())
+            trace->setScreenHook([this, alive](const QString& change, const QString& name, const QString& view) {
+                if (change != QLatin1String("entered") || view == QLatin1String("screen"))
+                    return;
+                scheduler_.callLater(0, [this, alive, label = view + QLatin1Char('-') + name] {
+                    if (!alive.expired())
+                        screenshot(label);
+                });
+            });
     }
+    stage_->addListener(Initialize::MAIN_SCREEN_ENTERED, [this](Event&) { onMainScreenEntered(); }, alive_);
     watchExitEvent();
     app_->start();
     return true;
+}
+
+// The first main screen starts what the command line asked for: the push that
+// arrives, the scan of an image, the time to quit after.
+void AppRunner::onMainScreenEntered()
+{
+    if (mainEntered_)
+        return;
+    mainEntered_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    if (!pushPayload_.isEmpty())
+        if (auto* push = dynamic_cast<StandInPush*>(app_->platform().push.get()))
+            push->inject(pushPayload_, QStringLiteral("foreground"), false);
+    if (!options_.scanImage.isEmpty())
+        scheduler_.callLater(0, [this, alive] {
+            if (alive.expired())
+                return;
+            if (Scan* scan = app_->get<Scan>())
+                scan->startScan();
+            // The scanner's view with its first picture.
+            scheduler_.callLater(100, [this, alive] {
+                if (!alive.expired() && app_->platform().scanner && app_->platform().scanner->scanning())
+                    screenshot(QStringLiteral("scanner"));
+            });
+        });
+    if (options_.exitAfterMs >= 0)
+        scheduler_.callLater(options_.exitAfterMs, [this, alive] {
+            if (!alive.expired())
+                quit();
+        });
+}
+
+void AppRunner::quit()
+{
+    if (exiting_)
+        return;
+    exiting_ = true;
+    // After the event's own listeners have run.
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(0, [this, alive] {
+        if (!alive.expired() && onExit)
+            onExit();
+    });
 }
 
 void AppRunner::watchExitEvent()
 {
     if (options_.exitOn.isEmpty())
         return;
-    const std::weak_ptr<int> alive = alive_;
-    const auto exit = [this, alive](Event&) {
-        if (exiting_)
-            return;
-        exiting_ = true;
-        // After the event's own listeners have run.
-        scheduler_.callLater(0, [this, alive] {
-            if (!alive.expired() && onExit)
-                onExit();
-        });
-    };
+    const auto exit = [this](Event&) { quit(); };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
 }

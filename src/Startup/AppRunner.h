@@ -20,7 +20,11 @@ struct RunOptions {
     QString server;        // --server: the content server's base URL (empty: the built-in one)
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
-    QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    QString screenshotDir; // --screenshot-dir: PNGs of the splash, each main screen and other screens entered
+    QString scanImage;     // --scan-image: a scan of this image starts once the main screen is in
+    QString pushFile;      // --push: this payload arrives once the main screen is in
+    QString pushTapFile;   // --push-tap: this payload was tapped (the app starts from it)
+    int exitAfterMs = -1;  // --exit-after: quit this long after the main screen has entered
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -49,6 +53,9 @@ public:
 
 private:
     void watchExitEvent();
+    void quit();
+    void onMainScreenEntered();
+    bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
     void screenshot(const QString& label);
 
     Scheduler& scheduler_;
@@ -58,5 +65,7 @@ private:
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
     bool exiting_ = false;
+    bool mainEntered_ = false;
+    QByteArray pushPayload_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

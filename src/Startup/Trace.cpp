@@ -206,6 +206,10 @@ void Trace::screen(const QString& change, const QString& name, const QString& ta
                   {QStringLiteral("change"), change},
                   {QStringLiteral("name"), name},
                   {QStringLiteral("targetView"), targetView}});
+    if (screenHook_) {
+        const ScreenHook hook = screenHook_; // it may replace itself
+        hook(change, name, targetView);
+    }
 }
 
 bool Trace::secretVariable(const QString& name)

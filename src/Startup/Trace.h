@@ -47,6 +47,9 @@ public:
 
     // The screen engine reports here.
     void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // Called after each screen line (the runner takes screenshots of screens entered).
+    using ScreenHook = std::function<void(const QString& change, const QString& name, const QString& targetView)>;
+    void setScreenHook(ScreenHook hook) { screenHook_ = std::move(hook); }
 
     // Whether a variable of this name carries a secret (app key, password, tokens,
     // the ciphered user id).
@@ -62,5 +65,6 @@ private:
     std::shared_ptr<Sink> sink_;
     bool attached_ = false;
     std::weak_ptr<Node> stage_; // the stage may go before the trace
+    ScreenHook screenHook_;
 
 };

@@ -4,6 +4,8 @@
 #include "platform/KeychainSecureStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/CameraFrames.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
 
 #include <QDir>
@@ -23,7 +25,7 @@ void DesktopPlatform::attachWindow(QWidget* window)
         alerts->setHost(window);
 }
 
-DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options)
+DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QStringList* problems)
 {
     DesktopPlatform d;
     Platform& p = d.platform;
@@ -48,11 +50,21 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     Platform::install<DesktopShareSheet>(p.share, *d.toasts);
     d.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
     d.push = Platform::install<StandInPush>(p.push, scheduler);
-    d.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     DesktopToasts* toasts = d.toasts;
-    d.localNotifications->setPresenter([toasts](const LocalNotification& n) {
-        toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
-    });
+    d.localNotifications = Platform::install<DesktopLocalNotifications>(
+        p.localNotifications, scheduler, [toasts](const LocalNotification& n) {
+            toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
+        });
+    std::unique_ptr<FrameSource> frames;
+    if (!options.scanImage.isEmpty()) {
+        QString why;
+        frames = StillFrames::fromFile(scheduler, options.scanImage, &why);
+        if (!frames && problems)
+            *problems << QStringLiteral("--scan-image %1: %2").arg(options.scanImage, why);
+    }
+    if (!frames)
+        frames = std::make_unique<CameraFrames>();
+    d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
     return d;
 }

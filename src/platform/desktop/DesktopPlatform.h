@@ -9,6 +9,8 @@ class QWidget;
 class DesktopToasts;
 class DesktopAlerts;
 class DesktopSounds;
+class DesktopLocalNotifications;
+class CodeScanner;
 
 struct DesktopPlatformOptions {
     QString dataDir;                 // settings, device id, caches
@@ -16,6 +18,7 @@ struct DesktopPlatformOptions {
     QUrl server;                     // for reachability
     QString analyticsLog;            // JSON lines of analytics records; empty: none
     QString packageRoot;             // folder of "app:/" files besides the resources
+    QString scanImage;               // the scanner reads this image instead of the camera
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.
@@ -26,7 +29,8 @@ struct DesktopPlatform {
     DesktopAlerts* alerts = nullptr;
     DesktopSounds* sounds = nullptr;
     StandInPush* push = nullptr;
-    StandInLocalNotifications* localNotifications = nullptr;
+    DesktopLocalNotifications* localNotifications = nullptr;
+    CodeScanner* scanner = nullptr;
     StandInTracking* tracking = nullptr;
     RecordingAnalytics* analytics = nullptr;
 
@@ -35,5 +39,7 @@ struct DesktopPlatform {
     void attachWindow(QWidget* window);
 };
 
-// Build before the app runs (the secure store probes the keyring once).
-DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options);
+// Build before the app runs (the secure store probes the keyring once). `problems`
+// gets what could not be set up as asked (an unreadable scan image, say).
+DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options,
+                                    QStringList* problems = nullptr);
