@@ -130,9 +130,9 @@ void ScannerView::showFrame(const QImage& frame)
 NodePtr ScannerView::cancelControl(const QString& name, const NodePtr& control)
 {
     control->setName(name);
-    std::weak_ptr<Node> self = weak_from_this();
-    control->addListener(PointerEvents::Click, [this, self](Event&) {
-        if (self.expired())
+    const std::weak_ptr<int> alive = alive_;
+    control->addListener(PointerEvents::Click, [this, alive](Event&) {
+        if (alive.expired())
             return;
         if (onCancel) {
             auto fn = onCancel; // the call may remove this view

@@ -68,6 +68,7 @@ private:
 
     QRectF area_; // where the camera picture goes, in this node's coordinates
     NodePtr camera_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // its controls' clicks check it
 };
 
 // The app's scanner: pictures from a frame source, codes read with zxing-cpp, its
