@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
-    cli.addOption({QStringLiteral("exit-after"),
-                   QStringLiteral("Quit this many milliseconds after the main screen has entered."), QStringLiteral("MS")});
+    cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
+                   QStringLiteral("SECONDS")});
     cli.addOption({QStringLiteral("scan-image"),
                    QStringLiteral("The scanner reads this image instead of the camera; a scan starts once the main "
                                   "screen is in."),
@@ -74,11 +74,12 @@ int main(int argc, char** argv)
     run.pushTapFile = cli.value(QStringLiteral("push-tap"));
     if (cli.isSet(QStringLiteral("exit-after"))) {
         bool ok = false;
-        run.exitAfterMs = cli.value(QStringLiteral("exit-after")).toInt(&ok);
-        if (!ok || run.exitAfterMs < 0) {
-            err << "selvor: --exit-after wants a number of milliseconds\n";
+        const double seconds = cli.value(QStringLiteral("exit-after")).toDouble(&ok);
+        if (!ok || seconds <= 0) {
+            err << "selvor: --exit-after: a number of seconds above 0\n";
             return 2;
         }
+        run.exitAfterMs = qRound64(seconds * 1000);
     }
     QString why;
     const auto config = AppRunner::configFor(run, &why);
@@ -103,10 +104,10 @@ int main(int argc, char** argv)
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
     po.scanImage = run.scanImage;
-    QStringList problems;
-    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &problems);
-    if (!problems.isEmpty()) {
-        err << "selvor: " << problems.join(QStringLiteral("; ")) << "\n";
+    QString platformProblem;
+    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &platformProblem);
+    if (!platformProblem.isEmpty()) {
+        err << "selvor: " << platformProblem << "\n";
         return 2;
     }
     QtAppState* appState = desktop.appState;

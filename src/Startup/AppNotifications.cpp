@@ -115,13 +115,13 @@ void AppNotifications::checkAuthorisation()
         registerPush();
         authorised(true);
         if (Stage* stage = appStage(app_))
-            stage->dispatch(ResponseSend);
+            stage->dispatch(Permissions::NotificationsResponseSend);
         break;
     case PushService::Authorisation::Denied:
         sendDeviceRequest(QStringLiteral("na"), QStringLiteral("na"));
         authorised(false);
         if (Stage* stage = appStage(app_))
-            stage->dispatch(ResponseSend);
+            stage->dispatch(Permissions::NotificationsResponseSend);
         break;
     default:
         break;

@@ -18,8 +18,6 @@ class Initialize;
 // notification screen; while the app can't show it, it waits as pending.
 class AppNotifications {
 public:
-    // Raised on the stage once the push authorisation is known.
-    static inline const QString ResponseSend = QStringLiteral("notificationsResponseSend");
     static inline const QString LocalChannelId = QStringLiteral("local_notification");
     static inline const QString LocalChannelName = QStringLiteral("Local notification");
     // The action marker of a screen opened from a push.

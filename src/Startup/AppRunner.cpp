@@ -68,9 +68,10 @@ bool AppRunner::start(QString* why)
         QByteArray tapped;
         if (!readPayload(options_.pushTapFile, &tapped, why))
             return false;
-        // Tapped while the app wasn't running: it arrives once the device is registered.
+        // The tap brings the app to the front; the push arrives once the device is
+        // registered, before or after the home screen is in.
         if (push)
-            push->inject(tapped, QStringLiteral("background"), true);
+            push->inject(tapped, QStringLiteral("foreground"), true);
     }
     if (!options_.tracePath.isEmpty()) {
         Trace& trace = app_->create<Trace>();
@@ -116,7 +117,7 @@ bool AppRunner::start(QString* why)
 }
 
 // The first main screen starts what the command line asked for: the push that
-// arrives, the scan of an image, the time to quit after.
+// arrives, the scan of an image.
 void AppRunner::onMainScreenEntered()
 {
     if (mainEntered_)
@@ -138,31 +139,31 @@ void AppRunner::onMainScreenEntered()
                     screenshot(QStringLiteral("scanner"));
             });
         });
-    if (options_.exitAfterMs >= 0)
-        scheduler_.callLater(options_.exitAfterMs, [this, alive] {
-            if (!alive.expired())
-                quit();
-        });
-}
-
-void AppRunner::quit()
-{
-    if (exiting_)
-        return;
-    exiting_ = true;
-    // After the event's own listeners have run.
-    const std::weak_ptr<int> alive = alive_;
-    scheduler_.callLater(0, [this, alive] {
-        if (!alive.expired() && onExit)
-            onExit();
-    });
 }
 
 void AppRunner::watchExitEvent()
 {
+    const std::weak_ptr<int> alive = alive_;
+    if (options_.exitAfterMs > 0)
+        scheduler_.callLater(options_.exitAfterMs, [this, alive] {
+            if (alive.expired() || exiting_)
+                return;
+            exiting_ = true;
+            if (onExit)
+                onExit();
+        });
     if (options_.exitOn.isEmpty())
         return;
-    const auto exit = [this](Event&) { quit(); };
+    const auto exit = [this, alive](Event&) {
+        if (exiting_)
+            return;
+        exiting_ = true;
+        // After the event's own listeners have run.
+        scheduler_.callLater(0, [this, alive] {
+            if (!alive.expired() && onExit)
+                onExit();
+        });
+    };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
 }

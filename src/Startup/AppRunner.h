@@ -20,11 +20,11 @@ struct RunOptions {
     QString server;        // --server: the content server's base URL (empty: the built-in one)
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
-    QString screenshotDir; // --screenshot-dir: PNGs of the splash, each main screen and other screens entered
+    QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
     QString scanImage;     // --scan-image: a scan of this image starts once the main screen is in
     QString pushFile;      // --push: this payload arrives once the main screen is in
     QString pushTapFile;   // --push-tap: this payload was tapped (the app starts from it)
-    int exitAfterMs = -1;  // --exit-after: quit this long after the main screen has entered
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -53,7 +53,6 @@ public:
 
 private:
     void watchExitEvent();
-    void quit();
     void onMainScreenEntered();
     bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
     void screenshot(const QString& label);

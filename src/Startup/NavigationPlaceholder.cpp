@@ -47,14 +47,14 @@ NavigationPlaceholder::NavigationPlaceholder(Initialize& app) : app_(app) {}
 
 NavigationPlaceholder::~NavigationPlaceholder()
 {
-    for (const auto& screen : {alertScreen_, main_})
+    for (const auto& screen : {alertScreen_, subScreen_, main_})
         if (screen)
             screen->removeFromParent();
 }
 
 QString NavigationPlaceholder::currentScreen() const
 {
-    return alertScreen_ ? alertName_ : mainName_;
+    return alertScreen_ ? alertName_ : subScreen_ ? subName_ : mainName_;
 }
 
 void NavigationPlaceholder::getScreen(const ScreenArguments& args, bool isMain, bool, const std::shared_ptr<Node>&,
@@ -66,7 +66,7 @@ void NavigationPlaceholder::getScreen(const ScreenArguments& args, bool isMain, 
         return;
     }
     if (!isMain) {
-        app_.debug(kApplication, QStringLiteral("Screens are not built yet: ") + args.screen.str(QStringLiteral("name")));
+        openSubScreen(args, actionVar);
         return;
     }
     Stage* stage = appStage(app_);
@@ -131,6 +131,56 @@ void NavigationPlaceholder::openAlert(const ScreenArguments& args)
         stage->addChild(overlay);
     if (Trace* trace = app_.get<Trace>())
         trace->screen(QStringLiteral("entered"), alertName_, QStringLiteral("alert"));
+}
+
+void NavigationPlaceholder::openSubScreen(const ScreenArguments& args, const QString& actionVar)
+{
+    Stage* stage = appStage(app_);
+    if (!stage || !app_.get<Fonts>() || !main_)
+        return;
+    leaveSubScreen();
+    // The header shows a title pair's title; its subtitle and the target go below.
+    const QString name = args.screen.str(QStringLiteral("name"));
+    const QStringList pair = name.split(QStringLiteral("||"));
+    AlertContents page;
+    page.title = pair.value(0);
+    page.cancelable = true;
+    QString body;
+    if (pair.size() > 1 && !pair.at(1).isEmpty())
+        body += QStringLiteral("<p><strong>") + pair.at(1).toHtmlEscaped() + QStringLiteral("</strong></p>");
+    const QString view = args.screen.str(QStringLiteral("targetView"));
+    const QString id = args.screen.str(QStringLiteral("targetViewId"));
+    body += QStringLiteral("<p>") + (view + (id.isEmpty() ? QString() : QStringLiteral(" · ") + id)).toHtmlEscaped() +
+            QStringLiteral("</p>");
+    page.message = body;
+    subScreen_ = buildAlertScreen(page);
+    subScreen_->setName(QStringLiteral("subScreen"));
+    subName_ = name;
+    subView_ = view;
+    subAction_ = actionVar;
+    stage->addChild(subScreen_);
+    for (const QString& top : {QStringLiteral("preloaderMc"), QStringLiteral("NoConnBox")})
+        if (const NodePtr n = stage->child(top))
+            stage->addChild(n);
+    if (Trace* trace = app_.get<Trace>())
+        trace->screen(QStringLiteral("entered"), subName_, subView_);
+    if (subAction_ == AppNotifications::PushMarker)
+        if (AppNotifications* notifications = app_.get<AppNotifications>())
+            notifications->pushScreenEntered();
+}
+
+void NavigationPlaceholder::leaveSubScreen()
+{
+    if (!subScreen_)
+        return;
+    const NodePtr leaving = subScreen_;
+    subScreen_.reset();
+    leaving->removeFromParent();
+    if (Trace* trace = app_.get<Trace>())
+        trace->screen(QStringLiteral("left"), subName_, subView_);
+    if (subAction_ == AppNotifications::PushMarker)
+        if (AppNotifications* notifications = app_.get<AppNotifications>())
+            notifications->pushScreenLeft();
 }
 
 std::shared_ptr<Node> NavigationPlaceholder::buildAlertScreen(const AlertContents& alert)
@@ -219,8 +269,10 @@ std::shared_ptr<Node> NavigationPlaceholder::buildAlertScreen(const AlertContent
 
 void NavigationPlaceholder::exitCurrentScreen()
 {
-    if (!alertScreen_)
+    if (!alertScreen_) {
+        leaveSubScreen();
         return;
+    }
     const NodePtr leaving = alertScreen_;
     alertScreen_.reset();
     leaving->removeFromParent();
@@ -234,4 +286,5 @@ void NavigationPlaceholder::exitCurrentScreen()
 void NavigationPlaceholder::backToMain(bool, bool)
 {
     exitCurrentScreen();
+    leaveSubScreen();
 }

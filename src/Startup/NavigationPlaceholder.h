@@ -24,7 +24,7 @@ public:
                    const std::shared_ptr<Node>& caller = {}, const QString& actionVar = {}) override;
 
     bool mainLoaded() const override { return mainLoaded_; }
-    int navLevel() const override { return alertScreen_ ? 1 : 0; }
+    int navLevel() const override { return (subScreen_ ? 1 : 0) + (alertScreen_ ? 1 : 0); }
     QString currentScreen() const override;
 
     void backToMain(bool rebuild, bool removeAll) override;
@@ -42,10 +42,14 @@ public:
     // (with "titleTF", "messageTF", "option0".."option2" and, when cancelable, "closeBtn").
     std::shared_ptr<Node> mainScreen() const { return main_; }
     std::shared_ptr<Node> alertScreen() const { return alertScreen_; }
+    // The plain page of another screen ("subScreen"), while one is up.
+    std::shared_ptr<Node> subScreen() const { return subScreen_; }
 
 private:
     void enterMain(const QString& actionVar);
     void openAlert(const ScreenArguments& args);
+    void openSubScreen(const ScreenArguments& args, const QString& actionVar);
+    void leaveSubScreen();
     std::shared_ptr<Node> buildAlertScreen(const AlertContents& alert);
 
     Initialize& app_;
@@ -54,5 +58,7 @@ private:
     bool mainLoaded_ = false;
     std::shared_ptr<Node> alertScreen_;
     QString alertName_;
+    std::shared_ptr<Node> subScreen_;
+    QString subName_, subView_, subAction_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,5 +1,6 @@
 #include "Startup/Permissions.h"
 
+#include "Initialize.h"
 #include "Startup/AppNotifications.h"
 #include "Startup/AppStage.h"
 #include "Startup/Scan.h"
@@ -10,27 +11,27 @@ Permissions::Permissions(Initialize& app) : app_(app)
         NotificationsAuthorized = GeolocationAuthorized = CameraAuthorized = true;
 }
 
-Permissions::~Permissions() = default;
-
 void Permissions::checkAppNotificationsPermission()
 {
-    if (Stage* stage = appStage(app_))
-        stage->once(
-            AppNotifications::ResponseSend,
-            [this](Event&) {
-                if (Stage* s = appStage(app_))
-                    s->dispatch(NotificationsChecked);
-            },
-            alive_);
+    Stage* stage = appStage(app_);
+    if (!stage)
+        return;
+    stage->once(
+        NotificationsResponseSend,
+        [this](Event&) {
+            if (Stage* s = appStage(app_))
+                s->dispatch(NotificationsChecked);
+        },
+        alive_);
     if (AppNotifications* notifications = app_.get<AppNotifications>())
         notifications->checkAuthorisation();
 }
 
 void Permissions::checkCameraPermission()
 {
-    if (app_.platform().scanner && !CameraAuthorized)
-        if (Scan* scan = app_.get<Scan>())
-            scan->checkAuthorisation();
+    Scan* scan = app_.get<Scan>();
+    if (scan && scan->hasScanner() && !CameraAuthorized)
+        scan->checkAuthorisation();
     if (Stage* stage = appStage(app_))
         stage->dispatch(CameraChecked);
 }

@@ -6,29 +6,29 @@
 
 class Initialize;
 
-// What the user has allowed (notifications, location, camera), and the checks that
-// go to the services which ask for them. Created in step 7 of the start-up.
+// What the user has allowed (notifications, location, camera), as the app last
+// found out, and the routes of the notification and camera checks to the services
+// that ask the system. Created in step 8 of the start-up; without the device
+// service (a development run) every flag is true.
 class Permissions {
 public:
-    // Raised on the stage when a check has been asked for (nothing waits for them).
+    // On the stage: the push service knows its authorisation (AppNotifications raises
+    // it), then this service reports the notification and the camera checks.
+    static inline const QString NotificationsResponseSend = QStringLiteral("notificationsResponseSend");
     static inline const QString NotificationsChecked = QStringLiteral("notificationsChecked");
     static inline const QString CameraChecked = QStringLiteral("cameraChecked");
 
-    // Without the device-information service (a development run) everything is allowed.
     explicit Permissions(Initialize& app);
-    ~Permissions();
-    Permissions(const Permissions&) = delete;
-    Permissions& operator=(const Permissions&) = delete;
 
     bool NotificationsAuthorized = false; // written by the push set-up
-    bool GeolocationAuthorized = false;
-    bool CameraAuthorized = false; // written by the scanner's authorisation check
+    bool GeolocationAuthorized = false;   // written by Geo::checkPermissions
+    bool CameraAuthorized = false;        // written by the scanner's check
 
-    // Asks the push service for its authorisation (AppNotifications::checkAuthorisation);
-    // once it answers ("notificationsResponseSend"), raises "notificationsChecked".
+    // Asks the push service for its authorisation; "notificationsChecked" follows
+    // on the stage once it has answered ("notificationsResponseSend").
     void checkAppNotificationsPermission();
-    // With a scanner and no camera permission yet, runs the scanner's check
-    // (Scan::checkAuthorisation); then raises "cameraChecked" at once.
+    // Runs the scanner's authorisation check when there is a scanner and the camera
+    // isn't allowed yet; then "cameraChecked" on the stage, at once.
     void checkCameraPermission();
 
 private:

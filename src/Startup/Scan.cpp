@@ -173,10 +173,16 @@ void Scan::startScan()
     scanner->start(options());
 }
 
+bool Scan::hasScanner() const
+{
+    const Scanner* scanner = app_.platform().scanner.get();
+    return scanner && scanner->available();
+}
+
 void Scan::checkAuthorisation()
 {
     Scanner* scanner = app_.platform().scanner.get();
-    if (!scanner || !scanner->available())
+    if (!hasScanner())
         return;
     Permissions* permissions = app_.get<Permissions>();
     const auto allowed = [permissions](bool yes) {

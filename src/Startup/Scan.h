@@ -34,6 +34,8 @@ public:
     void checkAuthorisation();
     // Stops listening to the scanner and lets it go; the next startScan listens again.
     void stopScan();
+    // Whether the device has a scanner.
+    bool hasScanner() const;
 
     // The options of the next scan, from the configuration.
     ScanOptions options() const;

@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -33,7 +35,32 @@ std::unique_ptr<StillFrames> StillFrames::fromFile(Scheduler& scheduler, const Q
             *why = reader.errorString();
         return nullptr;
     }
-    return std::make_unique<StillFrames>(scheduler, std::move(image));
+    return std::make_unique<StillFrames>(scheduler, cameraPicture(image));
+}
+
+QImage StillFrames::cameraPicture(const QImage& code, QSize frame)
+{
+    // A printed code held before the camera: a white card in the middle of a dim
+    // table, the code on the card with a margin.
+    QImage picture(frame, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient table(0, 0, 0, frame.height());
+    table.setColorAt(0, QColor(0x4A, 0x4F, 0x57));
+    table.setColorAt(1, QColor(0x2B, 0x2F, 0x35));
+    p.fillRect(picture.rect(), table);
+    const double side = frame.width() * 0.3;
+    const QSizeF fitted = QSizeF(code.size()).scaled(side, side, Qt::KeepAspectRatio);
+    const QRectF codeRect(QPointF((frame.width() - fitted.width()) / 2, (frame.height() - fitted.height()) / 2), fitted);
+    const QRectF card = codeRect.adjusted(-side * 0.08, -side * 0.08, side * 0.08, side * 0.08);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRoundedRect(card.translated(0, side * 0.02), side * 0.04, side * 0.04);
+    p.setBrush(QColor(0xFA, 0xFA, 0xF7));
+    p.drawRoundedRect(card, side * 0.04, side * 0.04);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false); // crisp modules
+    p.drawImage(codeRect, code);
+    return picture;
 }
 
 void StillFrames::start(FrameFn onFrame)

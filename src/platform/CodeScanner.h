@@ -30,8 +30,11 @@ class StillFrames final : public FrameSource {
 public:
     StillFrames(Scheduler& scheduler, QImage image, qint64 intervalMs = 250);
     ~StillFrames() override;
-    // The image of a file (at most 64 MB decoded); nullptr with the reason when unreadable.
+    // The image of a file (at most 64 MB decoded) as a camera would see it printed;
+    // nullptr with the reason when unreadable.
     static std::unique_ptr<StillFrames> fromFile(Scheduler& scheduler, const QString& path, QString* why = nullptr);
+    // A code image on a card in the middle of a camera picture of that size.
+    static QImage cameraPicture(const QImage& code, QSize frame = QSize(1080, 1920));
 
     bool available() const override { return !image_.isNull(); }
     void start(FrameFn onFrame) override;

@@ -101,12 +101,32 @@ TEST_F(NavigationPlaceholderTest, CloseButtonAndBackLeaveTheAlert)
     EXPECT_FALSE(messages->alertActive);
 }
 
-TEST_F(NavigationPlaceholderTest, OtherScreensAreNotShown)
+TEST_F(NavigationPlaceholderTest, OtherScreensShowAsAPlainPageOverTheMainScreen)
 {
     ScreenArguments item;
     item.screen.set("targetView", "item");
+    item.screen.set("targetViewId", "77");
+    item.screen.set("name", "Pasta||<b>500 g</b>");
     nav->getScreen(item);
-    EXPECT_FALSE(nav->mainScreen());
+    EXPECT_FALSE(nav->subScreen()) << "nothing to show it over before the main screen";
+
+    ScreenArguments home;
+    home.screen.set("name", "Home");
+    nav->getScreen(home, true);
+    t.clock.advance(1);
+    nav->exitCurrentScreen(); // the update prompt of this configuration
+    nav->getScreen(item);
+    ASSERT_TRUE(nav->subScreen());
+    EXPECT_EQ(nav->navLevel(), 1);
+    EXPECT_EQ(nav->currentScreen(), "Pasta||<b>500 g</b>");
+    const auto title = std::dynamic_pointer_cast<TextField>(nav->subScreen()->find("contentContainer.titleTF"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Pasta");
+    const auto body = std::dynamic_pointer_cast<TextField>(nav->subScreen()->find("contentContainer.messageTF"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->text().simplified(), "<b>500 g</b> item · 77");
+    nav->oneScreenBack();
+    EXPECT_FALSE(nav->subScreen());
     EXPECT_EQ(nav->navLevel(), 0);
 }
 

@@ -25,7 +25,7 @@ void DesktopPlatform::attachWindow(QWidget* window)
         alerts->setHost(window);
 }
 
-DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QStringList* problems)
+DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QString* problem)
 {
     DesktopPlatform d;
     Platform& p = d.platform;
@@ -59,8 +59,8 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     if (!options.scanImage.isEmpty()) {
         QString why;
         frames = StillFrames::fromFile(scheduler, options.scanImage, &why);
-        if (!frames && problems)
-            *problems << QStringLiteral("--scan-image %1: %2").arg(options.scanImage, why);
+        if (!frames && problem)
+            *problem = QStringLiteral("--scan-image %1: %2").arg(options.scanImage, why);
     }
     if (!frames)
         frames = std::make_unique<CameraFrames>();

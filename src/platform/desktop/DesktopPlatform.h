@@ -39,7 +39,7 @@ struct DesktopPlatform {
     void attachWindow(QWidget* window);
 };
 
-// Build before the app runs (the secure store probes the keyring once). `problems`
+// Build before the app runs (the secure store probes the keyring once). `problem`
 // gets what could not be set up as asked (an unreadable scan image, say).
 DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options,
-                                    QStringList* problems = nullptr);
+                                    QString* problem = nullptr);
