@@ -286,7 +286,7 @@ void ScannerView::buildFrame(const ScanOptions& options)
 // ------------------------------------------------------------------ the scanner
 
 CodeScanner::CodeScanner(Scheduler& scheduler, std::unique_ptr<FrameSource> frames, Authorisation initial)
-    : scheduler_(scheduler), frames_(std::move(frames)), authorisation_(initial)
+    : scheduler_(scheduler), frames_(std::move(frames)), permission_(scheduler, *this, initial)
 {
 }
 
@@ -305,23 +305,9 @@ void CodeScanner::setSurface(const std::shared_ptr<Node>& stage, const Fonts* fo
     fonts_ = fonts;
 }
 
-void CodeScanner::setAuthorisation(Authorisation a)
-{
-    if (a == authorisation_)
-        return;
-    authorisation_ = a;
-    dispatch(AuthorisationChanged, {{QStringLiteral("status"), authorisationName(a)}});
-}
-
 void CodeScanner::requestAuthorisation()
 {
-    if (authorisation_ != Authorisation::NotDetermined && authorisation_ != Authorisation::Unknown)
-        return;
-    const std::weak_ptr<int> alive = alive_;
-    scheduler_.callLater(0, [this, alive] {
-        if (!alive.expired())
-            setAuthorisation(answer_);
-    });
+    permission_.request();
 }
 
 void CodeScanner::start(const ScanOptions& options)

@@ -89,7 +89,7 @@ public:
     ~CodeScanner() override;
 
     bool available() const override { return frames_ && frames_->available(); }
-    Authorisation authorisation() const override { return authorisation_; }
+    Authorisation authorisation() const override { return permission_.state(); }
     void requestAuthorisation() override;
     void start(const ScanOptions& options) override;
     void stop() override;
@@ -97,8 +97,8 @@ public:
     void release() override;
     void setSurface(const std::shared_ptr<Node>& stage, const Fonts* fonts) override;
 
-    void setAnswer(Authorisation a) { answer_ = a; }
-    void setAuthorisation(Authorisation a);
+    void setAnswer(Authorisation a) { permission_.setAnswer(a); }
+    void setAuthorisation(Authorisation a) { permission_.set(a); }
 
     // The view while a scan runs (nullptr otherwise).
     std::shared_ptr<ScannerView> view() const { return view_; }
@@ -108,8 +108,7 @@ private:
 
     Scheduler& scheduler_;
     std::unique_ptr<FrameSource> frames_;
-    Authorisation authorisation_;
-    Authorisation answer_ = Authorisation::Authorised;
+    KeptCameraPermission permission_;
     std::weak_ptr<Node> stage_;
     const Fonts* fonts_ = nullptr;
     std::shared_ptr<ScannerView> view_;

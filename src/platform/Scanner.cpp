@@ -99,28 +99,41 @@ QString Scanner::authorisationName(Authorisation a)
     return {};
 }
 
-FakeScanner::FakeScanner(Scheduler& scheduler, bool available) : scheduler_(scheduler), available_(available) {}
+KeptCameraPermission::KeptCameraPermission(Scheduler& scheduler, Scanner& owner, Scanner::Authorisation initial)
+    : scheduler_(scheduler), owner_(owner), state_(initial)
+{
+}
+
+void KeptCameraPermission::set(Scanner::Authorisation a)
+{
+    if (a == state_)
+        return;
+    state_ = a;
+    owner_.dispatch(Scanner::AuthorisationChanged, {{QStringLiteral("status"), Scanner::authorisationName(a)}});
+}
+
+void KeptCameraPermission::request()
+{
+    if (state_ != Scanner::Authorisation::NotDetermined && state_ != Scanner::Authorisation::Unknown)
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(0, [this, alive] {
+        if (!alive.expired())
+            set(answer_);
+    });
+}
+
+FakeScanner::FakeScanner(Scheduler& scheduler, bool available)
+    : available_(available), permission_(scheduler, *this, Authorisation::NotDetermined)
+{
+}
 
 FakeScanner::~FakeScanner() = default;
 
 void FakeScanner::requestAuthorisation()
 {
     ++requests_;
-    if (authorisation_ != Authorisation::NotDetermined && authorisation_ != Authorisation::Unknown)
-        return;
-    const std::weak_ptr<int> alive = alive_;
-    scheduler_.callLater(0, [this, alive] {
-        if (!alive.expired())
-            setAuthorisation(answer_);
-    });
-}
-
-void FakeScanner::setAuthorisation(Authorisation a)
-{
-    if (a == authorisation_)
-        return;
-    authorisation_ = a;
-    dispatch(AuthorisationChanged, {{QStringLiteral("status"), authorisationName(a)}});
+    permission_.request();
 }
 
 void FakeScanner::start(const ScanOptions& options)

@@ -107,6 +107,25 @@ public:
     }
 };
 
+// The camera permission of a scanner without a system prompt (the desktop's, the
+// tests'): a state kept here, changes raised on the scanner, and a request answered
+// on the next pass with the answer set.
+class KeptCameraPermission {
+public:
+    KeptCameraPermission(Scheduler& scheduler, Scanner& owner, Scanner::Authorisation initial);
+    Scanner::Authorisation state() const { return state_; }
+    void set(Scanner::Authorisation a);
+    void request();
+    void setAnswer(Scanner::Authorisation a) { answer_ = a; }
+
+private:
+    Scheduler& scheduler_;
+    Scanner& owner_;
+    Scanner::Authorisation state_;
+    Scanner::Authorisation answer_ = Scanner::Authorisation::Authorised;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 // Test fake: records the scans asked for; the test reads codes and cancels.
 class FakeScanner final : public Scanner {
 public:
@@ -114,16 +133,16 @@ public:
     ~FakeScanner() override;
 
     bool available() const override { return available_; }
-    Authorisation authorisation() const override { return authorisation_; }
+    Authorisation authorisation() const override { return permission_.state(); }
     void requestAuthorisation() override;
     void start(const ScanOptions& options) override;
     void stop() override;
     bool scanning() const override { return scanning_; }
 
     // As if the user changed it in the system settings (raises AuthorisationChanged).
-    void setAuthorisation(Authorisation a);
+    void setAuthorisation(Authorisation a) { permission_.set(a); }
     // What the user answers to a request (on the next pass).
-    void setAnswer(Authorisation a) { answer_ = a; }
+    void setAnswer(Authorisation a) { permission_.setAnswer(a); }
     // A code read by the running scan; false (nothing raised) when none runs.
     bool read(const QString& text, int symbology);
     // The user cancels the running scan.
@@ -134,13 +153,10 @@ public:
     int authorisationRequests() const { return requests_; }
 
 private:
-    Scheduler& scheduler_;
     bool available_;
     bool scanning_ = false;
-    Authorisation authorisation_ = Authorisation::NotDetermined;
-    Authorisation answer_ = Authorisation::Authorised;
+    KeptCameraPermission permission_;
     QList<ScanOptions> starts_;
     int stops_ = 0;
     int requests_ = 0;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
