@@ -69,15 +69,18 @@ struct AppRun {
     }
 };
 
-AppRun runApp(const QString& server, const QString& dataDir, const QString& exitOn, int timeoutMs = 30000)
+AppRun runApp(const QString& server, const QString& dataDir, const QString& exitOn, int timeoutMs = 30000,
+              const QStringList& extra = {})
 {
     AppRun r;
     const QString tracePath = QDir(dataDir).filePath(QStringLiteral("trace.jsonl"));
     QFile::remove(tracePath);
     QProcess app;
     app.setProgram(kBin + QStringLiteral("/selvor/selvor"));
-    app.setArguments({"--headless", "--server", server, "--data-dir", dataDir, "--trace", tracePath, "--exit-on",
-                      exitOn});
+    QStringList args = {"--headless", "--server", server, "--data-dir", dataDir, "--trace", tracePath};
+    if (!exitOn.isEmpty())
+        args << "--exit-on" << exitOn;
+    app.setArguments(args + extra);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start();
     r.finished = app.waitForStarted(5000) && app.waitForFinished(timeoutMs);
@@ -164,6 +167,39 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
     };
     EXPECT_GE(timeOf("On_Messages_Init_completed") - timeOf("Firebase_init_completed"), 2000)
         << "the splash fades out over two seconds";
+}
+
+// A scanned barcode and a tapped push, fed from the command line: the lookup goes out
+// with the code and its symbology, its notice shows as an alert, and the tapped push
+// opens its notification screen.
+TEST(ChainRunTest, AScannedImageAndATappedPushOpenTheirScreens)
+{
+    ContentServerProcess server;
+    ASSERT_TRUE(server.start()) << "the content server did not start";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString demo = QStringLiteral(SELVOR_SOURCE_DIR "/demo/");
+    const AppRun run = runApp(server.url, data.path(), QString(), 30000,
+                              {"--scan-image", demo + "codes/ean13-notice.png", "--push-tap", demo + "push/offer.json",
+                               "--exit-after", "8"});
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    bool lookedUp = false;
+    for (const QJsonObject& r : run.ofKind("request")) {
+        QStringList vars;
+        for (const QJsonValue& v : r.value("vars").toArray())
+            vars << v.toArray().at(0).toString() + "=" + v.toArray().at(1).toString();
+        if (vars.contains("task=barcode"))
+            lookedUp = vars.contains("code=8007654321019") && vars.contains("sym=13");
+    }
+    EXPECT_TRUE(lookedUp) << run.output.toStdString();
+    QStringList entered;
+    for (const QJsonObject& l : run.ofKind("screen"))
+        if (l.value("change").toString() == "entered")
+            entered << l.value("targetView").toString() + ":" + l.value("name").toString();
+    EXPECT_TRUE(entered.contains("notification:Volantino della settimana")) << entered.join(", ").toStdString();
+    EXPECT_TRUE(entered.contains("alert:Prodotto non in assortimento")) << entered.join(", ").toStdString();
 }
 
 TEST(ChainRunTest, BadServerAddressIsRefused)
