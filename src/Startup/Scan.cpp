@@ -55,8 +55,11 @@ Scan::~Scan()
 {
     alive_.reset();
     disconnectScanner();
-    if (Scanner* scanner = app_.platform().scanner.get())
+    // The scanner outlives the app's services: it keeps no view, stage or fonts of ours.
+    if (Scanner* scanner = app_.platform().scanner.get()) {
         scanner->stop();
+        scanner->setSurface({}, nullptr);
+    }
 }
 
 QString Scan::param(const QString& key) const
