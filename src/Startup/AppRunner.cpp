@@ -1,6 +1,7 @@
 #include "Startup/AppRunner.h"
 
 #include "Initialize.h"
+#include "Startup/Geo.h"
 #include "Startup/Scan.h"
 #include "Startup/Trace.h"
 #include "display/RenderCache.h"
@@ -111,6 +112,7 @@ bool AppRunner::start(QString* why)
             });
     }
     stage_->addListener(Initialize::MAIN_SCREEN_ENTERED, [this](Event&) { onMainScreenEntered(); }, alive_);
+    watchLocationCheck();
     watchExitEvent();
     app_->start();
     return true;
@@ -139,6 +141,26 @@ void AppRunner::onMainScreenEntered()
                     screenshot(QStringLiteral("scanner"));
             });
         });
+}
+
+void AppRunner::watchLocationCheck()
+{
+    if (!options_.checkLocation)
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    // After the main entry's own work, before an exit on that same event.
+    stage_->once(
+        Initialize::MAIN_SCREEN_ENTERED,
+        [this, alive](Event&) {
+            scheduler_.callLater(0, [this, alive] {
+                if (alive.expired())
+                    return;
+                if (Geo* geo = app_->get<Geo>())
+                    geo->checkPermissions(*options_.checkLocation);
+                screenshot(QStringLiteral("location-check"));
+            });
+        },
+        alive_);
 }
 
 void AppRunner::watchExitEvent()

@@ -22,6 +22,9 @@ struct RunOptions {
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
     qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
+    // --check-location: once the main screen is in, check the location permission
+    // with this context ("" as a screen does, "settings" as the settings row does).
+    std::optional<QString> checkLocation;
     QString scanImage;     // --scan-image: a scan of this image starts once the main screen is in
     QString pushFile;      // --push: this payload arrives once the main screen is in
     QString pushTapFile;   // --push-tap: this payload was tapped (the app starts from it)
@@ -55,6 +58,7 @@ private:
     void watchExitEvent();
     void onMainScreenEntered();
     bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
+    void watchLocationCheck();
     void screenshot(const QString& label);
 
     Scheduler& scheduler_;

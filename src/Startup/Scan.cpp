@@ -3,7 +3,6 @@
 #include "Initialize.h"
 #include "Startup/AppStage.h"
 #include "Startup/Conf.h"
-#include "Startup/Defaults.h"
 #include "Startup/Effects.h"
 #include "Startup/Geo.h"
 #include "Startup/Messages.h"
@@ -29,17 +28,14 @@ bool namesScreen(const Record& link)
     return true;
 }
 
-QString number(double v)
-{
-    return QString::number(v, 'g', 12);
-}
-
 } // namespace
 
 Scan::Scan(Initialize& app) : app_(app)
 {
-    parseAppLink = [this](const QString& link) { runLink(link); };
-    parseFlylink = [this](const QString& flylink, const QString& component) { requestFlylink(flylink, component); };
+    parseAppLink = [this](const QString& link) { app_.helper().parseAppLink(link); };
+    parseFlylink = [this](const QString& flylink, const QString& component) {
+        app_.helper().parseFlylink(flylink, component);
+    };
     if (Scanner* scanner = app_.platform().scanner.get()) {
         const Fonts* fonts = app_.get<Fonts>();
         if (Stage* stage = appStage(app_))
@@ -283,18 +279,16 @@ void Scan::onCodeFound(const QString& text, int symbology)
 
 void Scan::lookUpBarcode(const QString& code, int symbology)
 {
+    // With location use switched off, or not allowed, no position goes to the server.
     const Geo* geo = app_.get<Geo>();
-    const Defaults* defaults = app_.get<Defaults>();
-    // With location use switched off no position goes to the server.
-    const bool located = geo && (!defaults || defaults->geoEnabled);
     const AppConfig& config = app_.config();
     const HttpRequest request = HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")),
                                                  {
                                                      {QStringLiteral("appkey"), config.APP_KEY},
                                                      {QStringLiteral("option"), AppConstants::QEL_CODENAME},
                                                      {QStringLiteral("code"), code},
-                                                     {QStringLiteral("lat"), number(located ? geo->currentLat : 0)},
-                                                     {QStringLiteral("lon"), number(located ? geo->currentLon : 0)},
+                                                     {QStringLiteral("lat"), Geo::coordinateText(geo ? geo->latToSend() : 0)},
+                                                     {QStringLiteral("lon"), Geo::coordinateText(geo ? geo->lonToSend() : 0)},
                                                      {QStringLiteral("view"), QStringLiteral("services")},
                                                      {QStringLiteral("task"), QStringLiteral("barcode")},
                                                      {QStringLiteral("sym"), QString::number(symbology)},
@@ -324,78 +318,4 @@ void Scan::onBarcodeAnswer(const HttpResponse& response)
         alert(QStringLiteral("close"), language(QStringLiteral("SCANNER_CODE_UNKNOWN")),
               language(QStringLiteral("SCANNER_CODE_UNKNOWN_MESSAGE")));
     }
-}
-
-// ------------------------------------------------------------------ links
-
-void Scan::runLink(const QString& link)
-{
-    const std::optional<Record> parsed = Record::parse(link.toUtf8());
-    if (!parsed) {
-        report(QStringLiteral("SCANNER > not an app link: ") + link + QStringLiteral(" "));
-        return;
-    }
-    const Record& l = *parsed;
-    if (!l.isEmpty(QStringLiteral("apicall"))) {
-        report(QStringLiteral("SCANNER > app links with an API call are not handled yet "));
-        return;
-    }
-    NavigationPort* nav = app_.get<NavigationPort>();
-    const QString view = l.str(QStringLiteral("view"));
-    if (view == QLatin1String("external")) {
-        if (app_.platform().urls && !app_.platform().urls->open(l.str(QStringLiteral("id"))))
-            report(QStringLiteral("SCANNER > address not opened: ") + l.str(QStringLiteral("id")) + QStringLiteral(" "));
-        return;
-    }
-    if (!nav)
-        return;
-    ScreenArguments args;
-    if (view == QLatin1String("system")) {
-        const QString call = l.str(QStringLiteral("systemCall"));
-        args.screen.set(QStringLiteral("targetView"), QStringLiteral("system"));
-        args.screen.set(QStringLiteral("systemCall"), call);
-        args.screen.set(QStringLiteral("name"), param(call + QStringLiteral("_screen_title")));
-        args.screen.set(QStringLiteral("preset"), param(call + QStringLiteral("_preset")));
-        args.elements = QJsonObject();
-        nav->getScreen(args);
-        return;
-    }
-    if (!namesScreen(l))
-        return;
-    args.screen.set(QStringLiteral("name"), l.value(QStringLiteral("title")));
-    args.screen.set(QStringLiteral("targetView"), view);
-    args.screen.set(QStringLiteral("targetViewId"), l.value(QStringLiteral("id")));
-    args.screen.set(QStringLiteral("preset"), l.value(QStringLiteral("preset")));
-    nav->getScreen(args);
-}
-
-void Scan::requestFlylink(const QString& flylink, const QString& component)
-{
-    if (flylink.isEmpty())
-        return;
-    const AppConfig& config = app_.config();
-    FormVars vars = {
-        {QStringLiteral("appkey"), config.APP_KEY},
-        {QStringLiteral("option"), component},
-        {QStringLiteral("view"), QStringLiteral("flylinks")},
-        {QStringLiteral("id"), flylink},
-    };
-    if (const Defaults* d = app_.get<Defaults>()) {
-        vars.append({QStringLiteral("l"), d->usergroups});
-        if (d->userLogged && !d->userid.isEmpty() && d->userid != QLatin1String("null"))
-            vars.append({QStringLiteral("u"), d->userid});
-    }
-    const std::weak_ptr<int> alive = alive_;
-    app_.platform().http->send(HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), vars),
-                               [this, alive, flylink](const HttpResponse& response) {
-                                   if (alive.expired())
-                                       return;
-                                   if (!response.ok) {
-                                       report(QStringLiteral("SCANNER > flylink %1 not found (%2) ")
-                                                  .arg(flylink, response.error));
-                                       return;
-                                   }
-                                   if (parseAppLink)
-                                       parseAppLink(response.text());
-                               });
 }

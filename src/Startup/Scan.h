@@ -52,8 +52,8 @@ public:
     // The overlay picture once loaded (null before, or when it could not be loaded).
     const QImage& overlay() const { return overlay_; }
 
-    // Where the scanner's app links and flylinks go: the app's link handling. Tests
-    // and the demo may put their own.
+    // Where the scanner's app links and flylinks go: the app's link handling
+    // (Helper::parseAppLink, Helper::parseFlylink); a test may put its own.
     std::function<void(const QString& link)> parseAppLink;
     std::function<void(const QString& flylink, const QString& component)> parseFlylink;
 
@@ -67,11 +67,6 @@ private:
     QString language(const QString& key) const;
     QString param(const QString& key) const;
     void report(const QString& text) const;
-
-    // Until the app's link handling is there: screen, system and outside links, and the
-    // flylinks request.
-    void runLink(const QString& link);
-    void requestFlylink(const QString& flylink, const QString& component);
 
     Initialize& app_;
     QImage overlay_;

@@ -175,6 +175,7 @@ TEST_F(ScanTest, OutsideAddressesOfLinksGoOnlyThroughTheAllowList)
 
 TEST_F(ScanTest, ProductBarcodesAreLookedUpWithTheSymbologyAndPosition)
 {
+    t.fakes.locationAuthorisation->change(LocationAuthorisation::Status::Granted);
     auto& geo = t.app->need<Geo>();
     geo.currentLat = 45.4642035;
     geo.currentLon = 9.19;

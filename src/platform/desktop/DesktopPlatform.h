@@ -18,6 +18,8 @@ struct DesktopPlatformOptions {
     QUrl server;                     // for reachability
     QString analyticsLog;            // JSON lines of analytics records; empty: none
     QString packageRoot;             // folder of "app:/" files besides the resources
+    QString locationFile;            // an NMEA recording replayed as the position; empty: the system's source
+    LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
     QString scanImage;               // the scanner reads this image instead of the camera
 };
 
@@ -31,7 +33,10 @@ struct DesktopPlatform {
     StandInPush* push = nullptr;
     DesktopLocalNotifications* localNotifications = nullptr;
     CodeScanner* scanner = nullptr;
+    // Why the scan image could not be read ("" when it could, or none was given).
+    QString scanImageProblem;
     StandInTracking* tracking = nullptr;
+    StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
@@ -39,7 +44,8 @@ struct DesktopPlatform {
     void attachWindow(QWidget* window);
 };
 
-// Build before the app runs (the secure store probes the keyring once). `problem`
-// gets what could not be set up as asked (an unreadable scan image, say).
+// Build before the app runs (the secure store probes the keyring once). A location
+// file that can't be replayed leaves the device without a position, with the reason
+// in `why`.
 DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options,
-                                    QString* problem = nullptr);
+                                    QString* why = nullptr);
