@@ -111,15 +111,6 @@ int main(int argc, char** argv)
     run.scanImage = cli.value(QStringLiteral("scan-image"));
     run.pushFile = cli.value(QStringLiteral("push"));
     run.pushTapFile = cli.value(QStringLiteral("push-tap"));
-    if (cli.isSet(QStringLiteral("exit-after"))) {
-        bool ok = false;
-        const double seconds = cli.value(QStringLiteral("exit-after")).toDouble(&ok);
-        if (!ok || seconds <= 0) {
-            err << "selvor: --exit-after: a number of seconds above 0\n";
-            return 2;
-        }
-        run.exitAfterMs = qRound64(seconds * 1000);
-    }
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
