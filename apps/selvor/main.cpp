@@ -1,4 +1,5 @@
 #include "Startup/AppRunner.h"
+#include "Startup/Steps.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Location.h"
@@ -42,6 +43,11 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
+    cli.addOption({QStringLiteral("steps"),
+                   QStringLiteral("Run a script of steps, one JSON record a line, then quit (exit code 1 when a step "
+                                  "fails). The steps:\n") +
+                       StepsRunner::help(),
+                   QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
                    QStringLiteral("SECONDS")});
     cli.addOption({QStringLiteral("location"),
@@ -60,10 +66,11 @@ int main(int argc, char** argv)
                    QStringLiteral("screen|settings")});
     cli.addOption({QStringLiteral("scan-image"),
                    QStringLiteral("The scanner reads this image instead of the camera; a scan starts once the main "
-                                  "screen is in."),
+                                  "screen is in and no alert is up."),
                    QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("push"),
-                   QStringLiteral("A push notification with this JSON payload arrives once the main screen is in."),
+                   QStringLiteral("A push notification with this JSON payload arrives once the main screen is in and "
+                                  "no alert is up."),
                    QStringLiteral("FILE.json")});
     cli.addOption({QStringLiteral("push-tap"),
                    QStringLiteral("The app starts from a tapped push notification with this JSON payload."),
@@ -111,6 +118,7 @@ int main(int argc, char** argv)
     run.scanImage = cli.value(QStringLiteral("scan-image"));
     run.pushFile = cli.value(QStringLiteral("push"));
     run.pushTapFile = cli.value(QStringLiteral("push-tap"));
+    run.stepsPath = cli.value(QStringLiteral("steps"));
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
@@ -162,5 +170,5 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     window.reset();
-    return rc;
+    return rc != 0 ? rc : runner.exitCode();
 }

@@ -38,7 +38,7 @@ TEST(ChainSteps, UserCheckGatesTheHomeScreenAndItsGroupsReachTheNotifications)
     ASSERT_EQ(a.http().requestsToView("user").size(), 2u);
     EXPECT_EQ(a.http().requestsToView("user").back().var("waslogged"), "1");
     EXPECT_EQ(a.count("userChecked"), 1);
-    EXPECT_EQ(a.count("MainScreen_Entered"), 1);
+    EXPECT_EQ(a.chainEvents().last(), "MainScreen_Entered");
 
     // The demo answer's groups reach the push service once, when it is there; the
     // registration that follows doesn't send them again.
