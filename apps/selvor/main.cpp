@@ -7,6 +7,7 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/DesktopWebView.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    DesktopWebView::prepareProcess();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvor"));
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
                      : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
+    po.stageSize = stage->size();
     DesktopPlatform desktop = makeDesktopPlatform(scheduler, po);
     QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;

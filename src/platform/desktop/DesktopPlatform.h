@@ -9,6 +9,7 @@ class QWidget;
 class DesktopToasts;
 class DesktopAlerts;
 class DesktopSounds;
+class DesktopWebView;
 
 struct DesktopPlatformOptions {
     QString dataDir;                 // settings, device id, caches
@@ -16,6 +17,8 @@ struct DesktopPlatformOptions {
     QUrl server;                     // for reachability
     QString analyticsLog;            // JSON lines of analytics records; empty: none
     QString packageRoot;             // folder of "app:/" files besides the resources
+    QSize stageSize;                 // stage pixels, for the web view's own host when headless
+    bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.
@@ -29,9 +32,11 @@ struct DesktopPlatform {
     StandInLocalNotifications* localNotifications = nullptr;
     StandInTracking* tracking = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    DesktopWebView* webView = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
-    // state events, and toasts and alerts are drawn over it.
+    // state events, toasts and alerts are drawn over it, and the web view lies in
+    // its native-view layer.
     void attachWindow(QWidget* window);
 };
 
