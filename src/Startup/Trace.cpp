@@ -208,6 +208,14 @@ void Trace::screen(const QString& change, const QString& name, const QString& ta
                   {QStringLiteral("targetView"), targetView}});
 }
 
+void Trace::webView(const QString& change, const QJsonObject& details)
+{
+    QJsonObject line = details;
+    line.insert(QStringLiteral("kind"), QStringLiteral("webview"));
+    line.insert(QStringLiteral("change"), change);
+    sink_->write(line);
+}
+
 bool Trace::secretVariable(const QString& name)
 {
     static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),

@@ -26,6 +26,7 @@ class Node;
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
 //        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+//        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -47,6 +48,8 @@ public:
 
     // The screen engine reports here.
     void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // The web view and its bridge report here.
+    void webView(const QString& change, const QJsonObject& details = {});
 
     // Whether a variable of this name carries a secret (app key, password, tokens,
     // the ciphered user id).
