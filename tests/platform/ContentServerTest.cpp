@@ -138,6 +138,27 @@ TEST_F(ContentServerTest, RoutesByViewTaskAndIdMostSpecificFirst)
     }
 }
 
+TEST_F(ContentServerTest, WebPagesComeAsHtmlForTheirTemplate)
+{
+    writeFile(dir.filePath("views/flyer.3.html"), "<title>Volantino 3</title>");
+    writeFile(dir.filePath("views/com_k2/item.html"), "<title>Articolo</title>");
+    const struct {
+        FormVars vars;
+        int status;
+        const char* contains;
+    } cases[] = {
+        {{{"appkey", key}, {"option", "com_vennot"}, {"view", "flyer"}, {"id", "3"}, {"template", "vennot"}}, 200, "Volantino 3"},
+        {{{"appkey", key}, {"option", "com_k2"}, {"view", "item"}, {"id", "9"}, {"template", "vennot"}}, 200, "Articolo"},
+        {{{"appkey", key}, {"option", "com_vennot"}, {"view", "flyer"}, {"id", "3"}}, 404, "no content"},
+        {{{"appkey", key}, {"option", "com_k2"}, {"view", "item"}, {"id", "9"}}, 404, "unknown component"},
+    };
+    for (const auto& c : cases) {
+        const HttpResponse a = fetch(HttpRequest::get(index(), c.vars));
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_TRUE(a.text().contains(QLatin1String(c.contains))) << a.text().toStdString();
+    }
+}
+
 TEST_F(ContentServerTest, WrongAppKeyGetsAClearErrorAndNoLogLineCarriesSecrets)
 {
     FormVars vars{{"appkey", "not-the-key"}, {"option", "com_vennot"}, {"view", "config"}};

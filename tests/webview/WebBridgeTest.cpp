@@ -1,4 +1,5 @@
 #include "app/AppFixture.h"
+#include "support/RecordingBridgeScreens.h"
 
 #include "Startup/App.h"
 #include "Startup/Trace.h"
@@ -13,40 +14,13 @@ namespace {
 
 using namespace StoreKeys;
 
-// The screen engine as the bridge sees it, recording what it is asked.
-struct RecordingScreens : BridgeScreens {
-    bool current = true;
-    bool main = false;
-    bool recreate = false;
-    QStringList log;
-    std::vector<ScreenArguments> opened;
-    std::vector<bool> openedRecreate, openedCanGoBack;
-    QList<QJsonValue> openedParams;
-
-    bool hasCurrent() const override { return current; }
-    bool currentIsMain() const override { return main; }
-    bool currentRecreate() const override { return recreate; }
-    void setUsePreloader(bool on) override { log << QStringLiteral("usePreloader %1").arg(on); }
-    void setCanGoBack(bool on) override { log << QStringLiteral("canGoBack %1").arg(on); }
-    void setBackLink(const QString& address) override { log << "backLink " + address; }
-    void closeCurrent() override { log << QStringLiteral("close"); }
-    void openScreen(const ScreenArguments& args, bool re, bool canGoBack, const QJsonValue& params) override
-    {
-        log << QStringLiteral("open");
-        opened.push_back(args);
-        openedRecreate.push_back(re);
-        openedCanGoBack.push_back(canGoBack);
-        openedParams << params;
-    }
-};
-
 const QUrl kServerPage("http://127.0.0.1:8080/index.php?option=com_vennot&view=flyer&id=3");
 
 struct WebBridgeTest : ::testing::Test {
     AppFixture fx;
     App* app = nullptr;
     FakeWebView& web = *fx.fake.webView;
-    RecordingScreens screens;
+    RecordingBridgeScreens screens;
     std::unique_ptr<WebBridge> bridge;
     QStringList appLinks;
     Trace* trace = nullptr;
