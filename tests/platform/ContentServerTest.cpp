@@ -4,6 +4,7 @@
 #include "platform/QtHttp.h"
 #include "Startup/AppConfig.h"
 #include "support/EventLoopWait.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 struct ContentServerTest : ::testing::Test {
     QTemporaryDir dir;

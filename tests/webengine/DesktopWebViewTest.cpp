@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopWebView.h"
 #include "platform/desktop/StageWindow.h"
 #include "support/EventLoopWait.h"
+#include "support/TestFiles.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // The same server under another host name is another origin.
 QUrl otherOrigin(const QUrl& url)
