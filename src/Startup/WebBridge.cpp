@@ -5,7 +5,6 @@
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Messages.h"
-#include "Startup/Stg.h"
 #include "Startup/Trace.h"
 #include "Startup/WebPages.h"
 #include "platform/WebView.h"
@@ -327,12 +326,7 @@ void WebBridge::closeCurrent(const QString& why)
 
 void WebBridge::navigate(const QJsonObject& m)
 {
-    // Hidden and parked right of the stage while the screens change.
-    view_.setVisible(false);
-    if (const Stg* stg = app_.get<Stg>())
-        view_.setX(stg->stageW + stg->stagePixel);
-    view_.loadDocument(WebPages::BLANK_PAGE);
-
+    screens_.clearWebView();
     const bool recreate = screens_.hasCurrent() && screens_.currentRecreate();
     if (flag(m, "closeCurrent", false))
         closeCurrent(QStringLiteral("navigate"));

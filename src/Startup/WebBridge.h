@@ -29,6 +29,9 @@ public:
     virtual void setBackLink(const QString& address) = 0;
     // The current screen leaves and is removed (never called for the main screen).
     virtual void closeCurrent() = 0;
+    // The web view hidden (parked right of the stage) and cleared with the blank page,
+    // before the screens change.
+    virtual void clearWebView() = 0;
     // A sub-screen above the current one.
     virtual void openScreen(const ScreenArguments& args, bool recreate, bool canGoBack,
                             const QJsonValue& screenParams) = 0;

@@ -23,6 +23,7 @@ struct RecordingBridgeScreens : BridgeScreens {
     void setCanGoBack(bool on) override { log << QStringLiteral("canGoBack %1").arg(on); }
     void setBackLink(const QString& address) override { log << "backLink " + address; }
     void closeCurrent() override { log << QStringLiteral("close"); }
+    void clearWebView() override { log << QStringLiteral("clear"); }
     void openScreen(const ScreenArguments& args, bool re, bool canGoBack, const QJsonValue& params) override
     {
         log << QStringLiteral("open");
