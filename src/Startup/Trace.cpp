@@ -216,6 +216,13 @@ void Trace::webView(const QString& change, const QJsonObject& details)
     sink_->write(line);
 }
 
+void Trace::location(double lat, double lon)
+{
+    sink_->write({{QStringLiteral("kind"), QStringLiteral("location")},
+                  {QStringLiteral("lat"), lat},
+                  {QStringLiteral("lon"), lon}});
+}
+
 bool Trace::secretVariable(const QString& name)
 {
     static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),
