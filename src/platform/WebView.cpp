@@ -94,13 +94,13 @@ void FakeWebView::create(const QRectF& viewport, const WebViewSettings& settings
 
 void FakeWebView::loadUrl(const QUrl& url)
 {
-    loads_.append({url, {}, placement(), visible_});
+    loads_.append({url, {}, viewport_, visible_});
     played(url);
 }
 
 void FakeWebView::loadDocument(const QString& html)
 {
-    loads_.append({{}, html, placement(), visible_});
+    loads_.append({{}, html, viewport_, visible_});
     played(QUrl(QStringLiteral("about:blank")));
 }
 

@@ -201,7 +201,8 @@ void DesktopWebView::create(const QRectF& viewport, const WebViewSettings& setti
     view_->setPage(page_);
 
     QWebEngineSettings* s = page_->settings();
-    s->setAttribute(QWebEngineSettings::ShowScrollBars, settings.scrolling);
+    // Pages scroll (settings.scrolling) without bars, as on a phone.
+    s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
