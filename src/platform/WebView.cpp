@@ -12,7 +12,10 @@ QString WebView::originOf(const QUrl& url)
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("null");
     const QString scheme = url.scheme().toLower();
-    QString origin = scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded).toLower();
+    QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']'); // IPv6, as pages write it
+    QString origin = scheme + QStringLiteral("://") + host;
     const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
     const int port = url.port(defaultPort);
     if (port != defaultPort)

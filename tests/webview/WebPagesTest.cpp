@@ -117,6 +117,7 @@ TEST(WebPagesTest, PageAddressesTitlesAndEscapes)
     EXPECT_EQ(unescape("%C3%A9"), QString::fromUtf8("Ã©")) << "each escape is one character";
 
     EXPECT_TRUE(serverOrigin("https://app.selvor.it", kRoot));
+    EXPECT_TRUE(serverOrigin("http://[::1]:8123", "http://[::1]:8123/"));
     EXPECT_FALSE(serverOrigin("null", "null"));
     EXPECT_FALSE(loadable(QUrl("javascript:alert(1)")));
     EXPECT_FALSE(loadable(QUrl("file:///etc/passwd")));
