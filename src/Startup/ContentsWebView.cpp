@@ -22,7 +22,6 @@ void Contents::getWebView(const ScreenPtr& screen, const QString& backUrl)
         return;
     }
     const std::weak_ptr<ScreenContainer> weak = screen;
-    const std::weak_ptr<int> alive = alive_;
     screen->once(
         kWVready,
         [this, weak, backUrl](Event&) {
