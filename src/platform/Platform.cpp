@@ -32,5 +32,6 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     f.scanner = Platform::install<FakeScanner>(p.scanner, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
+    f.webView = Platform::install<FakeWebView>(p.webView, scheduler, f.urls);
     return f;
 }

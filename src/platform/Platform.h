@@ -16,6 +16,7 @@
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
 #include "platform/UrlOpener.h"
+#include "platform/WebView.h"
 
 #include <memory>
 
@@ -41,8 +42,11 @@ struct Platform {
     std::unique_ptr<LocalNotifications> localNotifications;
     std::unique_ptr<Scanner> scanner;
     std::unique_ptr<Analytics> analytics;
+    // The native web view; a platform without one leaves it empty (after urls: it
+    // may hand new-window links to the opener).
+    std::unique_ptr<WebView> webView;
 
-    // True when every member is set.
+    // True when every member is set (the web view may be missing).
     bool complete() const;
 
     // Makes a T in one of the slots above and returns it typed (for the builders'
@@ -82,6 +86,7 @@ struct FakePlatform {
     StandInLocalNotifications* localNotifications = nullptr;
     FakeScanner* scanner = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    FakeWebView* webView = nullptr;
 };
 
 struct FakePlatformOptions {

@@ -8,6 +8,8 @@
 #include "platform/desktop/CameraFrames.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
+#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/StageWindow.h"
 
 #include <QDir>
 #include <QWidget>
@@ -24,6 +26,8 @@ void DesktopPlatform::attachWindow(QWidget* window)
         toasts->setHost(window);
     if (alerts)
         alerts->setHost(window);
+    if (webView)
+        webView->attach(qobject_cast<StageWindow*>(window));
 }
 
 DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QString* why)
@@ -43,7 +47,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     Platform::install<ProfileDeviceInfo>(p.device, options.profile, DeviceIds::forDataFolder(options.dataDir));
     d.appState = Platform::install<QtAppState>(p.appState);
     Platform::install<SystemReachability>(p.reachability, options.server);
-    Platform::install<SystemUrlOpener>(p.urls);
+    UrlOpener* urls = Platform::install<SystemUrlOpener>(p.urls);
     d.toasts = Platform::install<DesktopToasts>(p.toasts);
     d.alerts = Platform::install<DesktopAlerts>(p.alerts);
     Platform::install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);
@@ -80,5 +84,12 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         frames = std::make_unique<CameraFrames>();
     d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
+    if (options.webView) {
+        DesktopWebViewOptions wo;
+        wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;
+        wo.density = options.profile.density;
+        wo.storageDir = data.filePath(QStringLiteral("webview"));
+        d.webView = Platform::install<DesktopWebView>(p.webView, urls, wo);
+    }
     return d;
 }
