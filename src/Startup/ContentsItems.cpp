@@ -3,14 +3,34 @@
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
+#include "Startup/AppNotifications.h"
 #include "Startup/Geo.h"
+#include "display/InputEvents.h"
 #include "display/ViewFactory.h"
 #include "views/items/ItemView.h"
 
 #include <QUrl>
 
 namespace {
-const QString kApplication = QStringLiteral("application");
+
+// The page of a push: going back with its header's back button makes the push pending
+// again (the screen's exit then drops its record, so nothing reopens it).
+void watchPushBack(Initialize& app, const ScreenPtr& screen)
+{
+    if (screen->actionVar != AppNotifications::PushMarker || !screen->headerBar)
+        return;
+    const NodePtr back = screen->headerBar->child(QStringLiteral("backBtn"));
+    if (!back)
+        return;
+    back->addListener(
+        PointerEvents::Click,
+        [&app](Event&) {
+            if (AppNotifications* notifications = app.get<AppNotifications>())
+                notifications->pushItemBack();
+        },
+        screen);
+}
+
 } // namespace
 
 HttpRequest Contents::itemRequest(const ScreenContainer& screen) const
@@ -35,6 +55,7 @@ void Contents::getSingleItem(const ScreenPtr& screen)
 {
     if (!screen)
         return;
+    watchPushBack(app_, screen);
     // Each request answers through its own callback, so two screens of one item never
     // take each other's answers.
     load(screen, itemRequest(*screen).vars, QStringLiteral("itemLoader") + screen->targetViewId(),
