@@ -40,6 +40,7 @@ struct PaintContext {
     QRectF clip;             // visible device area; anything outside it may be skipped
     QTransform rootToDevice; // the stage's space to device pixels
     bool coverage = false;   // drawing a mask: paint shapes opaque, colour does not matter
+    bool kept = false;       // drawing into a render cache's layer, which is itself the kept bitmap
     double deviceScale() const;
 };
 

@@ -5,10 +5,14 @@
 #include <cmath>
 
 namespace {
+
+// Edges within this of a whole pixel count as on it: positions summed from fractional
+// steps carry rounding error, and a pixel more or less must not redraw a cached layer.
+constexpr double kPixelSlack = 1e-6;
 QRect areaOf(const QRectF& r)
 {
-    return QRect(QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
-                 QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1));
+    return QRect(QPoint(static_cast<int>(std::floor(r.left() + kPixelSlack)), static_cast<int>(std::floor(r.top() + kPixelSlack))),
+                 QPoint(static_cast<int>(std::ceil(r.right() - kPixelSlack)) - 1, static_cast<int>(std::ceil(r.bottom() - kPixelSlack)) - 1));
 }
 
 bool overlaps(const QRectF& a, const QRectF& b)
@@ -73,6 +77,7 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
     ctx.clip = parent.clip;
     ctx.rootToDevice = parent.rootToDevice;
     ctx.coverage = parent.coverage;
+    ctx.kept = parent.kept;
     const ColorTransform own = node.colorTransform();
     ctx.color = own.isIdentity() ? parent.color : own.then(parent.color);
 
@@ -165,7 +170,7 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             const QTransform rootToDevice = ctx.rootToDevice;
             layer = node.renderCache_->layerFor(node, ctx.device, area,
                                                 [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    return neutralLayer(node, d, a, rootToDevice);
+                                                    return neutralLayer(node, d, a, rootToDevice, true);
                                                 });
         }
     }
@@ -192,7 +197,7 @@ Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QR
 }
 
 Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const QRect& area,
-                             const QTransform& rootToDevice)
+                             const QTransform& rootToDevice, bool kept)
 {
     Layer layer;
     if (area.isEmpty())
@@ -208,6 +213,7 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
         c.clip = QRectF(0, 0, area.width(), area.height());
+        c.kept = kept;
         lp.setClipRect(c.clip);
         paintContents(node, lp, c);
     }

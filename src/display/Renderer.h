@@ -55,7 +55,9 @@ private:
     // `out`: the filters' outset, as paintNode found it.
     void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
                       const QMarginsF& out);
-    Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
+    // `kept`: the layer is a render cache's, kept across frames.
+    Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice,
+                       bool kept = false);
     QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
 
     CacheFactory cacheFactory_;

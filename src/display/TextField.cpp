@@ -163,7 +163,11 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
     const QTransform& t = ctx.device;
     const bool axisAligned = t.m12() == 0 && t.m21() == 0 && t.m11() > 0 && t.m22() > 0;
     const double pixels = boxW_ * t.m11() * boxH_ * t.m22();
-    if (!bitmapCache_ || !axisAligned || pixels > kMaxBitmapPixels) {
+    // Inside a render cache's layer the layer is the bitmap: a second one would only
+    // cost its drawing and its memory.
+    if (!bitmapCache_ || !axisAligned || pixels > kMaxBitmapPixels || ctx.kept) {
+        if (ctx.kept)
+            bitmap_ = {};
         painter.save();
         drawText(painter);
         painter.restore();

@@ -1,3 +1,4 @@
+#include "display/RenderCache.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,33 @@ TEST_F(RenderTest, FiltersAndRenderCacheRunThroughLayers)
     cached->setAlpha(0.5); // alpha applies when compositing: no new render
     f.render();
     EXPECT_EQ(cache->renders, 2);
+}
+
+TEST_F(RenderTest, ACachedNodeScrolledByFractionalUnitsIsMovedNotDrawnAgain)
+{
+    // Rows of a scaled content scrolled 10 display pixels a frame: 10 / 2.7 units,
+    // whose sums land a hair off whole pixels on either side.
+    f.renderer.setCacheFactory(BitmapRenderCache::factory());
+    auto content = f.stage->addChild(Node::create("content"));
+    content->setScale(2.7);
+    std::vector<NodePtr> rows;
+    for (int i = 0; i < 40; ++i) {
+        auto row = content->addChild(StageFixture::box("row", 40, 216 / 2.7, i % 2 ? Qt::blue : Qt::green));
+        row->setY(i * (216 / 2.7));
+        row->setCacheAsBitmap(true);
+        rows.push_back(row);
+    }
+    double y = 0;
+    for (int i = 0; i < 300; ++i) {
+        content->setScrollRect(QRectF(0, y, 74, 74));
+        f.render();
+        y += 10 / 2.7;
+    }
+    int renders = 0;
+    for (const auto& r : rows)
+        if (r->renderCache())
+            renders += static_cast<BitmapRenderCache*>(r->renderCache().get())->renders();
+    EXPECT_EQ(renders, 15) << "each of the 15 rows that came into view drawn once";
 }
 
 // Content drawn by a subclass, as text fields do; it leaves colour transforms to the renderer.

@@ -264,6 +264,13 @@ TEST_F(TextFieldTest, RenderCacheLooksLikeTheUncachedRender)
     std::static_pointer_cast<TextField>(rows[1]->child("tf"))->setText("cambiato");
     f.render();
     EXPECT_EQ(cache->renders(), before + 1);
+
+    // Inside a cached row a field draws into the row's bitmap, not into one of its own.
+    auto late = field("nuovo", TextAutoSize::Left, 10);
+    rows[1]->addChild(late);
+    f.render();
+    EXPECT_EQ(late->bitmapRenders(), 0);
+    EXPECT_EQ(cache->renders(), before + 2);
 }
 
 TEST_F(TextFieldTest, TextColourOverridesTheMarkupUntilCleared)

@@ -918,11 +918,14 @@ void ScrollController::drawBar(const NodePtr& bar, bool vertical, const AxisStat
         bar->graphics().drawRoundRect(0, 0, w, h, st.cornerRadius, st.cornerRadius);
     }
     bar->setScale(scale);
+    // On whole container units: the bar stays crisp and its cached bitmap only moves.
     const double rc = std::clamp(r, 0.0, 1.0);
     if (vertical)
-        bar->setPosition(vp.right() - w * scale - st.sideMargin, vp.top() + (vp.height() - length * scale) * rc);
+        bar->setPosition(std::round(vp.right() - w * scale - st.sideMargin),
+                         std::round(vp.top() + (vp.height() - length * scale) * rc));
     else
-        bar->setPosition(vp.left() + (vp.width() - length * scale) * rc, vp.bottom() - h * scale - st.sideMargin);
+        bar->setPosition(std::round(vp.left() + (vp.width() - length * scale) * rc),
+                         std::round(vp.bottom() - h * scale - st.sideMargin));
 }
 
 void ScrollController::showBars()
