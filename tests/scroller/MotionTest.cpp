@@ -228,6 +228,39 @@ TEST_F(MotionTest, ScaledContentConvertsFingerAndViewport)
     EXPECT_NEAR(y(), 100, 1.5);
 }
 
+TEST_F(MotionTest, PausedTheScrollerIgnoresNewTouchesButFinishesTheDragUnderWay)
+{
+    build(QSizeF(200, 3000));
+    sc->pauseScrolling();
+    drag({100, 180}, {0, -100}, 96, 200);
+    EXPECT_EQ(y(), 0);
+    EXPECT_EQ(count(ScrollController::START_SCROLLING), 0);
+
+    sc->resumeScrolling();
+    drag({100, 180}, {0, -50}, 48, 0, false);
+    sc->pauseScrolling();
+    for (int i = 1; i <= 6; ++i) { // the same finger goes on
+        f.clock.advance(8);
+        f.stage->touchMove(0, QPointF(100, 130 - 50.0 * i / 6), now());
+    }
+    f.clock.advance(200);
+    f.stage->touchEnd(0, {100, 80}, now());
+    EXPECT_NEAR(y(), 100, 1);
+    EXPECT_EQ(count(ScrollController::START_SCROLLING), 1);
+}
+
+TEST_F(MotionTest, AScrollerWhoseContentIsGoneStopsItsFrames)
+{
+    build(QSizeF(200, 3000));
+    drag({100, 180}, {0, -160}, 160);
+    ASSERT_TRUE(sc->running());
+    container->removeChild(content);
+    content.reset();
+    f.clock.advance(50);
+    EXPECT_FALSE(sc->running());
+    EXPECT_FALSE(sc->attached());
+}
+
 TEST_F(MotionTest, DetachingGivesTheContentBackAndLeavesNothingListening)
 {
     build(QSizeF(200, 3000));

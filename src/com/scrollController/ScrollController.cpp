@@ -627,8 +627,10 @@ void ScrollController::stopLoop()
 
 void ScrollController::frameStep(qint64 now)
 {
-    if (!window())
+    if (!attached() || !window()) {
+        stopLoop(); // the content or container went away under it
         return;
+    }
     const qint64 dt = now - lastFrame_;
     if (dt <= 0)
         return; // two frames within one millisecond
