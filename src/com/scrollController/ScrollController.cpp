@@ -231,6 +231,26 @@ std::optional<QRectF> ScrollController::containerViewport() const
     return viewport_;
 }
 
+std::optional<QRectF> ScrollController::usableContentRect(const std::optional<QRectF>& rect) const
+{
+    if (!rect)
+        return std::nullopt;
+    if (!finite(*rect)) {
+        debug(QStringLiteral("scroller: a content rectangle that is not a number is ignored, the content is measured"));
+        return std::nullopt;
+    }
+    return truncated(*rect);
+}
+
+std::optional<QRectF> ScrollController::usableViewport(const std::optional<QRectF>& viewport) const
+{
+    if (viewport && !finite(*viewport)) {
+        debug(QStringLiteral("scroller: a viewport that is not a number counts as empty"));
+        return QRectF();
+    }
+    return viewport;
+}
+
 void ScrollController::enlargeGivenRect()
 {
     if (!givenRect_)
@@ -247,12 +267,8 @@ void ScrollController::setContainerViewport(std::optional<QRectF> viewport)
 {
     if (!attached())
         return;
-    if (viewport && !finite(*viewport)) {
-        debug(QStringLiteral("scroller: a viewport that is not a number counts as empty"));
-        viewport = QRectF();
-    }
     const auto before = viewport_;
-    viewport_ = viewport;
+    viewport_ = usableViewport(viewport);
     const auto now = containerViewport(); // the given one, or the container's bounds
     enlargeGivenRect();
     if (!window() || now != before)
@@ -285,28 +301,13 @@ void ScrollController::addScrollControll(const NodePtr& content, const NodePtr& 
     content_ = content;
     container_ = container;
     measured_.reset();
-    if (contentRect && !finite(*contentRect)) {
-        debug(QStringLiteral("scroller: a content rectangle that is not a number is ignored, the content is measured"));
-        contentRect.reset();
-    }
-    givenRect_ = contentRect ? std::optional<QRectF>(truncated(*contentRect)) : std::nullopt;
-    if (containerViewport && !finite(*containerViewport)) {
-        debug(QStringLiteral("scroller: a viewport that is not a number counts as empty"));
-        containerViewport = QRectF();
-    }
-    viewport_ = containerViewport;
+    givenRect_ = usableContentRect(contentRect);
+    viewport_ = usableViewport(containerViewport);
     enlargeGivenRect();
     newWindow();
     createBars();
     redrawBars();
-    std::weak_ptr<ScrollController> self = weak_from_this();
-    downListener_ = container->addListener(
-        PointerEvents::Down,
-        [self](Event& e) {
-            if (auto s = self.lock())
-                s->onDown(e);
-        },
-        self);
+    downListener_ = listen(*container, PointerEvents::Down, &ScrollController::onDown);
 }
 
 void ScrollController::removeScrollControll()
@@ -412,11 +413,7 @@ void ScrollController::setContentRect(std::optional<QRectF> rect, bool animated)
 {
     if (!attached())
         return;
-    if (rect && !finite(*rect)) {
-        debug(QStringLiteral("scroller: a content rectangle that is not a number is ignored, the content is measured"));
-        rect.reset();
-    }
-    givenRect_ = rect ? std::optional<QRectF>(truncated(*rect)) : std::nullopt;
+    givenRect_ = usableContentRect(rect);
     measured_.reset();
     enlargeGivenRect();
     if (animated) {
@@ -442,6 +439,17 @@ QPointF ScrollController::toContent(QPointF stagePos) const
     return content ? content->globalToLocal(stagePos) : stagePos;
 }
 
+QPointF ScrollController::fingerDelta(QPointF from, QPointF to) const
+{
+    // A finger moving up moves the window down the content.
+    QPointF d = toContent(from) - toContent(to);
+    if (!horizontalScrollingEnabled)
+        d.setX(0);
+    if (!verticalScrollingEnabled)
+        d.setY(0);
+    return d;
+}
+
 bool ScrollController::outsideContainer(QPointF stagePos) const
 {
     NodePtr container = container_.lock();
@@ -459,27 +467,19 @@ void ScrollController::followStage(Stage* stage)
     // is, not only over parts of the container that take hits.
     NodePtr s = stage->weak_from_this().lock();
     followed_ = s;
+    moveListener_ = listen(*s, PointerEvents::Move, &ScrollController::onMove);
+    upListener_ = listen(*s, PointerEvents::Up, &ScrollController::onUpEvent);
+    outListener_ = listen(*s, PointerEvents::Out, &ScrollController::onOut);
+}
+
+ListenerId ScrollController::listen(Node& on, const QString& type, void (ScrollController::*handler)(Event&))
+{
     std::weak_ptr<ScrollController> self = weak_from_this();
-    moveListener_ = s->addListener(
-        PointerEvents::Move,
-        [self](Event& e) {
+    return on.addListener(
+        type,
+        [self, handler](Event& e) {
             if (auto c = self.lock())
-                c->onMove(e);
-        },
-        self);
-    upListener_ = s->addListener(
-        PointerEvents::Up,
-        [self](Event& e) {
-            if (auto c = self.lock())
-                if (const auto* pe = PointerEvent::from(e))
-                    c->onUp(pe->stagePos(), pe->timestamp());
-        },
-        self);
-    outListener_ = s->addListener(
-        PointerEvents::Out,
-        [self](Event& e) {
-            if (auto c = self.lock())
-                c->onOut(e);
+                (c.get()->*handler)(e);
         },
         self);
 }
@@ -522,15 +522,16 @@ void ScrollController::onMove(Event& e)
         onUp(p, pe->timestamp());
         return;
     }
-    QPointF d = toContent(lastSample_) - toContent(p);
-    if (!horizontalScrollingEnabled)
-        d.setX(0);
-    if (!verticalScrollingEnabled)
-        d.setY(0);
-    tracker_.add(pe->timestamp(), d);
+    tracker_.add(pe->timestamp(), fingerDelta(lastSample_, p));
     lastSample_ = p;
     curFinger_ = p;
     fingerMovePending_ = true;
+}
+
+void ScrollController::onUpEvent(Event& e)
+{
+    if (const auto* pe = PointerEvent::from(e))
+        onUp(pe->stagePos(), pe->timestamp());
 }
 
 void ScrollController::onOut(Event& e)
@@ -566,12 +567,7 @@ void ScrollController::onUp(QPointF stagePos, qint64 timestamp)
     touching_ = false;
     unfollowStage();
     if (stagePos != lastSample_) {
-        QPointF d = toContent(lastSample_) - toContent(stagePos);
-        if (!horizontalScrollingEnabled)
-            d.setX(0);
-        if (!verticalScrollingEnabled)
-            d.setY(0);
-        tracker_.add(timestamp, d);
+        tracker_.add(timestamp, fingerDelta(lastSample_, stagePos));
         lastSample_ = stagePos;
     }
     tracker_.end(timestamp);
@@ -657,14 +653,11 @@ void ScrollController::frameStep(qint64 now)
 
 void ScrollController::fingerStep(qint64 dt, qint64 now)
 {
-    QPointF delta = toContent(prevFinger_) - toContent(curFinger_);
+    QPointF delta = fingerDelta(prevFinger_, curFinger_);
     for (bool h : {true, false}) {
-        double& d = along(delta, h);
         const double r = axis(h).relative();
-        if (!(h ? horizontalScrollingEnabled : verticalScrollingEnabled))
-            d = 0;
-        else if (r < 0 || r > 1)
-            d *= BOUNCING_FINGER_SLOW_DOWN_COEF;
+        if (r < 0 || r > 1)
+            along(delta, h) *= BOUNCING_FINGER_SLOW_DOWN_COEF;
     }
     delta += fingerCarry_;
     prevFinger_ = curFinger_;

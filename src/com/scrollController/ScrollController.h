@@ -173,6 +173,8 @@ private:
     std::optional<QRectF> window() const;
     QSizeF windowSizeFor(const QRectF& viewport) const;
     std::optional<QRectF> measure() const;
+    std::optional<QRectF> usableContentRect(const std::optional<QRectF>& rect) const;
+    std::optional<QRectF> usableViewport(const std::optional<QRectF>& viewport) const;
     void enlargeGivenRect();
     void newWindow();
     void setScrollPosition(QPointF p);
@@ -181,7 +183,11 @@ private:
     void onDown(Event& e);
     void onMove(Event& e);
     void onOut(Event& e);
+    void onUpEvent(Event& e);
     void onUp(QPointF stagePos, qint64 timestamp);
+    ListenerId listen(Node& on, const QString& type, void (ScrollController::*handler)(Event&));
+    // Stage points to the window's movement in content units, on the enabled axes.
+    QPointF fingerDelta(QPointF from, QPointF to) const;
     bool outsideContainer(QPointF stagePos) const;
     void followStage(Stage* stage);
     void unfollowStage();
