@@ -3,6 +3,7 @@
 #include "display/Stage.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -11,8 +12,9 @@ namespace {
 constexpr double kPixelSlack = 1e-6;
 QRect areaOf(const QRectF& r)
 {
-    return QRect(QPoint(static_cast<int>(std::floor(r.left() + kPixelSlack)), static_cast<int>(std::floor(r.top() + kPixelSlack))),
-                 QPoint(static_cast<int>(std::ceil(r.right() - kPixelSlack)) - 1, static_cast<int>(std::ceil(r.bottom() - kPixelSlack)) - 1));
+    const auto down = [](double v) { return static_cast<int>(std::floor(v + kPixelSlack)); };
+    const auto up = [](double v) { return static_cast<int>(std::ceil(v - kPixelSlack)); };
+    return QRect(QPoint(down(r.left()), down(r.top())), QPoint(up(r.right()) - 1, up(r.bottom()) - 1));
 }
 
 bool overlaps(const QRectF& a, const QRectF& b)
@@ -77,13 +79,18 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
     ctx.clip = parent.clip;
     ctx.rootToDevice = parent.rootToDevice;
     ctx.coverage = parent.coverage;
-    ctx.kept = parent.kept;
     const ColorTransform own = node.colorTransform();
     ctx.color = own.isIdentity() ? parent.color : own.then(parent.color);
 
     const QRectF dev = ctx.device.mapRect(*lb);
+    // A colour transform on a group (or on a node that may be cached) is applied to the
+    // group's picture, drawn neutral, as a cached picture of it would be: the same
+    // pixels either way. Shapes of a lone node take it on their colours; so does a
+    // group seen through partial alpha, where a picture would change the look.
+    const bool colourLayer = !ctx.coverage && !own.isIdentity() && ctx.alpha >= 1
+        && (!node.children_.empty() || node.cacheAsBitmap_);
     const bool layered = !ctx.coverage && (!node.filters_.empty() || node.mask_ ||
-                                           (node.cacheAsBitmap_ && cacheFactory_));
+                                           (node.cacheAsBitmap_ && cacheFactory_) || colourLayer);
     QMarginsF out;
     if (layered && !node.filters_.empty())
         out = filterOutset(node, FilterContext{ctx.device, ctx.deviceScale(), areaOf(dev)});
@@ -92,7 +99,7 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
         return;
     }
     if (layered)
-        paintLayered(node, painter, ctx, dev, out);
+        paintLayered(node, painter, ctx, dev, out, colourLayer);
     else
         paintContents(node, painter, ctx);
 }
@@ -156,13 +163,14 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
 }
 
 void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
-                            const QMarginsF& out)
+                            const QMarginsF& out, bool colourLayer)
 {
     const QRect area = areaOf(dev.marginsAdded(out).intersected(ctx.clip.marginsAdded(out)));
     if (area.isEmpty())
         return;
 
     std::optional<Layer> layer;
+    bool kept = false; // the layer belongs to a cache and stays neutral
     if (node.cacheAsBitmap_ && cacheFactory_) {
         if (!node.renderCache_)
             node.renderCache_ = cacheFactory_(node);
@@ -170,12 +178,21 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             const QTransform rootToDevice = ctx.rootToDevice;
             layer = node.renderCache_->layerFor(node, ctx.device, area,
                                                 [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    return neutralLayer(node, d, a, rootToDevice, true);
+                                                    std::vector<Layer::MaskUse> masks;
+                                                    auto* outer = std::exchange(maskLog_, &masks);
+                                                    Layer l = neutralLayer(node, d, a, rootToDevice);
+                                                    maskLog_ = outer;
+                                                    l.masks = std::move(masks);
+                                                    return l;
                                                 });
+            // A kept layer drawn into another one brings its masks along.
+            if (layer && maskLog_)
+                maskLog_->insert(maskLog_->end(), layer->masks.begin(), layer->masks.end());
+            kept = layer.has_value();
         }
     }
     if (!layer) {
-        if (node.filters_.empty() && !node.mask_) {
+        if (node.filters_.empty() && !node.mask_ && !colourLayer) {
             paintContents(node, painter, ctx);
             return;
         }
@@ -183,12 +200,19 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     }
     if (layer->isNull())
         return;
-    QImage img = layer->image;
-    if (!ctx.color.isIdentity())
-        ctx.color.applyTo(img); // detaches: a cached layer stays neutral
     painter.resetTransform();
     painter.setOpacity(ctx.alpha);
-    painter.drawImage(layer->origin, img);
+    if (ctx.color.isIdentity()) {
+        painter.drawImage(layer->origin, layer->image);
+    } else if (kept) {
+        // Only what this frame shows of the kept picture (a sliding screen shows part).
+        const QRect part = area.translated(-layer->origin);
+        ctx.color.applyTo(layer->image, scratch_, part);
+        painter.drawImage(layer->origin + part.intersected(layer->image.rect()).topLeft(), scratch_);
+    } else {
+        ctx.color.applyTo(layer->image);
+        painter.drawImage(layer->origin, layer->image);
+    }
 }
 
 Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea)
@@ -197,7 +221,7 @@ Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QR
 }
 
 Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const QRect& area,
-                             const QTransform& rootToDevice, bool kept)
+                             const QTransform& rootToDevice)
 {
     Layer layer;
     if (area.isEmpty())
@@ -213,11 +237,12 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
         c.clip = QRectF(0, 0, area.width(), area.height());
-        c.kept = kept;
         lp.setClipRect(c.clip);
         paintContents(node, lp, c);
     }
     if (node.mask_) {
+        if (maskLog_)
+            maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
         QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
         m.fill(Qt::transparent);
         {

@@ -19,8 +19,7 @@
 //
 // Layout happens once per change, at once, so sizes read right after setting text are
 // final. Drawing keeps a bitmap of the field at the display's scale and pixel grid and
-// only blits it until the text, format or scale changes; inside a render cache's layer
-// the glyphs are drawn straight into that layer instead.
+// only blits it until the text, format or scale changes.
 //
 // Links: a click on a link raises "link" (not bubbling) with "href" (as written) and
 // "text" (the href without an "event:" prefix). Nothing is followed or loaded.

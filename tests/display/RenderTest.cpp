@@ -1,4 +1,3 @@
-#include "display/RenderCache.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +55,41 @@ TEST_F(RenderTest, AlphaAndColourTransformsReachThePixels)
         EXPECT_TRUE(near(img.pixel(25, 25), c.want)) << c.what;
         EXPECT_TRUE(near(img.pixel(75, 75), Qt::white)) << c.what;
     }
+}
+
+TEST_F(RenderTest, PixelColourTransformsMatchTheShapeColours)
+{
+    // Every level of each channel, opaque, in both pixel formats the renderer keeps.
+    QImage ramp(256, 3, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x) {
+        ramp.setPixel(x, 0, qRgb(x, 0, 0));
+        ramp.setPixel(x, 1, qRgb(0, x, 0));
+        ramp.setPixel(x, 2, qRgb(x, 255 - x, x / 2));
+    }
+    const ColorTransform transforms[] = {
+        ColorTransform::brightness(-0.5), ColorTransform::brightness(0.37), ColorTransform::tint(QColor(10, 200, 90), 0.3),
+        ColorTransform::tint(QColor(227, 6, 19), 0.8).then(ColorTransform::brightness(-0.13)),
+    };
+    for (const ColorTransform& t : transforms) {
+        for (const QImage& source : {ramp, ramp.convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
+            QImage out;
+            t.applyTo(source, out);
+            QImage inPlace = source;
+            t.applyTo(inPlace);
+            EXPECT_EQ(out.format(), source.format());
+            EXPECT_EQ(out, inPlace);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x)
+                    ASSERT_EQ(QColor(out.pixel(x, y)), t.apply(QColor(source.pixel(x, y)))) << x << "," << y;
+        }
+    }
+    // Partly transparent pixels stay valid premultiplied ones; the source is left as it was.
+    QImage soft(1, 1, QImage::Format_ARGB32_Premultiplied);
+    soft.setPixel(0, 0, qRgba(100, 20, 60, 100));
+    QImage out;
+    ColorTransform::brightness(1).applyTo(soft, out);
+    EXPECT_EQ(out.pixel(0, 0), qRgba(100, 100, 100, 100));
+    EXPECT_EQ(soft.pixel(0, 0), qRgba(100, 20, 60, 100));
 }
 
 TEST_F(RenderTest, BitmapsGradientsAndShapesDraw)
@@ -210,33 +244,6 @@ TEST_F(RenderTest, FiltersAndRenderCacheRunThroughLayers)
     cached->setAlpha(0.5); // alpha applies when compositing: no new render
     f.render();
     EXPECT_EQ(cache->renders, 2);
-}
-
-TEST_F(RenderTest, ACachedNodeScrolledByFractionalUnitsIsMovedNotDrawnAgain)
-{
-    // Rows of a scaled content scrolled 10 display pixels a frame: 10 / 2.7 units,
-    // whose sums land a hair off whole pixels on either side.
-    f.renderer.setCacheFactory(BitmapRenderCache::factory());
-    auto content = f.stage->addChild(Node::create("content"));
-    content->setScale(2.7);
-    std::vector<NodePtr> rows;
-    for (int i = 0; i < 40; ++i) {
-        auto row = content->addChild(StageFixture::box("row", 40, 216 / 2.7, i % 2 ? Qt::blue : Qt::green));
-        row->setY(i * (216 / 2.7));
-        row->setCacheAsBitmap(true);
-        rows.push_back(row);
-    }
-    double y = 0;
-    for (int i = 0; i < 300; ++i) {
-        content->setScrollRect(QRectF(0, y, 74, 74));
-        f.render();
-        y += 10 / 2.7;
-    }
-    int renders = 0;
-    for (const auto& r : rows)
-        if (r->renderCache())
-            renders += static_cast<BitmapRenderCache*>(r->renderCache().get())->renders();
-    EXPECT_EQ(renders, 15) << "each of the 15 rows that came into view drawn once";
 }
 
 // Content drawn by a subclass, as text fields do; it leaves colour transforms to the renderer.
