@@ -123,16 +123,32 @@ QString LinkElement::backgroundImagePath() const
     return Loose::text(AspectParams.value(QStringLiteral("element_background_image")));
 }
 
-void LinkElement::loadBackground(double w, double h, double fade)
+NodePtr LinkElement::backgroundHolder()
 {
     bkgImage = backgroundImagePath();
     const NodePtr container = child(QStringLiteral("bkgImageContainer"));
+    if (container && bkgImage.isEmpty()) {
+        removeChild(container);
+        return nullptr;
+    }
+    return container;
+}
+
+NodePtr LinkElement::iconHolder()
+{
+    const NodePtr box = child(QStringLiteral("iconContainer"));
+    if (box && AspectParams.isEmpty(QStringLiteral("element_icon"))) {
+        removeChild(box);
+        return nullptr;
+    }
+    return box;
+}
+
+void LinkElement::loadBackground(double w, double h, double fade)
+{
+    const NodePtr container = backgroundHolder();
     if (!container)
         return;
-    if (bkgImage.isEmpty()) {
-        removeChild(container);
-        return;
-    }
     bkgImageClip = Node::create(QStringLiteral("bkgImageClip"));
     bkgImageClip->graphics().beginFill(Qt::black, 0);
     bkgImageClip->graphics().drawRect(0, 0, w, h);
@@ -147,16 +163,12 @@ void LinkElement::loadBackground(double w, double h, double fade)
 
 bool LinkElement::loadIcon(double fade)
 {
-    const NodePtr box = child(QStringLiteral("iconContainer"));
-    const QString icon = Loose::text(AspectParams.value(QStringLiteral("element_icon")));
+    const NodePtr box = iconHolder();
     if (!box)
         return false;
-    if (icon.isEmpty()) {
-        removeChild(box);
-        return false;
-    }
     if (Loaders* loaders = app_.get<Loaders>())
-        loaders->loadImage(serverUrl(icon), fade, box, box->width(), box->height(), QStringLiteral("icon") + id);
+        loaders->loadImage(serverUrl(AspectParams.str(QStringLiteral("element_icon"))), fade, box, box->width(),
+                           box->height(), QStringLiteral("icon") + id);
     return true;
 }
 

@@ -71,6 +71,11 @@ protected:
     void dividers(std::initializer_list<const char*> names);
     // The background image path for this device ("" for none).
     QString backgroundImagePath() const;
+    // bkgImageContainer when there is a background image (bkgImage set); without one it
+    // goes and this gives nullptr.
+    NodePtr backgroundHolder();
+    // iconContainer when there is an icon; without one it goes and this gives nullptr.
+    NodePtr iconHolder();
     // A transparent holder of w x h in bkgImageContainer that the background loads into,
     // faded in over `fade` seconds; without an image the container goes.
     void loadBackground(double w, double h, double fade);

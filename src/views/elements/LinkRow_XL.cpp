@@ -69,32 +69,20 @@ void LinkRow_XL::layout()
 
 void LinkRow_XL::loadBackgroundStep()
 {
-    bkgImage = backgroundImagePath();
-    const NodePtr container = child(QStringLiteral("bkgImageContainer"));
-    if (!container)
-        return;
-    if (bkgImage.isEmpty()) {
-        removeChild(container);
-        return;
-    }
-    queue->add(serverUrl(bkgImage), container, row_width, row_height, QStringLiteral("background") + id,
-               AspectParams.str(QStringLiteral("element_background_scale")),
-               AspectParams.str(QStringLiteral("element_background_vAlign")),
-               AspectParams.str(QStringLiteral("element_background_hAlign")));
+    if (const NodePtr container = backgroundHolder())
+        queue->add(serverUrl(bkgImage), container, row_width, row_height, QStringLiteral("background") + id,
+                   AspectParams.str(QStringLiteral("element_background_scale")),
+                   AspectParams.str(QStringLiteral("element_background_vAlign")),
+                   AspectParams.str(QStringLiteral("element_background_hAlign")));
 }
 
 bool LinkRow_XL::loadIconStep()
 {
-    const NodePtr box = child(QStringLiteral("iconContainer"));
-    const QString icon = Loose::text(AspectParams.value(QStringLiteral("element_icon")));
-    if (!box)
-        return false;
-    if (icon.isEmpty()) {
-        removeChild(box);
-        return false;
-    }
-    queue->add(serverUrl(icon), box, box->width(), box->height(), QStringLiteral("icon") + id);
-    return true;
+    const NodePtr box = iconHolder();
+    if (box)
+        queue->add(serverUrl(AspectParams.str(QStringLiteral("element_icon"))), box, box->width(), box->height(),
+                   QStringLiteral("icon") + id);
+    return bool(box);
 }
 
 void LinkRow_XL::afterOutlines()
