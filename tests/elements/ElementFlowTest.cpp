@@ -14,17 +14,17 @@
 
 namespace {
 
-struct Spec {
+struct Entry {
     const char* layout; // a link layout, or "type:N" for an element of type N
     const char* params = "{}";
 };
 
 // Elements "1", "2", ... of the given layouts, each linking to screen 20.
-QByteArray elementsOf(const std::vector<Spec>& specs)
+QByteArray elementsOf(const std::vector<Entry>& entries)
 {
     QJsonArray list;
     int id = 0;
-    for (const Spec& s : specs) {
+    for (const Entry& s : entries) {
         QJsonObject params = QJsonDocument::fromJson(s.params).object();
         QJsonObject e{{"id", QString::number(++id)},
                       {"aspect_params", QJsonObject{{"title", "Offerte"}}},
@@ -65,7 +65,7 @@ TEST(ElementFlowTest, RowsAndBoxesFlowIntoLines)
     struct Case {
         const char* what;
         const char* device;
-        std::vector<Spec> specs;
+        std::vector<Entry> entries;
         std::vector<QPointF> places;
         double end; // the cursor (and the end marker) after the list
     };
@@ -96,7 +96,7 @@ TEST(ElementFlowTest, RowsAndBoxesFlowIntoLines)
     for (const Case& c : cases) {
         ElementScreen e(ElementScreen::device(c.device));
         registerStandIns(e);
-        const ContentContainer& content = e.home(elementsOf(c.specs).constData());
+        const ContentContainer& content = e.home(elementsOf(c.entries).constData());
         for (size_t i = 0; i < c.places.size(); ++i) {
             const NodePtr v = e.element(QString::number(i + 1));
             ASSERT_TRUE(v) << c.what << ": element " << i + 1;
