@@ -25,6 +25,7 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
+#include "views/elements/ElementViews.h"
 #include "views/items/ItemViews.h"
 
 #include <QDebug>
@@ -94,6 +95,7 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerElementViews(factory, *this);
         registerItemViews(factory, *this);
     }
     if (!get<Loaders>())
