@@ -24,6 +24,8 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
+#include "views/headerbars/HeaderBarActions.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
 
@@ -96,7 +98,10 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
     }
+    if (!get<HeaderBarActions>())
+        adopt<HeaderBarActions>(std::make_shared<NavigationHeaderBarActions>(*this));
     if (!get<Loaders>())
         create<Loaders>();
     if (!get<Ui>())

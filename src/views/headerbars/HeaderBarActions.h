@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Startup/ScreenArguments.h"
+
+#include <QString>
+
+#include <memory>
+
+class Initialize;
+class NavigationPort;
+class Node;
+
+// What the header bars ask of the screen engine, the scanner and the web view. The
+// app instance holds one (app.get<HeaderBarActions>()); tests put a recording one in
+// its place.
+class HeaderBarActions {
+public:
+    virtual ~HeaderBarActions() = default;
+
+    // Leaves the bar's screen (the bar has switched the screen's input off already).
+    virtual void screenExit(const std::shared_ptr<Node>& screen) = 0;
+    // Drops every screen above the home screen, which comes back.
+    virtual void backToMain() = 0;
+    // Opens a screen (the user and settings screens of the home bars).
+    virtual void getScreen(const ScreenArguments& args, const std::shared_ptr<Node>& caller) = 0;
+    // Opens a system screen ("favorites", "notifications", "barcode", ...).
+    virtual void getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall) = 0;
+    // Starts the code scanner.
+    virtual void startScan() = 0;
+    // Loads the web page's back link into the app's web view on that screen.
+    virtual void getWebView(const std::shared_ptr<Node>& screen, const QString& url) = 0;
+};
+
+// The actions over the app's NavigationPort: leaving is leaving the top screen, system
+// screens are opened as the screen engine builds their requests, and the scanner,
+// which does not exist yet, opens its empty system screen.
+class NavigationHeaderBarActions final : public HeaderBarActions {
+public:
+    explicit NavigationHeaderBarActions(Initialize& app) : app_(app) {}
+
+    void screenExit(const std::shared_ptr<Node>& screen) override;
+    void backToMain() override;
+    void getScreen(const ScreenArguments& args, const std::shared_ptr<Node>& caller) override;
+    void getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall) override;
+    void startScan() override;
+    void getWebView(const std::shared_ptr<Node>& screen, const QString& url) override;
+
+    // The request of a system screen: its title, preset and header icon come from the
+    // configuration under the call's name; it has no sub menu and can't be a favourite.
+    static ScreenArguments systemScreenArguments(const Record& params, const QString& systemCall);
+
+private:
+    NavigationPort* port() const;
+    Initialize& app_;
+};
