@@ -102,6 +102,11 @@ TEST(HeaderBarDefault, TitlesAreCutAtTheirLimitsAndFitTheRow)
         EXPECT_EQ(field(bar, "TitleTF")->text(), c.title);
         EXPECT_EQ(field(bar, "SubtitleTF")->text(), c.subtitle);
     }
+    // A web page's title takes the same cut; the subtitle stays as it was.
+    auto web = t.show<HeaderBar_default>(kPreset, R"({"screenTitle":"Volantino||Promo!"})");
+    web->setTitle("Volantino settimanale");
+    EXPECT_EQ(field(web, "TitleTF")->text(), "Volanti...");
+    EXPECT_EQ(field(web, "SubtitleTF")->text(), "Promo...");
     // Missing or empty limits mean 1000 characters; a text that still won't fit the row
     // loses its end for "..." so it never runs under the menu toggle.
     t.m.conf->Params.remove("hb_title_maxlength");

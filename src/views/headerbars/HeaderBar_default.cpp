@@ -167,7 +167,11 @@ void HeaderBar_default::layout()
         title->setX(titleX);
     if (subtitle)
         subtitle->setX(titleX);
-    layoutTitles();
+    QString text = datas().str(QStringLiteral("screenTitle"));
+    if (text.isEmpty())
+        text = datas().str(QStringLiteral("name"));
+    const TitlePair::Parts parts = TitlePair::split(text);
+    layoutTitles(parts.title, parts.subtitle);
 
     // Taps.
     onTap(backBtn, [this] { back(); });
@@ -248,21 +252,24 @@ void HeaderBar_default::wireSubMenu()
     });
 }
 
-void HeaderBar_default::layoutTitles()
+void HeaderBar_default::setTitle(const QString& text)
+{
+    if (laidOut())
+        layoutTitles(text, subtitleSource_);
+}
+
+void HeaderBar_default::layoutTitles(const QString& titleText, const QString& subtitleText)
 {
     auto title = childAs<TextField>(*this, QStringLiteral("TitleTF"));
     auto subtitle = childAs<TextField>(*this, QStringLiteral("SubtitleTF"));
     if (!title)
         return;
-    QString text = datas().str(QStringLiteral("screenTitle"));
-    if (text.isEmpty())
-        text = datas().str(QStringLiteral("name"));
-    const TitlePair::Parts parts = TitlePair::split(text);
-    title->setText(TitlePair::cut(parts.title, limit(QStringLiteral("hb_title_maxlength"))));
+    subtitleSource_ = subtitleText;
+    title->setText(TitlePair::cut(titleText, limit(QStringLiteral("hb_title_maxlength"))));
     fitLine(*title, titleMaxWidth_);
-    const bool hasSubtitle = subtitle && !parts.subtitle.isEmpty();
+    const bool hasSubtitle = subtitle && !subtitleText.isEmpty();
     if (subtitle) {
-        subtitle->setText(hasSubtitle ? TitlePair::cut(parts.subtitle, limit(QStringLiteral("hb_subtitle_maxlength")))
+        subtitle->setText(hasSubtitle ? TitlePair::cut(subtitleText, limit(QStringLiteral("hb_subtitle_maxlength")))
                                       : QString());
         if (hasSubtitle)
             fitLine(*subtitle, titleMaxWidth_);

@@ -44,6 +44,10 @@ public:
     const QString& backLink() const { return backLink_; }
     void setBackLink(const QString& link) { backLink_ = link; }
 
+    // A new title in TitleTF (a web page's), cut and placed as the screen's title is;
+    // the subtitle stays.
+    void setTitle(const QString& title);
+
     // The texts of TitleTF and SubtitleTF joined with "||".
     QString titlePair() const;
 
@@ -76,7 +80,7 @@ protected:
     void layout() override;
 
 private:
-    void layoutTitles();
+    void layoutTitles(const QString& title, const QString& subtitle);
     void wireSubMenu();
     void toggleMenu();
     void openMenu();
@@ -97,6 +101,7 @@ private:
     TimerHandle stopTimer_;
     QString backLink_;
     double titleMaxWidth_ = 0;
+    QString subtitleSource_;
 
     bool favoriteShown_ = false;
     std::function<Favorite()> favoriteEntry_;
