@@ -27,6 +27,11 @@ TEST(HeaderBarClose, CloseAtTheTopLeftIconAtTheTopRightBelowTheInset)
         EXPECT_NEAR(icon->y(), 10 + T, 1e-9);
         EXPECT_FALSE(bar->child("bkgImageContainer")) << "no background image";
 
+        // An alert that can't be cancelled hides the control: the back key's click does nothing.
+        bar->child("backBtn")->setVisible(false);
+        HeaderBarApp::tap(bar, "backBtn");
+        EXPECT_TRUE(t.recorded().calls.empty());
+        bar->child("backBtn")->setVisible(true);
         HeaderBarApp::tap(bar, "backBtn");
         EXPECT_FALSE(t.screen->mouseChildren());
         EXPECT_EQ(t.recorded().log(), QStringList{"screenExit"});
@@ -161,6 +166,8 @@ TEST(HeaderBarTutorial, PagesShowTheControlsTheyAllow)
         EXPECT_NEAR(f->c("closeContainer")->alpha(), 0, 1e-9);
         EXPECT_NEAR(f->c("closeContainer")->scaleX(), 0.5, 1e-9);
         EXPECT_FALSE(f->c("backBtn")->visible());
+        HeaderBarApp::tap(f->bar, "backBtn"); // the back key on a page without close
+        EXPECT_TRUE(f->t.recorded().calls.empty());
     }
     // The cut-out moves both controls down.
     const double T = lockable.t.inset();

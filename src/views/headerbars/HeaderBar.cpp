@@ -147,6 +147,10 @@ bool HeaderBar::leaveScreen(bool withFeedback)
     const NodePtr screen = screenView();
     if (screen && !screen->mouseChildren())
         return false;
+    // A hidden back control (an alert that can't be cancelled, a tutorial page without
+    // close) doesn't act on clicks dispatched by code either: the back key can't get past it.
+    if (const NodePtr back = child(QStringLiteral("backBtn")); back && !back->visible())
+        return false;
     if (screen) {
         screen->setMouseEnabled(false);
         screen->setMouseChildren(false);

@@ -90,7 +90,8 @@ protected:
     // The "Tap" feedback, once per tap.
     void feedback() const;
     // Switches the screen's input off and asks for the exit. Does nothing while the
-    // screen's input is off already: a screen on its way out is left once.
+    // screen's input is off already (a screen on its way out is left once) or while
+    // backBtn is hidden.
     bool leaveScreen(bool withFeedback);
     HeaderBarActions* actions() const;
     void debug(const QString& text) const;

@@ -396,6 +396,8 @@ void HeaderBar_default::closeMenuNow()
 
 void HeaderBar_default::back()
 {
+    if (const NodePtr btn = child(QStringLiteral("backBtn")); btn && !btn->visible())
+        return;
     if (!backLink_.isEmpty()) {
         const bool preloader = !screen().usePreloader || screen().usePreloader();
         if (preloader) {
