@@ -21,6 +21,10 @@ struct RunOptions {
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
+    // --check-location: once the main screen is in, check the location permission
+    // with this context ("" as a screen does, "settings" as the settings row does).
+    std::optional<QString> checkLocation;
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -49,6 +53,7 @@ public:
 
 private:
     void watchExitEvent();
+    void watchLocationCheck();
     void screenshot(const QString& label);
 
     Scheduler& scheduler_;

@@ -208,6 +208,13 @@ void Trace::screen(const QString& change, const QString& name, const QString& ta
                   {QStringLiteral("targetView"), targetView}});
 }
 
+void Trace::location(double lat, double lon)
+{
+    sink_->write({{QStringLiteral("kind"), QStringLiteral("location")},
+                  {QStringLiteral("lat"), lat},
+                  {QStringLiteral("lon"), lon}});
+}
+
 bool Trace::secretVariable(const QString& name)
 {
     static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),

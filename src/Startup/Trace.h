@@ -16,8 +16,8 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left. Each line has "t" (the app clock, ms)
-// and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
+// image load, every screen entered or left, every position received. Each line has
+// "t" (the app clock, ms) and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
 // written as "[redacted]", and the app key, the password and the web token are
 // replaced wherever else they appear.
 //
@@ -26,6 +26,7 @@ class Node;
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
 //        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+//        {"kind":"location","lat":...,"lon":...}
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -47,6 +48,8 @@ public:
 
     // The screen engine reports here.
     void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // Each position the app receives (the one its requests send from then on).
+    void location(double lat, double lon);
 
     // Whether a variable of this name carries a secret (app key, password, tokens,
     // the ciphered user id).
