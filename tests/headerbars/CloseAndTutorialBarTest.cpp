@@ -166,9 +166,11 @@ TEST(HeaderBarTutorial, PagesShowTheControlsTheyAllow)
         EXPECT_NEAR(f->c("closeContainer")->alpha(), 0, 1e-9);
         EXPECT_NEAR(f->c("closeContainer")->scaleX(), 0.5, 1e-9);
         EXPECT_FALSE(f->c("backBtn")->visible());
-        HeaderBarApp::tap(f->bar, "backBtn"); // the back key on a page without close
-        EXPECT_TRUE(f->t.recorded().calls.empty());
+
     }
+    // The back key still leaves a tutorial on a page without close.
+    HeaderBarApp::tap(plain.bar, "backBtn");
+    EXPECT_EQ(plain.t.recorded().log(), QStringList{"screenExit"});
     // The cut-out moves both controls down.
     const double T = lockable.t.inset();
     EXPECT_NEAR(lockable.c("closeContainer")->y(), 10 + T, 1e-9);

@@ -136,6 +136,12 @@ void HeaderBar::onTap(const NodePtr& area, std::function<void()> action)
         PointerEvents::Click, [action = std::move(action)](Event&) { action(); }, weak_from_this());
 }
 
+bool HeaderBar::backHidden() const
+{
+    const NodePtr back = child(QStringLiteral("backBtn"));
+    return back && !back->visible();
+}
+
 void HeaderBar::feedback() const
 {
     if (Effects* effects = app_.get<Effects>())
@@ -146,10 +152,6 @@ bool HeaderBar::leaveScreen(bool withFeedback)
 {
     const NodePtr screen = screenView();
     if (screen && !screen->mouseChildren())
-        return false;
-    // A hidden back control (an alert that can't be cancelled, a tutorial page without
-    // close) doesn't act on clicks dispatched by code either: the back key can't get past it.
-    if (const NodePtr back = child(QStringLiteral("backBtn")); back && !back->visible())
         return false;
     if (screen) {
         screen->setMouseEnabled(false);

@@ -90,9 +90,11 @@ protected:
     // The "Tap" feedback, once per tap.
     void feedback() const;
     // Switches the screen's input off and asks for the exit. Does nothing while the
-    // screen's input is off already (a screen on its way out is left once) or while
-    // backBtn is hidden.
+    // screen's input is off already: a screen on its way out is left once.
     bool leaveScreen(bool withFeedback);
+    // Whether backBtn is hidden (an alert that can't be cancelled hides it). The back key
+    // dispatches its click all the same; the default and close bars then do nothing.
+    bool backHidden() const;
     HeaderBarActions* actions() const;
     void debug(const QString& text) const;
 

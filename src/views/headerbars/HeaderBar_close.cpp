@@ -25,5 +25,8 @@ void HeaderBar_close::layout()
     loadIcon(QStringLiteral("headerbar_icon_close"), close);
     loadScreenIcon(icon);
 
-    onTap(backBtn, [this] { leaveScreen(true); });
+    onTap(backBtn, [this] {
+        if (!backHidden())
+            leaveScreen(true);
+    });
 }

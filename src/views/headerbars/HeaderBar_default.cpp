@@ -396,7 +396,7 @@ void HeaderBar_default::closeMenuNow()
 
 void HeaderBar_default::back()
 {
-    if (const NodePtr btn = child(QStringLiteral("backBtn")); btn && !btn->visible())
+    if (backHidden())
         return;
     if (!backLink_.isEmpty()) {
         const bool preloader = !screen().usePreloader || screen().usePreloader();

@@ -103,6 +103,8 @@ void HeaderBar_tutorial::layout()
         });
     }
 
+    // Also while the page hides it: the back key stays a way out of a tutorial whose
+    // pages never came.
     onTap(backBtn, [this] { leaveScreen(true); });
     onTap(blockBtn, [this] { toggleBlock(); });
 }
