@@ -1,4 +1,5 @@
 #include "Startup/AppRunner.h"
+#include "Startup/Steps.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Location.h"
@@ -42,6 +43,11 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
+    cli.addOption({QStringLiteral("steps"),
+                   QStringLiteral("Run a script of steps, one JSON record a line, then quit (exit code 1 when a step "
+                                  "fails). The steps:\n") +
+                       StepsRunner::help(),
+                   QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
                    QStringLiteral("SECONDS")});
     cli.addOption({QStringLiteral("location"),
@@ -98,6 +104,7 @@ int main(int argc, char** argv)
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    run.stepsPath = cli.value(QStringLiteral("steps"));
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
@@ -144,5 +151,5 @@ int main(int argc, char** argv)
     }
     const int rc = app.exec();
     window.reset();
-    return rc;
+    return rc != 0 ? rc : runner.exitCode();
 }

@@ -2,11 +2,15 @@
 
 #include "Initialize.h"
 #include "Startup/Geo.h"
+#include "Startup/Screens.h"
+#include "Startup/Steps.h"
 #include "Startup/Trace.h"
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
 #include "display/Screenshots.h"
 #include "display/Stage.h"
+
+#include <QDebug>
 
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {
@@ -41,6 +45,7 @@ AppRunner::AppRunner(Scheduler& scheduler, std::shared_ptr<Stage> stage, Platfor
 AppRunner::~AppRunner()
 {
     alive_.reset();
+    steps_.reset();
     app_.reset();
 }
 
@@ -59,24 +64,68 @@ bool AppRunner::start(QString* why)
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
         renderer_ = std::make_unique<Renderer>();
         renderer_->setCacheFactory(BitmapRenderCache::factory());
-        const std::weak_ptr<int> alive = alive_;
-        // The splash just before it fades out (this listener comes before the chain's);
-        // every main screen once entered.
+        // The splash just before it fades out (this listener comes before the chain's).
         app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });
-        stage_->addListener(
-            Initialize::MAIN_SCREEN_ENTERED,
-            [this, alive](Event&) {
-                scheduler_.callLater(0, [this, alive] {
-                    if (!alive.expired())
-                        screenshot(QStringLiteral("main"));
-                });
-            },
-            alive_);
+    }
+    if (!options_.stepsPath.isEmpty()) {
+        StepsRunner::Host host{*app_, *stage_, [this](const QString& name) { return screenshot(name); }};
+        steps_ = std::make_unique<StepsRunner>(host);
+        QString problem;
+        if (!steps_->load(options_.stepsPath, &problem)) {
+            if (why)
+                *why = QStringLiteral("--steps ") + problem;
+            steps_.reset();
+            return false;
+        }
+        steps_->onFinished = [this](int code, const QString& failure) {
+            if (code != 0)
+                qWarning().noquote() << "selvor: --steps" << failure;
+            exitSoon(code);
+        };
     }
     watchLocationCheck();
     watchExitEvent();
+    // The first step listens before the chain raises anything.
+    if (steps_)
+        steps_->start();
     app_->start();
+    // Without a script, each screen once it has entered and its body has come.
+    if (shots_ && !steps_)
+        if (Screens* screens = app_->get<Screens>())
+            screens->addListener(
+                Screens::ScreenEntered,
+                [this](Event& e) { shootWhenSettled(e.field(QStringLiteral("isMain")).toBool() ? QStringLiteral("main")
+                                                                                              : QStringLiteral("screen")); },
+                alive_);
     return true;
+}
+
+void AppRunner::shootWhenSettled(const QString& label, int tries)
+{
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(50, [this, alive, label, tries] {
+        if (alive.expired())
+            return;
+        const Screens* screens = app_->get<Screens>();
+        if (screens && !screens->settled() && tries < 60)
+            shootWhenSettled(label, tries + 1);
+        else
+            screenshot(label);
+    });
+}
+
+void AppRunner::exitSoon(int code)
+{
+    if (exiting_)
+        return;
+    exiting_ = true;
+    exitCode_ = code;
+    const std::weak_ptr<int> alive = alive_;
+    // After the listeners of what ended the run.
+    scheduler_.callLater(0, [this, alive] {
+        if (!alive.expired() && onExit)
+            onExit();
+    });
 }
 
 void AppRunner::watchLocationCheck()
@@ -101,33 +150,23 @@ void AppRunner::watchLocationCheck()
 
 void AppRunner::watchExitEvent()
 {
-    const std::weak_ptr<int> alive = alive_;
-    if (options_.exitAfterMs > 0)
+    if (options_.exitAfterMs > 0) {
+        const std::weak_ptr<int> alive = alive_;
         scheduler_.callLater(options_.exitAfterMs, [this, alive] {
-            if (alive.expired() || exiting_)
-                return;
-            exiting_ = true;
-            if (onExit)
-                onExit();
+            if (!alive.expired())
+                exitSoon(0);
         });
+    }
     if (options_.exitOn.isEmpty())
         return;
-    const auto exit = [this, alive](Event&) {
-        if (exiting_)
-            return;
-        exiting_ = true;
-        // After the event's own listeners have run.
-        scheduler_.callLater(0, [this, alive] {
-            if (!alive.expired() && onExit)
-                onExit();
-        });
-    };
+    const auto exit = [this](Event&) { exitSoon(0); };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
 }
 
-void AppRunner::screenshot(const QString& label)
+bool AppRunner::screenshot(const QString& label)
 {
-    if (shots_ && renderer_)
-        shots_->write(*stage_, *renderer_, label);
+    if (!shots_ || !renderer_)
+        return false;
+    return !shots_->write(*stage_, *renderer_, label).isEmpty();
 }

@@ -14,6 +14,7 @@ class Renderer;
 class Scheduler;
 class ScreenshotWriter;
 class Stage;
+class StepsRunner;
 
 // What the command line asks of a run of the app.
 struct RunOptions {
@@ -21,6 +22,7 @@ struct RunOptions {
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    QString stepsPath;     // --steps: a script of taps, keys, waits and screenshots (StepsRunner)
     qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
     // --check-location: once the main screen is in, check the location permission
     // with this context ("" as a screen does, "settings" as the settings row does).
@@ -41,12 +43,15 @@ public:
     AppRunner(const AppRunner&) = delete;
     AppRunner& operator=(const AppRunner&) = delete;
 
-    // Opens the trace and starts the chain; false with the reason when the trace
-    // can't be written.
+    // Opens the trace, reads the steps and starts the chain (and the steps); false with
+    // the reason when the trace can't be written or the steps can't be read.
     bool start(QString* why = nullptr);
 
-    // Called once, on the pass after the exit event (the shell ends its event loop).
+    // Called once, on the pass after the exit event or the last step (the shell ends
+    // its event loop and returns exitCode()).
     std::function<void()> onExit;
+    // 0, or 1 when a step failed.
+    int exitCode() const { return exitCode_; }
 
     Initialize& app() { return *app_; }
     const std::shared_ptr<Stage>& stage() const { return stage_; }
@@ -54,7 +59,9 @@ public:
 private:
     void watchExitEvent();
     void watchLocationCheck();
-    void screenshot(const QString& label);
+    bool screenshot(const QString& label);
+    void shootWhenSettled(const QString& label, int tries = 0);
+    void exitSoon(int code);
 
     Scheduler& scheduler_;
     std::shared_ptr<Stage> stage_;
@@ -62,6 +69,8 @@ private:
     std::unique_ptr<Initialize> app_;
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;
+    int exitCode_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

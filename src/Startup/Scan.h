@@ -3,7 +3,7 @@
 class Initialize;
 
 // The code scanner. Stands in until the scanner is built: its creation (step 7 of
-// the start-up) does nothing yet.
+// the start-up) does nothing yet, and neither does starting a scan.
 class Scan {
 public:
     explicit Scan(Initialize& app) : app_(app) {}
@@ -12,6 +12,10 @@ public:
     // writes Permissions::CameraAuthorized).
     bool hasScanner() const { return false; }
     void checkAuthorisation() {}
+
+    // The scanner system call of the screen factory.
+    void startScan() { ++scansStarted; }
+    int scansStarted = 0;
 
 private:
     [[maybe_unused]] Initialize& app_;

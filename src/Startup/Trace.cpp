@@ -200,12 +200,20 @@ void Trace::watch(EventDispatcher& target, const QString& on)
     });
 }
 
-void Trace::screen(const QString& change, const QString& name, const QString& targetView)
+void Trace::screen(const QString& change, const QString& name, const QString& targetView, const QJsonObject& extra)
 {
-    sink_->write({{QStringLiteral("kind"), QStringLiteral("screen")},
-                  {QStringLiteral("change"), change},
-                  {QStringLiteral("name"), name},
-                  {QStringLiteral("targetView"), targetView}});
+    QJsonObject fields = extra;
+    fields.insert(QStringLiteral("change"), change);
+    fields.insert(QStringLiteral("name"), name);
+    fields.insert(QStringLiteral("targetView"), targetView);
+    line(QStringLiteral("screen"), fields);
+}
+
+void Trace::line(const QString& kind, const QJsonObject& fields)
+{
+    QJsonObject l = fields;
+    l.insert(QStringLiteral("kind"), kind);
+    sink_->write(l);
 }
 
 void Trace::location(double lat, double lon)

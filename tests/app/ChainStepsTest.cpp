@@ -38,7 +38,7 @@ TEST(ChainSteps, UserCheckGatesTheHomeScreenAndItsGroupsReachTheNotifications)
     ASSERT_EQ(a.http().requestsToView("user").size(), 2u);
     EXPECT_EQ(a.http().requestsToView("user").back().var("waslogged"), "1");
     EXPECT_EQ(a.count("userChecked"), 1);
-    EXPECT_EQ(a.events().last(), "MainScreen_Entered");
+    EXPECT_EQ(a.chainEvents().last(), "MainScreen_Entered");
 
     // The demo answer's groups, kept for the push service until it can take tags.
     EXPECT_EQ(a.app->need<Defaults>().usergroups, "1,9");

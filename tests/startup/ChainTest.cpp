@@ -59,17 +59,17 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     EXPECT_EQ(a.count("On_Messages_Init_completed"), 0) << "the chain waits for the splash fade";
     EXPECT_FALSE(a.app->splashSpinner()) << "the spinner goes after its second";
     a.clock.advance(1000);
-    EXPECT_EQ(a.events(), kChain);
+    EXPECT_EQ(a.chainEvents(), kChain);
     const qint64 fade = a.timeOf("On_Messages_Init_completed") - fadeStart;
     EXPECT_GE(fade, 2000);
     EXPECT_LE(fade, 2040);
     EXPECT_FALSE(a.app->foregroundClip());
     EXPECT_FALSE(a.app->backgroundClip()) << "the main screen removes what is left of the splash";
     for (const QString& e : kChain)
-        EXPECT_EQ(a.count(e), 1) << e.toStdString();
+        EXPECT_EQ(a.chainEvents().count(e), 1) << e.toStdString();
 
     a.clock.advance(10000);
-    EXPECT_EQ(a.events(), kChain) << "nothing runs a second time";
+    EXPECT_EQ(a.chainEvents(), kChain) << "nothing runs a second time";
     EXPECT_EQ(a.http().requestsToView("config").size(), 1u);
 }
 
@@ -201,7 +201,7 @@ TEST(ChainTest, FailedOrSilentRegistrationStillCompletes)
         a.clock.advance(1);
         EXPECT_EQ(a.count("DevLoad"), 1) << "the time-out counts as completed";
         a.clock.advance(5000);
-        EXPECT_EQ(a.events(), kChain);
+        EXPECT_EQ(a.chainEvents(), kChain);
     }
 }
 
@@ -332,7 +332,7 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
         EXPECT_TRUE(conf.confLoaded) << c.what;
         a.clock.advance(20000);
         EXPECT_EQ(conf.attempts(), 3) << c.what;
-        EXPECT_EQ(a.events().last(), "MainScreen_Entered") << c.what;
+        EXPECT_EQ(a.chainEvents().last(), "MainScreen_Entered") << c.what;
     }
 }
 
