@@ -25,7 +25,6 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
-#include "views/headerbars/HeaderBarActions.h"
 #include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
@@ -97,8 +96,6 @@ void Initialize::setUpViewServices()
         registerMessagesViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
     }
-    if (!get<HeaderBarActions>())
-        adopt<HeaderBarActions>(std::make_shared<NavigationHeaderBarActions>(*this));
     if (!get<Loaders>())
         create<Loaders>();
     if (!get<Ui>())

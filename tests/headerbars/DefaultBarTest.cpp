@@ -340,7 +340,7 @@ TEST(HeaderBarBack, FollowsAPagesBackLinkOrLeavesTheScreenOnce)
     // A screen that doesn't use the preloader: the link alone.
     t.messages->removePreloader();
     t.run(300);
-    bar->setScreen({t.screen, t.datas_, t.presets, [] { return false; }, {}});
+    t.screen->usePreloader = false;
     HeaderBarApp::tap(bar, "backBtn");
     EXPECT_FALSE(t.messages->preloaderShown());
     EXPECT_EQ(nav.webViewHides, 1);

@@ -117,15 +117,18 @@ struct HeaderBarApp {
     {
         if (screen)
             screen->removeFromParent();
-        screen = Node::create(QStringLiteral("1-screen"));
+        screen = std::make_shared<ScreenContainer>(QStringLiteral("1-screen"));
         presets = record(presetJson);
         datas_ = record(datasJson);
+        screen->presets = presets;
+        screen->datas = datas_;
+        screen->caller = caller;
         NodePtr view = HeaderBars::create(app(), presets);
         auto bar = std::dynamic_pointer_cast<HeaderBar>(view);
         EXPECT_TRUE(bar);
         if (!bar)
             return nullptr;
-        bar->setScreen({screen, datas_, presets, {}, caller});
+        ScreenBound::bind(*bar, screen);
         // As the screen factory does: proportionally to 400 x stageScale pixels.
         app().need<Ui>().resizeObj(*bar, 0, 0, 400 * scale());
         measuredHeight = bar->height();
@@ -184,7 +187,7 @@ struct HeaderBarApp {
     Datas* datas = nullptr;
     Messages* messages = nullptr;
     HeaderBarActions* actions = nullptr;
-    NodePtr screen;
+    ScreenPtr screen;
     std::weak_ptr<Node> caller;
     Record presets;
     Record datas_;

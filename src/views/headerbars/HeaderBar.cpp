@@ -20,6 +20,18 @@ HeaderBar::HeaderBar(Initialize& app, QString className) : Node(className), app_
 
 HeaderBar::~HeaderBar() = default;
 
+Record HeaderBar::presets() const
+{
+    const ScreenPtr screen = screenContainer();
+    return screen ? screen->presets : Record();
+}
+
+Record HeaderBar::datas() const
+{
+    const ScreenPtr screen = screenContainer();
+    return screen ? screen->datas : Record();
+}
+
 double HeaderBar::rowWidth() const
 {
     const Stg* stg = app_.get<Stg>();

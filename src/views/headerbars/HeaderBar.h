@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ScreenContainer.h"
 #include "display/Node.h"
 #include "display/TextFormat.h"
 #include "runtime/Json.h"
@@ -14,23 +15,14 @@ class Initialize;
 class HeaderBarActions;
 class TextField;
 
-// What a header bar reads of its screen. The screen factory hands it over before the
-// bar is first shown.
-struct HeaderBarScreen {
-    std::weak_ptr<Node> container; // the screen: its input goes off just before it is left
-    Record datas;                  // the target record (screenTitle, targetView, targetViewId, lockable, ...)
-    Record presets;                // the merged preset
-    std::function<bool()> usePreloader; // the screen's current flag (true when not given)
-    std::weak_ptr<Node> caller;    // the view that opened the screen (its "favoriteMC" follows the favourite)
-};
-
 // The rules every header bar shares. A bar is created by class name ("HeaderBar_" +
-// the preset's headerbar_type), gets its screen, is scaled so that its template, 400
+// the preset's headerbar_type), gets its screen (ScreenBound: it reads the screen's
+// merged preset, its target record `datas`, `usePreloader` and `caller`), is scaled so that its template, 400
 // units wide, spans 400 x Stg.stageScale pixels, and lays itself out once, when first
 // shown. Inside, everything is in base units: the row is Stg.baseW wide, the spacing
 // unit is Conf.Params.default_indent and the top inset is the display cut-out's, so
 // the controls sit below it while the background reaches the top of the display.
-class HeaderBar : public Node {
+class HeaderBar : public Node, public ScreenBound {
 public:
     // The authored height of every bar, without the top inset.
     static constexpr double AuthoredHeight = 56;
@@ -40,8 +32,6 @@ public:
 
     QString kind() const override { return className_; }
 
-    void setScreen(HeaderBarScreen screen) { screen_ = std::move(screen); }
-    const HeaderBarScreen& screen() const { return screen_; }
     bool laidOut() const { return laidOut_; }
 
     // Metrics of the row, in base units.
@@ -66,9 +56,10 @@ protected:
     virtual void layout() = 0;
 
     Initialize& app() const { return app_; }
-    const Record& presets() const { return screen_.presets; }
-    const Record& datas() const { return screen_.datas; }
-    NodePtr screenView() const { return screen_.container.lock(); }
+    // The screen's records (empty ones once the screen is gone).
+    Record presets() const;
+    Record datas() const;
+    NodePtr screenView() const { return screenContainer(); }
     bool tablet() const;
     // The icon-pack folder of the bar's icons ("" means the default folder).
     QString iconsFolder() const { return presets().str(QStringLiteral("icons_folder")); }
@@ -107,7 +98,6 @@ protected:
 private:
     Initialize& app_;
     QString className_;
-    HeaderBarScreen screen_;
     bool laidOut_ = false;
 };
 

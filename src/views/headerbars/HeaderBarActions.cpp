@@ -2,68 +2,67 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
-#include "Startup/NavigationPort.h"
+#include "Startup/Contents.h"
+#include "Startup/Router.h"
+#include "Startup/Scan.h"
+#include "Startup/Screens.h"
 
-NavigationPort* NavigationHeaderBarActions::port() const
-{
-    NavigationPort* nav = app_.get<NavigationPort>();
-    if (!nav)
-        app_.debug(QStringLiteral("application"), QStringLiteral("header bar: no navigation"));
-    return nav;
+namespace {
+const QString kApplication = QStringLiteral("application");
 }
 
-void NavigationHeaderBarActions::screenExit(const std::shared_ptr<Node>&)
+void EngineHeaderBarActions::screenExit(const std::shared_ptr<Node>& screen)
 {
-    if (NavigationPort* nav = port())
-        nav->exitCurrentScreen();
+    if (Screens* screens = app_.get<Screens>())
+        screens->screenExit(std::dynamic_pointer_cast<ScreenContainer>(screen));
 }
 
-void NavigationHeaderBarActions::backToMain()
+void EngineHeaderBarActions::backToMain()
 {
-    if (NavigationPort* nav = port())
-        nav->backToMain(false, false);
+    if (Router* router = app_.get<Router>())
+        router->backToMain();
 }
 
-void NavigationHeaderBarActions::getScreen(const ScreenArguments& args, const std::shared_ptr<Node>& caller)
+void EngineHeaderBarActions::getScreen(const ScreenArguments& args, const std::shared_ptr<Node>& caller)
 {
-    if (NavigationPort* nav = port())
-        nav->getScreen(args, false, false, caller);
+    if (Screens* screens = app_.get<Screens>())
+        screens->getScreen(args, nullptr, false, false, caller);
 }
 
-ScreenArguments NavigationHeaderBarActions::systemScreenArguments(const Record& params, const QString& call)
+void EngineHeaderBarActions::getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall)
 {
+    if (Screens* screens = app_.get<Screens>())
+        screens->getSystemScreen(caller, systemCall);
+}
+
+void EngineHeaderBarActions::startScan()
+{
+    Scan* scan = app_.get<Scan>();
+    if (scan && scan->hasScanner()) {
+        scan->startScan();
+        return;
+    }
+    app_.debug(kApplication, QStringLiteral("no scanner on this device: an empty scanner screen stands in"));
+    Screens* screens = app_.get<Screens>();
+    const Conf* conf = app_.get<Conf>();
+    if (!screens || !conf)
+        return;
     ScreenArguments args;
     args.screen.set(QStringLiteral("targetView"), QStringLiteral("system"));
-    args.screen.set(QStringLiteral("systemCall"), call);
-    args.screen.set(QStringLiteral("name"), params.str(call + QStringLiteral("_screen_title")));
-    args.screen.set(QStringLiteral("preset"), params.str(call + QStringLiteral("_preset")));
+    args.screen.set(QStringLiteral("systemCall"), QStringLiteral("noScanner"));
+    args.screen.set(QStringLiteral("name"), conf->Params.str(QStringLiteral("scanner_screen_title")));
+    args.screen.set(QStringLiteral("preset"), conf->Params.str(QStringLiteral("scanner_preset")));
     args.preset_override.set(QStringLiteral("can_be_favorite"), QStringLiteral("0"));
     args.preset_override.set(QStringLiteral("headerbar_menu"), QStringLiteral("0"));
-    if (call != QLatin1String("search") && call != QLatin1String("exit"))
-        args.preset_override.set(QStringLiteral("headerbar_icon"), params.str(call + QStringLiteral("_system_icon")));
-    const auto ordinary = [&](const QString& id) {
-        args.screen.set(QStringLiteral("targetView"), QStringLiteral("screen"));
-        args.screen.set(QStringLiteral("systemCall"), QString());
-        args.screen.set(QStringLiteral("targetViewId"), id);
-    };
-    if (call == QLatin1String("user") && params.flag(QStringLiteral("users_enabled")))
-        ordinary(params.str(QStringLiteral("user_screen")));
-    else if (call == QLatin1String("settings"))
-        ordinary(params.str(QStringLiteral("mainpage_settings_screen")));
+    args.preset_override.set(QStringLiteral("headerbar_icon"), conf->Params.str(QStringLiteral("scanner_system_icon")));
     args.elements = QJsonObject();
-    return args;
+    screens->getScreen(args, nullptr, false, false);
 }
 
-void NavigationHeaderBarActions::getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall)
+void EngineHeaderBarActions::getWebView(const std::shared_ptr<Node>& screen, const QString& url)
 {
-    const Conf* conf = app_.get<Conf>();
-    if (NavigationPort* nav = port())
-        nav->getScreen(systemScreenArguments(conf ? conf->Params : Record(), systemCall), false, false, caller);
-}
-
-void NavigationHeaderBarActions::startScan() { getSystemScreen({}, QStringLiteral("scanner")); }
-
-void NavigationHeaderBarActions::getWebView(const std::shared_ptr<Node>&, const QString& url)
-{
+    // Only a page in the web view announces a back link; until the web view is built
+    // there is none to follow.
+    Q_UNUSED(screen);
     app_.debug(QStringLiteral("webview"), QStringLiteral("no web view to load the back link ") + url);
 }

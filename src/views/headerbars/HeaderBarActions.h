@@ -7,7 +7,6 @@
 #include <memory>
 
 class Initialize;
-class NavigationPort;
 class Node;
 
 // What the header bars ask of the screen engine, the scanner and the web view. The
@@ -31,12 +30,12 @@ public:
     virtual void getWebView(const std::shared_ptr<Node>& screen, const QString& url) = 0;
 };
 
-// The actions over the app's NavigationPort: leaving is leaving the top screen, system
-// screens are opened as the screen engine builds their requests, and the scanner,
-// which does not exist yet, opens its empty system screen.
-class NavigationHeaderBarActions final : public HeaderBarActions {
+// The actions of the app: the screen engine (Screens, Router), the scanner and the web
+// view's contents. Without a scanner on the device the scanner button opens an empty
+// system screen under the scanner's title, so a tap always shows something.
+class EngineHeaderBarActions final : public HeaderBarActions {
 public:
-    explicit NavigationHeaderBarActions(Initialize& app) : app_(app) {}
+    explicit EngineHeaderBarActions(Initialize& app) : app_(app) {}
 
     void screenExit(const std::shared_ptr<Node>& screen) override;
     void backToMain() override;
@@ -45,11 +44,6 @@ public:
     void startScan() override;
     void getWebView(const std::shared_ptr<Node>& screen, const QString& url) override;
 
-    // The request of a system screen: its title, preset and header icon come from the
-    // configuration under the call's name; it has no sub menu and can't be a favourite.
-    static ScreenArguments systemScreenArguments(const Record& params, const QString& systemCall);
-
 private:
-    NavigationPort* port() const;
     Initialize& app_;
 };

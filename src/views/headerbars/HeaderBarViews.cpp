@@ -60,6 +60,9 @@ NodePtr create(Initialize& app, const Record& presets)
     ViewFactory* factory = app.get<ViewFactory>();
     if (!factory)
         return nullptr;
+    // A factory made without them (a test's, say) learns the bars now.
+    if (!factory->hasClass(kDefault))
+        registerViews(*factory, app);
     const QString type = presets.str(QStringLiteral("headerbar_type"));
     QString name = classFor(type);
     if (name.isEmpty()) {

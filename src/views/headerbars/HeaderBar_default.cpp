@@ -399,8 +399,8 @@ void HeaderBar_default::back()
     if (backHidden())
         return;
     if (!backLink_.isEmpty()) {
-        const bool preloader = !screen().usePreloader || screen().usePreloader();
-        if (preloader) {
+        const ScreenPtr screen = screenContainer();
+        if (!screen || screen->usePreloader) {
             if (NavigationPort* nav = app().get<NavigationPort>())
                 nav->hideWebView();
             if (Messages* messages = app().get<Messages>())
@@ -468,7 +468,8 @@ void HeaderBar_default::disableFavorite()
 
 void HeaderBar_default::markCaller(int state) const
 {
-    const NodePtr caller = screen().caller.lock();
+    const ScreenPtr screen = screenContainer();
+    const NodePtr caller = screen ? screen->caller.lock() : nullptr;
     if (!caller)
         return;
     if (auto mark = childAs<TwoStateView>(*caller, QStringLiteral("favoriteMC")))
