@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class AppWebView;
 class Initialize;
 
 // The app's web view as the screen engine moves it: it lies above all screens, is
@@ -22,8 +24,9 @@ public:
     virtual void hide() = 0;
     // Visible at x (the x of the screen it shows over).
     virtual void showAt(double x) = 0;
-    // Loads the page again; `loaded` runs once, when that load completes.
-    virtual void reload(const QString& url, std::function<void()> loaded) = 0;
+    // Loads the screen's page (its wvUrl) again; `loaded` runs once, when that load
+    // completes while the screen is on top.
+    virtual void reload(const ScreenPtr& screen, std::function<void()> loaded) = 0;
     // The blank page, "<!DOCTYPE html><title></title>", that clears it.
     virtual void loadBlank() = 0;
 };
@@ -75,7 +78,13 @@ public:
     void renderItem(const ScreenPtr& screen);
     void getStaticItem(const ScreenPtr& screen);
     void getItemlist(const ScreenPtr& screen);
-    void getWebView(const ScreenPtr& screen);
+    // "webview" (and flyer item) screens: their page, or `backUrl` when given, in the
+    // web view (see AppWebView). Without a native web view the screen stays empty.
+    void getWebView(const ScreenPtr& screen, const QString& backUrl = {});
+    // The header bar's back button: when the page announced a back link, it loads in
+    // this screen (behind the page preloader when the screen uses it) and true comes
+    // back; false when there is none and the screen is to be left.
+    bool followBackLink(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
 
@@ -86,13 +95,19 @@ public:
 
     // The web view above all screens (null until it is built).
     std::shared_ptr<ScreenWebView> wv;
+    // The platform's web-view service has been initialised (once per run).
+    bool NativeWebviewInitialized = false;
 
     // The last answer parsed, whatever screen it belongs to.
     Record contentResponse;
 
 private:
     void removePreloader();
+    void createWebView();
 
     Initialize& app_;
+    std::shared_ptr<AppWebView> webView_;                // the same object as wv
+    std::vector<std::weak_ptr<ScreenContainer>> waitingForWebView_; // until the service is initialised
+    bool webViewRequested_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers after this is gone do nothing
 };

@@ -107,6 +107,13 @@ TEST(HeaderBarDefault, TitlesAreCutAtTheirLimitsAndFitTheRow)
     web->setTitle("Volantino settimanale");
     EXPECT_EQ(field(web, "TitleTF")->text(), "Volanti...");
     EXPECT_EQ(field(web, "SubtitleTF")->text(), "Promo...");
+    // A title that comes before the bar is first shown is the one it shows.
+    auto early = std::dynamic_pointer_cast<HeaderBar_default>(HeaderBars::create(t.app(), t.presets));
+    early->setTitle("Pagina");
+    ScreenBound::bind(*early, t.screen);
+    t.screen->addChild(early);
+    t.run(17);
+    EXPECT_EQ(field(early, "TitleTF")->text(), "Pagina");
     // Missing or empty limits mean 1000 characters; a text that still won't fit the row
     // loses its end for "..." so it never runs under the menu toggle.
     t.m.conf->Params.remove("hb_title_maxlength");
@@ -325,28 +332,16 @@ TEST(HeaderBarShare, OpensTheShareSheetAtTheControl)
 TEST(HeaderBarBack, FollowsAPagesBackLinkOrLeavesTheScreenOnce)
 {
     HeaderBarApp t;
-    auto& nav = t.m.navigation();
     auto bar = t.show<HeaderBar_default>(kPreset, R"({"screenTitle":"Volantino","targetView":"webview"})");
-    bar->setBackLink("https://app.selvor.it/volantino/pagina-1");
+    bar->backLink = "https://app.selvor.it/volantino/pagina-1";
     HeaderBarApp::tap(bar, "backBtn");
-    ASSERT_EQ(t.recorded().log(), QStringList{"getWebView"});
-    EXPECT_EQ(t.recorded().last().url, "https://app.selvor.it/volantino/pagina-1");
+    ASSERT_EQ(t.recorded().log(), QStringList{"followBackLink"});
     EXPECT_EQ(t.recorded().last().node, t.screen);
-    EXPECT_TRUE(t.messages->preloaderShown());
-    EXPECT_EQ(nav.webViewHides, 1);
     EXPECT_EQ(t.taps(), 0) << "no feedback when following a back link";
     EXPECT_TRUE(t.screen->mouseChildren()) << "the screen stays";
 
-    // A screen that doesn't use the preloader: the link alone.
-    t.messages->removePreloader();
-    t.run(300);
-    t.screen->usePreloader = false;
-    HeaderBarApp::tap(bar, "backBtn");
-    EXPECT_FALSE(t.messages->preloaderShown());
-    EXPECT_EQ(nav.webViewHides, 1);
-
     // Without a link: the menu closes, the screen's input goes off and it is left, once.
-    bar->setBackLink({});
+    bar->backLink.clear();
     HeaderBarApp::tap(bar, "menuBtn");
     t.run(100);
     HeaderBarApp::tap(bar, "backBtn");
@@ -354,11 +349,11 @@ TEST(HeaderBarBack, FollowsAPagesBackLinkOrLeavesTheScreenOnce)
     EXPECT_NEAR(bar->find("subMenu")->y(), t.inset(), 1e-9);
     EXPECT_FALSE(t.screen->mouseEnabled());
     EXPECT_FALSE(t.screen->mouseChildren());
-    EXPECT_EQ(t.recorded().log(), (QStringList{"getWebView", "getWebView", "screenExit"}));
+    EXPECT_EQ(t.recorded().log(), (QStringList{"followBackLink", "screenExit"}));
     EXPECT_EQ(t.recorded().last().node, t.screen);
     EXPECT_EQ(t.taps(), 2); // the menu tap and the back tap
     HeaderBarApp::tap(bar, "backBtn");
-    EXPECT_EQ(t.recorded().calls.size(), 3u);
+    EXPECT_EQ(t.recorded().calls.size(), 2u);
     EXPECT_EQ(t.taps(), 2);
 }
 

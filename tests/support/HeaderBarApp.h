@@ -29,7 +29,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 class RecordingHeaderBarActions final : public HeaderBarActions {
 public:
     struct Call {
-        QString what; // "screenExit", "backToMain", "getScreen", "getSystemScreen", "startScan", "getWebView"
+        QString what; // "screenExit", "backToMain", "getScreen", "getSystemScreen", "startScan", "followBackLink"
         QString systemCall;
         ScreenArguments args;
         std::shared_ptr<Node> node; // the screen or the caller
@@ -57,9 +57,9 @@ public:
         calls.push_back({"getSystemScreen", systemCall, {}, caller, {}});
     }
     void startScan() override { calls.push_back({"startScan", {}, {}, {}, {}}); }
-    void getWebView(const std::shared_ptr<Node>& screen, const QString& url) override
+    void followBackLink(const std::shared_ptr<Node>& screen) override
     {
-        calls.push_back({"getWebView", {}, {}, screen, url});
+        calls.push_back({"followBackLink", {}, {}, screen, {}});
     }
 };
 

@@ -59,10 +59,8 @@ void EngineHeaderBarActions::startScan()
     screens->getScreen(args, nullptr, false, false);
 }
 
-void EngineHeaderBarActions::getWebView(const std::shared_ptr<Node>& screen, const QString& url)
+void EngineHeaderBarActions::followBackLink(const std::shared_ptr<Node>& screen)
 {
-    // Only a page in the web view announces a back link; until the web view is built
-    // there is none to follow.
-    Q_UNUSED(screen);
-    app_.debug(QStringLiteral("webview"), QStringLiteral("no web view to load the back link ") + url);
+    if (Contents* contents = app_.get<Contents>())
+        contents->followBackLink(std::dynamic_pointer_cast<ScreenContainer>(screen));
 }

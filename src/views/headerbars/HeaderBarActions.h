@@ -26,8 +26,9 @@ public:
     virtual void getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall) = 0;
     // Starts the code scanner.
     virtual void startScan() = 0;
-    // Loads the web page's back link into the app's web view on that screen.
-    virtual void getWebView(const std::shared_ptr<Node>& screen, const QString& url) = 0;
+    // Loads the back link a web page announced (the bar's backLink) into the app's web
+    // view on that screen, with the page preloader when the screen uses it.
+    virtual void followBackLink(const std::shared_ptr<Node>& screen) = 0;
 };
 
 // The actions of the app: the screen engine (Screens, Router), the scanner and the web
@@ -42,7 +43,7 @@ public:
     void getScreen(const ScreenArguments& args, const std::shared_ptr<Node>& caller) override;
     void getSystemScreen(const std::shared_ptr<Node>& caller, const QString& systemCall) override;
     void startScan() override;
-    void getWebView(const std::shared_ptr<Node>& screen, const QString& url) override;
+    void followBackLink(const std::shared_ptr<Node>& screen) override;
 
 private:
     Initialize& app_;

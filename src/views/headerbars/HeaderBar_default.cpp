@@ -3,8 +3,6 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
-#include "Startup/Messages.h"
-#include "Startup/NavigationPort.h"
 #include "Startup/Sharing.h"
 #include "Startup/Ui.h"
 #include "display/TextField.h"
@@ -171,7 +169,7 @@ void HeaderBar_default::layout()
     if (text.isEmpty())
         text = datas().str(QStringLiteral("name"));
     const TitlePair::Parts parts = TitlePair::split(text);
-    layoutTitles(parts.title, parts.subtitle);
+    layoutTitles(pageTitle_ ? *pageTitle_ : parts.title, parts.subtitle);
 
     // Taps.
     onTap(backBtn, [this] { back(); });
@@ -256,6 +254,8 @@ void HeaderBar_default::setTitle(const QString& text)
 {
     if (laidOut())
         layoutTitles(text, subtitleSource_);
+    else
+        pageTitle_ = text; // the layout takes it in place of the screen's title
 }
 
 void HeaderBar_default::layoutTitles(const QString& titleText, const QString& subtitleText)
@@ -398,16 +398,11 @@ void HeaderBar_default::back()
 {
     if (backHidden())
         return;
-    if (!backLink_.isEmpty()) {
-        const ScreenPtr screen = screenContainer();
-        if (!screen || screen->usePreloader) {
-            if (NavigationPort* nav = app().get<NavigationPort>())
-                nav->hideWebView();
-            if (Messages* messages = app().get<Messages>())
-                messages->showPreloader();
-        }
+    if (!backLink.isEmpty()) {
+        // The screen stays; the web view hides, the preloader shows (when the screen uses
+        // it) and the link loads. No feedback.
         if (HeaderBarActions* a = actions())
-            a->getWebView(screenView(), backLink_);
+            a->followBackLink(screenView());
         return;
     }
     const NodePtr screen = screenView();

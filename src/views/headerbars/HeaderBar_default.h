@@ -22,7 +22,7 @@ class TwoStateView;
 //
 // Content that supports favourites or sharing shows and wires those two controls
 // through enableFavorite() and enableShare(); the bar wires back and home itself.
-class HeaderBar_default : public HeaderBar {
+class HeaderBar_default : public HeaderBar, public WebBackLink {
 public:
     enum class MenuState { Closed, Opening, Open, Closing };
 
@@ -39,10 +39,8 @@ public:
     // False when the preset's headerbar_menu is "0": no toggle, no sub menu.
     bool menuEnabled() const;
 
-    // The back link a web page announced ("" when none): the back action loads it
-    // instead of leaving the screen. The web view empties it on every load.
-    const QString& backLink() const { return backLink_; }
-    void setBackLink(const QString& link) { backLink_ = link; }
+    // backLink (WebBackLink): the back link a web page announced ("" when none); the back
+    // action loads it instead of leaving the screen. The web view empties it on every load.
 
     // A new title in TitleTF (a web page's), cut and placed as the screen's title is;
     // the subtitle stays.
@@ -99,9 +97,9 @@ private:
     MenuState state_ = MenuState::Closed;
     TweenHandle slide_;
     TimerHandle stopTimer_;
-    QString backLink_;
     double titleMaxWidth_ = 0;
     QString subtitleSource_;
+    std::optional<QString> pageTitle_;
 
     bool favoriteShown_ = false;
     std::function<Favorite()> favoriteEntry_;
