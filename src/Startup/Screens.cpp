@@ -648,9 +648,9 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
                 view->showAt(s->x());
         });
     }
-    if (screen->actionVar == QLatin1String("isPush"))
+    if (screen->actionVar == AppNotifications::PushMarker)
         if (AppNotifications* notifications = app_.get<AppNotifications>())
-            notifications->notificationPending = false;
+            notifications->pushScreenEntered();
     if (Router* router = app_.get<Router>())
         router->updateNavArray(screen, QStringLiteral("enter"));
     traceScreen(app_, QStringLiteral("entered"), *screen,
@@ -658,6 +658,7 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
                  {QStringLiteral("cached"), screen->isCached}});
     dispatch(ScreenEntered, {{QStringLiteral("name"), screen->name()},
                              {QStringLiteral("title"), screen->datas.str(QStringLiteral("name"))},
+                             {QStringLiteral("targetView"), screen->targetView()},
                              {QStringLiteral("isMain"), screen->isMain}});
     if (alive.expired())
         return;
@@ -678,8 +679,8 @@ void Screens::mainEntryDuties(const ScreenContainer& screen)
         if (App* application = app_.get<App>())
             application->checkNativeKeypressHandler();
     if (AppNotifications* notifications = app_.get<AppNotifications>();
-        notifications && notifications->notificationPending && !notifications->notificationDatas.isEmpty())
-        notifications->showNotificationPopup();
+        notifications && notifications->notificationPending && notifications->notificationDatas)
+        notifications->showNotificationPopup(notifications->notificationDatas);
     updateNoConnContents();
     const Defaults* defaults = app_.get<Defaults>();
     // A first-launch or update tutorial needs a category: "0" or none opens nothing.
@@ -756,11 +757,9 @@ void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 gene
             screen->setX((stg ? stg->stageW : 0) + edge());
         }
     }
-    if (screen->actionVar == QLatin1String("isPush"))
-        if (AppNotifications* notifications = app_.get<AppNotifications>()) {
-            notifications->notificationPending = true;
-            notifications->notificationDatas = Record();
-        }
+    if (screen->actionVar == AppNotifications::PushMarker)
+        if (AppNotifications* notifications = app_.get<AppNotifications>())
+            notifications->pushScreenLeft();
     if (removeScreen)
         screen->removeFromParent();
     screen->setVisible(false);

@@ -44,7 +44,8 @@ struct ScreenTransition {
 // - the page scroller: setScrollerFactory (see PageScroller.h).
 //
 // For the app's own tools (screenshots, scripts) Screens raises "screenEntered" and
-// "screenLeft" on itself, with the screen's "name" and "title", when a transition ends.
+// "screenLeft" on itself, with the screen's "name" and "title" (and, entered, its
+// "targetView" and "isMain"), when a transition ends.
 class Screens : public EventDispatcher {
 public:
     static inline const QString CreateScroller = QStringLiteral("createScroller");

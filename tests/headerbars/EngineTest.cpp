@@ -109,7 +109,6 @@ TEST(HeaderBarsOnScreens, HomeButtonsOpenTheirScreensAndNeverLeaveThePreloaderUp
         {"barcodeBtn", "barcodeBtn.Btn", "system", "barcode", "La mia carta"},
         {"settingsBtn", "settingsBtn", "screen", "", "Impostazioni"},
         {"userBtn", "userBtn", "screen", "", "Il mio profilo"},
-        {"scannerBtn", "scannerBtn.Btn", "system", "noScanner", "Scansiona"}, // no scanner here yet
     };
     for (const Case& c : cases) {
         t.tap(bar->mainIcons()->find(c.path));
@@ -125,6 +124,14 @@ TEST(HeaderBarsOnScreens, HomeButtonsOpenTheirScreensAndNeverLeaveThePreloaderUp
         t.settle(1500);
         EXPECT_EQ(t.screens->current(), home) << c.button;
     }
+
+    // The scanner opens no screen: the scan starts over the home screen.
+    t.fakes.scanner->setAuthorisation(Scanner::Authorisation::Authorised);
+    t.tap(bar->mainIcons()->find("scannerBtn.Btn"));
+    t.settle(300);
+    EXPECT_EQ(t.screens->current(), home);
+    EXPECT_EQ(t.fakes.scanner->starts().size(), 1);
+    EXPECT_FALSE(t.messages->preloaderShown());
 }
 
 } // namespace

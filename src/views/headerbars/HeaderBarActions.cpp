@@ -1,15 +1,10 @@
 #include "views/headerbars/HeaderBarActions.h"
 
 #include "Initialize.h"
-#include "Startup/Conf.h"
 #include "Startup/Contents.h"
 #include "Startup/Router.h"
 #include "Startup/Scan.h"
 #include "Startup/Screens.h"
-
-namespace {
-const QString kApplication = QStringLiteral("application");
-}
 
 void EngineHeaderBarActions::screenExit(const std::shared_ptr<Node>& screen)
 {
@@ -37,26 +32,8 @@ void EngineHeaderBarActions::getSystemScreen(const std::shared_ptr<Node>& caller
 
 void EngineHeaderBarActions::startScan()
 {
-    Scan* scan = app_.get<Scan>();
-    if (scan && scan->hasScanner()) {
+    if (Scan* scan = app_.get<Scan>())
         scan->startScan();
-        return;
-    }
-    app_.debug(kApplication, QStringLiteral("no scanner on this device: an empty scanner screen stands in"));
-    Screens* screens = app_.get<Screens>();
-    const Conf* conf = app_.get<Conf>();
-    if (!screens || !conf)
-        return;
-    ScreenArguments args;
-    args.screen.set(QStringLiteral("targetView"), QStringLiteral("system"));
-    args.screen.set(QStringLiteral("systemCall"), QStringLiteral("noScanner"));
-    args.screen.set(QStringLiteral("name"), conf->Params.str(QStringLiteral("scanner_screen_title")));
-    args.screen.set(QStringLiteral("preset"), conf->Params.str(QStringLiteral("scanner_preset")));
-    args.preset_override.set(QStringLiteral("can_be_favorite"), QStringLiteral("0"));
-    args.preset_override.set(QStringLiteral("headerbar_menu"), QStringLiteral("0"));
-    args.preset_override.set(QStringLiteral("headerbar_icon"), conf->Params.str(QStringLiteral("scanner_system_icon")));
-    args.elements = QJsonObject();
-    screens->getScreen(args, nullptr, false, false);
 }
 
 void EngineHeaderBarActions::followBackLink(const std::shared_ptr<Node>& screen)

@@ -32,8 +32,7 @@ public:
 };
 
 // The actions of the app: the screen engine (Screens, Router), the scanner and the web
-// view's contents. Without a scanner on the device the scanner button opens an empty
-// system screen under the scanner's title, so a tap always shows something.
+// view's contents.
 class EngineHeaderBarActions final : public HeaderBarActions {
 public:
     explicit EngineHeaderBarActions(Initialize& app) : app_(app) {}
