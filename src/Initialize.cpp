@@ -26,6 +26,7 @@
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
 
@@ -95,6 +96,7 @@ void Initialize::setUpViewServices()
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
         registerElementViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
