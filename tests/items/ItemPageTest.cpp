@@ -4,6 +4,7 @@
 
 #include "views/items/attachment_row.h"
 #include "views/items/extrafield_row.h"
+#include "views/headerbars/HeaderBarViews.h"
 #include "views/items/item_block_header.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,32 @@ TEST_F(ItemHeaderTest, LinksInTheTextsGoToTheAppsLinkHandling)
     const auto events = t.fakes.analytics->eventsNamed(Stats::SelectContentEvent);
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.back().param("item_category"), "External URL");
+}
+
+TEST(ItemAppBarTest, TheAppsOwnBarTakesShareAndFavouriteOnce)
+{
+    ItemApp t;
+    HeaderBars::registerViews(*t.factory, *t.app); // the real bars in place of the fixture's
+    t.answerItem("101", ItemApp::fullItem());
+    auto row = std::make_shared<FakeItemRow>();
+    t.openItem("101", row);
+    const NodePtr bar = t.screens->current()->headerBar;
+    ASSERT_FALSE(std::dynamic_pointer_cast<SubMenuBar>(bar));
+    for (const char* name : {"subMenu.iconShare", "subMenu.shareBtn", "subMenu.iconFav", "subMenu.favBtn"}) {
+        ASSERT_TRUE(bar->find(name)) << name;
+        EXPECT_TRUE(bar->find(name)->visible()) << name;
+    }
+    const int toasts = t.fakes.toasts->toasts().size();
+    t.fakes.haptics->clear();
+    Event click(PointerEvents::Click);
+    bar->find("subMenu.favBtn")->dispatchBubbling(click);
+    EXPECT_EQ(t.fakes.toasts->toasts().size(), toasts + 1) << "stored once: no second handler says it is there";
+    EXPECT_TRUE(t.defaults->activeFavorites.contains("item_101"));
+    EXPECT_EQ(row->mark()->state(), 2);
+    EXPECT_TRUE(t.fakes.haptics->played().isEmpty());
+    Event share(PointerEvents::Click);
+    bar->find("subMenu.shareBtn")->dispatchBubbling(share);
+    EXPECT_EQ(t.fakes.share->shared().size(), 1);
 }
 
 } // namespace
