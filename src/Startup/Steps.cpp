@@ -214,7 +214,7 @@ void alertOption(const Record& step, const StepsRunner::StepPtr& s)
     const int option = step.integer(QStringLiteral("option"), -1);
     if (option < 0 || option >= alert.options.size())
         return s->fail(QStringLiteral("the alert has no option %1").arg(option));
-    messages->chooseOption(alert, option);
+    messages->chooseOption(alert, option, top->name());
     s->done();
 }
 

@@ -1,6 +1,7 @@
 #include "views/items/ItemViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/items/alert_item.h"
 #include "views/items/attachment_row.h"
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
@@ -21,6 +22,8 @@ void add(ViewFactory& factory, Initialize& app, const char* name)
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
     add<news_item>(factory, app, "news_item");
+    add<alert_item>(factory, app, "alert_item");
+    factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
     add<item_block_header>(factory, app, "item_block_header");
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
