@@ -3,6 +3,7 @@
 #include "display/ViewFactory.h"
 #include "views/items/alert_item.h"
 #include "views/items/attachment_row.h"
+#include "views/items/cta_item.h"
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
@@ -23,6 +24,7 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
 {
     add<news_item>(factory, app, "news_item");
     add<alert_item>(factory, app, "alert_item");
+    add<cta_item>(factory, app, "cta_item");
     factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
     add<item_block_header>(factory, app, "item_block_header");
     add<item_header_row>(factory, app, "item_header_row");
