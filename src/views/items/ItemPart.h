@@ -40,9 +40,11 @@ std::shared_ptr<TextField> showText(Node& view, const QString& name, const QStri
 void removeChild(Node& view, const QString& name);
 
 // The tap of a part that opens an address in the system browser: the analytics event
-// "Download Attachment" (the address, "[ From: " + the screen's name + " ]"), then the
-// address. An address the URL opener refuses opens nothing and records nothing.
-void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address);
+// `category` (the address, "[ From: " + the screen's name + " ]"), then the address.
+// An address the URL opener refuses opens nothing and records nothing.
+inline const QString kDownloadAttachment = QStringLiteral("Download Attachment");
+void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address,
+                  const QString& category = kDownloadAttachment);
 } // namespace ItemLayout
 
 // A part that an item page stacks (block headers, extra-field, attachment and header
@@ -77,8 +79,9 @@ protected:
     void stretchBackground();
     void tintDivider(double alpha, double width);
     // Arms the tap test on `area` (at the end of the layout): a tap opens `address`
-    // through ItemLayout::openFromPage.
-    void openOnTap(const NodePtr& area, const QString& address);
+    // through ItemLayout::openFromPage, recorded under `category`.
+    void openOnTap(const NodePtr& area, const QString& address,
+                   const QString& category = ItemLayout::kDownloadAttachment);
 
 private:
     Initialize& app_;

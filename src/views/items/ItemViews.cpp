@@ -5,9 +5,13 @@
 #include "views/items/attachment_row.h"
 #include "views/items/cta_item.h"
 #include "views/items/extrafield_row.h"
+#include "views/items/fixH_extrafield_row.h"
+#include "views/items/gridExtraField.h"
+#include "views/items/infobox_item.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
 #include "views/items/news_item.h"
+#include "views/items/varH_extrafield_row.h"
 
 namespace {
 
@@ -30,4 +34,15 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    add<fixH_extrafield_row>(factory, app, "fixH_extrafield_row");
+    add<varH_extrafield_row>(factory, app, "varH_extrafield_row");
+    add<gridExtraField>(factory, app, "gridExtraField");
+    // The item page's own template: the facts page adds only what it makes in code.
+    Initialize* a = &app;
+    ViewFactory* f = &factory;
+    factory.registerView(QStringLiteral("infobox_item"), [a, f] {
+        auto page = std::make_shared<infobox_item>(*a);
+        f->applyTemplate(*page, QStringLiteral("news_item"));
+        return page;
+    });
 }
