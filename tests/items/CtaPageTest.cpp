@@ -3,6 +3,7 @@
 
 #include "Startup/AppNotifications.h"
 #include "views/elements/Buttons.h"
+#include "views/items/ItemPart.h"
 #include "views/items/cta_item.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ QJsonObject ctaItem(const QJsonObject& record, const QJsonObject& nav, const QJs
                        {"content_params", c},
                        {"aspect_params", aspect.isEmpty() ? ItemApp::json(R"({"element_readmore_text": "Scopri"})") : aspect},
                        {"navigation_params", nav},
-                       {"preset_override", QJsonObject()}};
+                       {"preset_override", QJsonObject()},
+                       {"scheduled_date", "Dal 1 al 31 luglio"}};
 }
 
 const QJsonObject kScreenTarget = ItemApp::json(R"({"targetView": "screen", "targetViewId": "77",
@@ -80,22 +82,27 @@ TEST(CtaPageTest, NormalModeStacksPictureTextsAndButton)
     EXPECT_EQ(load.vAlign, VAlign::Top);
     EXPECT_DOUBLE_EQ(page->child("edgeShadowBottom")->y(), 180);
 
-    // Title, subtitle, introduction, full text, button: each under the one before.
+    // Date, title, subtitle, introduction, full text, button: each under the one before.
+    const auto date = ItemLayout::field(*page, "DateTF");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->text(), "Dal 1 al 31 luglio");
+    EXPECT_NEAR(date->x() + date->width() / 2, 200, 0.5) << "centred: x " << date->x() << " w " << date->width();
     double y = 180 + 20;
-    for (const char* name : {"TitleTF", "SubtitleTF", "IntrotextTF", "FulltextTF"}) {
+    for (const char* name : {"DateTF", "TitleTF", "SubtitleTF", "IntrotextTF", "FulltextTF"}) {
         SCOPED_TRACE(name);
         const NodePtr tf = page->child(name);
         ASSERT_TRUE(tf);
         EXPECT_GE(tf->y(), y - 0.5);
-        EXPECT_DOUBLE_EQ(tf->x(), 20);
+        if (tf != date) {
+            EXPECT_DOUBLE_EQ(tf->x(), 20);
+        }
         y = tf->y() + tf->height();
     }
-    EXPECT_FALSE(page->child("DateTF")) << "no scheduled date";
     const auto button = t.button(*page);
     ASSERT_TRUE(button);
     EXPECT_DOUBLE_EQ(button->x(), 200) << "registered at its centre";
     EXPECT_DOUBLE_EQ(button->y(), y + 20);
-    EXPECT_DOUBLE_EQ(page->child("rowBkg")->height(), button->y() + button->height());
+    EXPECT_DOUBLE_EQ(page->child("rowBkg")->height(), button->y() + button->height() + 20);
     EXPECT_EQ(t.ctaEvents(), QStringList{"View promo-estate"});
 }
 
@@ -193,13 +200,13 @@ TEST(CtaPageTest, MissingPictureAndDefaultImage)
         ASSERT_TRUE(page);
         EXPECT_FALSE(page->child("imgContainerBox"));
         const double inset = t.dev->deviceTopCorrection / t.stg->stageScale;
-        EXPECT_DOUBLE_EQ(page->child("TitleTF")->y(), 72 + inset + 20);
+        EXPECT_DOUBLE_EQ(page->child("DateTF")->y(), 72 + inset + 20);
     }
     {
         CtaApp t;
         const auto page = t.openCta(bare, ItemApp::json(R"({"targetView": "none"})"));
         ASSERT_TRUE(page);
-        EXPECT_DOUBLE_EQ(page->child("TitleTF")->y(), 20);
+        EXPECT_DOUBLE_EQ(page->child("DateTF")->y(), 20);
     }
     {
         CtaApp t;

@@ -27,6 +27,36 @@ QString optionName(int i)
     return QStringLiteral("alert_option_%1").arg(i);
 }
 
+// A label too long for its button gets smaller until each word fits whole and the label
+// takes two lines at most (a third of the dialog is narrow for "LEGGI L'INFORMATIVA").
+void fitLabel(TextField& tf, const QString& label, double width)
+{
+    constexpr double kSmallest = 10;
+    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const double x = tf.x();
+    TextFormat format = tf.defaultTextFormat();
+    while (true) {
+        // Each word on one line, measured from the left so the box stays put.
+        tf.setAutoSize(TextAutoSize::Left);
+        tf.setWordWrap(false);
+        double widest = 0;
+        for (const QString& word : words) {
+            tf.setText(word);
+            widest = std::max(widest, tf.textWidth());
+        }
+        tf.setAutoSize(TextAutoSize::None);
+        tf.setWordWrap(true);
+        tf.setX(x);
+        tf.setWidth(width);
+        tf.setText(label);
+        tf.setAutoSize(TextAutoSize::Center);
+        if ((widest <= width - 2 * TextField::Gutter && tf.numLines() <= 2) || format.size <= kSmallest)
+            return;
+        format.size = std::max(kSmallest, format.size - 1);
+        tf.setTextFormat(format);
+    }
+}
+
 } // namespace
 
 alert_item::alert_item(Initialize& app) : Node(QStringLiteral("alert_item")), app_(app) {}
@@ -144,6 +174,15 @@ void alert_item::layOut()
     for (const NodePtr& n : {NodePtr(title), NodePtr(message), buttons[0], buttons[1], buttons[2]})
         if (n)
             n->setY(n->y() + offset);
+    // The buttons end in the dialog's rounded corners.
+    for (const NodePtr& b : buttons)
+        if (b) {
+            auto mask = Node::create(QStringLiteral("optionMask"));
+            mask->graphics().beginFill(QColor(Qt::black));
+            mask->graphics().drawRoundRect(dialogX, offset, dialogW, dialogH, std::min(kCorner, dialogH));
+            mask->graphics().endFill();
+            b->setMask(mask);
+        }
     dialog_ = QRectF(dialogX, offset, dialogW, dialogH);
     shown(true);
 }
@@ -180,7 +219,7 @@ void alert_item::placeButtons(const ItemTextFormat& labelFormat, double dialogX,
             tf->setAutoSize(TextAutoSize::Center);
             tf->setX(p);
             tf->setWidth(w - 2 * p);
-            tf->setText(label.toUpper());
+            fitLabel(*tf, label.toUpper(), w - 2 * p);
             tf->setY((authoredH - tf->height()) / 2);
         }
         button->setX(x);

@@ -241,10 +241,19 @@ void cta_item::layOutTexts()
     nextY_ += 2 * p_;
     const ScreenPtr screen = parentScreen();
     const QString date = screen ? ItemLayout::text(screen->itemContents.value(QStringLiteral("scheduled_date"))) : QString();
-    for (const char* name : {"DateTF", "TitleTF", "IntrotextTF"})
+    for (const char* name : {"TitleTF", "IntrotextTF"})
         if (const auto tf = ItemLayout::field(*this, QLatin1String(name)))
             tf->setAutoSize(TextAutoSize::Center);
-    placeText(QStringLiteral("DateTF"), date, QStringLiteral("item_show_date"));
+    // The one-line date is sized around the column's centre once it has its text.
+    if (const auto tf = ItemLayout::field(*this, QStringLiteral("DateTF"))) {
+        tf->setAutoSize(TextAutoSize::None);
+        tf->setX(2 * p_);
+        tf->setWidth(W_ - 4 * p_);
+    }
+    if (const auto tf = placeText(QStringLiteral("DateTF"), date, QStringLiteral("item_show_date"))) {
+        tf->setAutoSize(TextAutoSize::Center);
+        nextY_ = tf->y() + tf->height();
+    }
     placeText(QStringLiteral("TitleTF"), text(QStringLiteral("title")), QStringLiteral("item_show_title"));
     // The subtitle goes with the title's flag.
     placeText(QStringLiteral("SubtitleTF"), text(QStringLiteral("subtitle")), QStringLiteral("item_show_title"));
@@ -266,7 +275,8 @@ void cta_item::placeButton()
         } else {
             button_->setY(nextY_);
             nextY_ += button_->height();
-            pageH = nextY_;
+            // The background runs on under the button, which would otherwise sit on its edge.
+            pageH = nextY_ + 2 * p_;
         }
     }
     // A full-screen page is exactly the visible area: it never scrolls.
