@@ -10,6 +10,7 @@
 #include "display/TextField.h"
 #include "platform/UrlOpener.h"
 #include "views/TapFilter.h"
+#include "views/items/ItemTextStyles.h"
 
 #include <QUrl>
 
@@ -129,6 +130,15 @@ void ItemPart::stretchBackground()
 {
     if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
         fill->setWidth(rowW_);
+}
+
+void ItemPart::tintFill()
+{
+    const NodePtr fill = child(QStringLiteral("fullColorContainer"));
+    if (!fill || preset_.isEmpty(QStringLiteral("element_background_color")))
+        return;
+    if (const auto c = ItemKeys::colour(preset_, QStringLiteral("element_background_color")))
+        Ui::setColor(*fill, *c, ItemLayout::opacity(preset_, QStringLiteral("element_background_opacity")));
 }
 
 void ItemPart::tintDivider(double alpha, double width)

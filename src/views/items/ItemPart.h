@@ -77,6 +77,9 @@ protected:
     // The background stretched to the row; the divider rowDiv tinted with the UI colour
     // at `alpha`, `width` wide and centred (it keeps its authored y).
     void stretchBackground();
+    // The fill tinted with the preset's element_background_color at
+    // element_background_opacity (the empty text gives 0); without a colour it keeps its look.
+    void tintFill();
     void tintDivider(double alpha, double width);
     // Arms the tap test on `area` (at the end of the layout): a tap opens `address`
     // through ItemLayout::openFromPage, recorded under `category`.

@@ -2,7 +2,6 @@
 
 #include "Initialize.h"
 #include "Startup/Loaders.h"
-#include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/items/ItemTextStyles.h"
 
@@ -28,10 +27,7 @@ void fixH_extrafield_row::layOut()
         if (tf)
             styles.secondary.applyTo(*tf);
 
-    if (!preset.isEmpty(QStringLiteral("element_background_color")))
-        if (const auto c = ItemKeys::colour(preset, QStringLiteral("element_background_color")))
-            if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
-                Ui::setColor(*fill, *c, Loose::real(preset.value(QStringLiteral("element_background_opacity")), 0));
+    tintFill();
     tintDivider(0.5, W);
     stretchBackground();
     if (const NodePtr hit = child(QStringLiteral("CTA_button")))

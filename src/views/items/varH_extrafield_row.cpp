@@ -3,7 +3,6 @@
 #include "Initialize.h"
 #include "Startup/Helper.h"
 #include "Startup/Loaders.h"
-#include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/items/ItemTextStyles.h"
 
@@ -26,10 +25,7 @@ void varH_extrafield_row::layOut()
         textTF->setAutoSize(TextAutoSize::Left);
     }
 
-    if (!preset.isEmpty(QStringLiteral("element_background_color")))
-        if (const auto c = ItemKeys::colour(preset, QStringLiteral("element_background_color")))
-            if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
-                Ui::setColor(*fill, *c, Loose::real(preset.value(QStringLiteral("element_background_opacity")), 0));
+    tintFill();
     tintDivider(0.5, W);
     stretchBackground();
 
