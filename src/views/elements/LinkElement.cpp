@@ -70,31 +70,43 @@ ElementStyle LinkElement::style() const
 
 void LinkElement::prepare()
 {
+    touchPointsOn();
+    const ElementStyle s = style();
+    formatField(s, "TitleTF", QStringLiteral("element_title"), TXF1, TXF1color);
+    formatField(s, "SubtitleTF", QStringLiteral("element_subtitle"), TXF2, TXF2color);
+    formatField(s, "DetailsTF", QStringLiteral("element_primary"), TXF3, TXF3color);
+    resolveColours(s);
+    baseColor = TXF1.color;
+}
+
+void LinkElement::touchPointsOn()
+{
     // Taps need touch points; a screen that is moving switches them on itself when it stops.
     if (Stage* stage = app_.get<Stage>()) {
         const Screens* screens = app_.get<Screens>();
         if (!screens || screens->transitionsRunning() == 0)
             stage->setTouchEnabled(true);
     }
-    const ElementStyle s = style();
-    const auto formatOf = [&](const char* name, const QString& prefix, TextFormat& out, QString& colour) {
-        const auto f = field(name);
-        out = s.textFormat(prefix, f ? f->defaultTextFormat() : TextFormat());
-        colour = colourText(out.color);
-        if (f)
-            ElementStyle::applyFormat(*f, out);
-    };
-    formatOf("TitleTF", QStringLiteral("element_title"), TXF1, TXF1color);
-    formatOf("SubtitleTF", QStringLiteral("element_subtitle"), TXF2, TXF2color);
-    formatOf("DetailsTF", QStringLiteral("element_primary"), TXF3, TXF3color);
+}
 
+void LinkElement::formatField(const ElementStyle& s, const char* name, const QString& prefix, TextFormat& out,
+                              QString& colour)
+{
+    const auto f = field(name);
+    out = s.textFormat(prefix, f ? f->defaultTextFormat() : TextFormat());
+    colour = colourText(out.color);
+    if (f)
+        ElementStyle::applyFormat(*f, out);
+}
+
+void LinkElement::resolveColours(const ElementStyle& s)
+{
     if (const auto c = ElementStyle::colour(s.ruleB(QStringLiteral("element_background_color"))))
         bkgColor = *c;
     if (const auto o = ElementStyle::number(s.ruleB(QStringLiteral("element_background_opacity"))))
         bkgOpacity = std::clamp(*o, 0.0, 1.0);
     if (const auto c = ElementStyle::colour(s.ruleB(QStringLiteral("element_ui_color"), QStringLiteral("contents_ui_color"))))
         uiColor = *c;
-    baseColor = TXF1.color;
 }
 
 void LinkElement::tintBackground()

@@ -65,6 +65,13 @@ protected:
     // --- steps the layouts share (p is default_indent)
     // Touch points on, the text formats of the three fields, the colours.
     void prepare();
+    // The parts of prepare(), for views with other fields.
+    void touchPointsOn();
+    // The field's format: the five keys `prefix` + "_font_..." by rule A over the field's
+    // authored format, made its default; `out` and `colour` take the format and its colour text.
+    void formatField(const ElementStyle& s, const char* field, const QString& prefix, TextFormat& out, QString& colour);
+    // bkgColor, bkgOpacity and uiColor by rule B.
+    void resolveColours(const ElementStyle& s);
     // The background area tinted with bkgColor at bkgOpacity.
     void tintBackground();
     // With element_show_divider "1" each divider is tinted with uiColor at 0.5; else removed.
