@@ -95,9 +95,21 @@ StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextF
 
     // The heading factors, h1 first; one that can't be read keeps the body's size.
     const QJsonValue metric = r.preset(QStringLiteral("contents_html_headings_metric"));
-    const QStringList factors = Loose::text(metric).split(QLatin1Char(','));
-    if (isSet(metric) && factors.size() != 6)
-        r.bad(QStringLiteral("contents_html_headings_metric"), metric);
+    std::optional<double> factors[6];
+    if (isSet(metric)) {
+        const QStringList parts = Loose::text(metric).split(QLatin1Char(','));
+        bool readable = parts.size() == 6;
+        for (int i = 0; i < 6 && i < parts.size(); ++i) {
+            bool ok = false;
+            const double f = parts.at(i).trimmed().toDouble(&ok);
+            if (ok && std::isfinite(f) && f > 0)
+                factors[i] = f;
+            else
+                readable = false;
+        }
+        if (!readable)
+            r.bad(QStringLiteral("contents_html_headings_metric"), metric);
+    }
     const std::optional<quint32> headingColour =
         r.colour(QStringLiteral("contents_html_headings_color"), r.preset(QStringLiteral("contents_html_headings_color")));
     const double S = size.value_or(fieldFormat.size);
@@ -107,12 +119,8 @@ StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextF
         h.letterSpacing = title.letterSpacing;
         h.align = align;
         h.color = headingColour;
-        if (isSet(metric) && level <= factors.size()) {
-            bool ok = false;
-            const double factor = factors.at(level - 1).trimmed().toDouble(&ok);
-            if (ok && std::isfinite(factor) && factor > 0)
-                h.size = std::max(1.0, std::floor(S * factor + 0.5));
-        }
+        if (const std::optional<double> factor = factors[level - 1])
+            h.size = std::max(1.0, std::floor(S * *factor + 0.5));
         sheet.setStyle(QStringLiteral("h") + QString::number(level), h);
     }
 

@@ -40,19 +40,7 @@ void LinkDinamic::layout()
         label->setX(W - label->width() - p);
         label->setTextColor(baseColor);
     }
-    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
-        div->setWidth(W);
-        div->setPosition(W / 2, H);
-    }
-    if (const NodePtr div = child(QStringLiteral("sideDiv"))) {
-        div->setHeight(H);
-        div->setPosition(0, H / 2);
-    }
-    for (const char* name : {"fullColorContainer", "CTA_button"})
-        if (const NodePtr n = child(QLatin1String(name))) {
-            n->setWidth(W);
-            n->setHeight(H);
-        }
+    sizeParts(W, H);
     tintBackground();
     dividers({"rowDiv", "sideDiv"});
     loadBackground(W, H, 1);
@@ -61,6 +49,13 @@ void LinkDinamic::layout()
     suggestedHeight();
     outlines();
     prepareTap();
+}
+
+LinkDinamic::Column LinkDinamic::showColumn()
+{
+    return {showText("TitleTF", titleShown(), AspectParams.str(QStringLiteral("title"))),
+            showText("SubtitleTF", subtitleShown(), AspectParams.str(QStringLiteral("subtitle"))),
+            showText("DetailsTF", counterShown(), TypeParams.str(QStringLiteral("counter_text"))), showTextAfter()};
 }
 
 std::shared_ptr<TextField> LinkDinamic::showTextAfter()
@@ -78,6 +73,21 @@ std::shared_ptr<TextField> LinkDinamic::showTextAfter()
     after->setAutoSize(TextAutoSize::Center);
     after->setHtmlText(Helper::removeDelimiters(html));
     return after;
+}
+
+void LinkDinamic::stack(Node& block, double advance)
+{
+    block.setY(vOffset);
+    vOffset += advance;
+    textHeight += advance;
+    ++countText;
+}
+
+void LinkDinamic::stackTextAfter(TextField& after)
+{
+    vOffset += indent();
+    textHeight += indent();
+    stack(after, after.height());
 }
 
 void LinkDinamic::suggestedHeight()
@@ -117,10 +127,7 @@ void LinkRow_dinamic::arrange()
                 f->setWidth(f->width() + I);
             }
 
-    const auto title = showText("TitleTF", titleShown(), AspectParams.str(QStringLiteral("title")));
-    const auto subtitle = showText("SubtitleTF", subtitleShown(), AspectParams.str(QStringLiteral("subtitle")));
-    const auto counter = showText("DetailsTF", counterShown(), TypeParams.str(QStringLiteral("counter_text")));
-    const auto after = showTextAfter();
+    const auto [title, subtitle, counter, after] = showColumn();
     TitlesHeight = 0;
     for (const auto& f : {title, subtitle, counter})
         if (f)
@@ -134,24 +141,13 @@ void LinkRow_dinamic::arrange()
     countText = 0;
     if (title) {
         vOffset -= (title->height() - title->textHeight()) / 2;
-        title->setY(vOffset);
-        vOffset += title->textHeight();
-        textHeight += title->textHeight();
-        ++countText;
+        stack(*title, title->textHeight());
     }
     for (const auto& f : {subtitle, counter})
-        if (f) {
-            f->setY(vOffset);
-            vOffset += f->textHeight();
-            textHeight += f->textHeight();
-            ++countText;
-        }
-    if (after) {
-        after->setY(vOffset + p);
-        vOffset += after->height() + p;
-        textHeight += after->height() + p;
-        ++countText;
-    }
+        if (f)
+            stack(*f, f->textHeight());
+    if (after)
+        stackTextAfter(*after);
     if (withIcon && title && TypeParams.flag(QStringLiteral("icon_alignment")))
         icon->setY(title->y());
 }
@@ -175,10 +171,7 @@ void LinkBox_dinamic::arrange()
     const bool withIcon = loadIcon(0.5);
     if (withIcon)
         TitlesHeight += Ih;
-    const auto title = showText("TitleTF", titleShown(), AspectParams.str(QStringLiteral("title")));
-    const auto subtitle = showText("SubtitleTF", subtitleShown(), AspectParams.str(QStringLiteral("subtitle")));
-    const auto counter = showText("DetailsTF", counterShown(), TypeParams.str(QStringLiteral("counter_text")));
-    const auto after = showTextAfter();
+    const auto [title, subtitle, counter, after] = showColumn();
     for (const auto& f : {title, subtitle, counter, after})
         if (f)
             TitlesHeight += f->height();
@@ -186,23 +179,12 @@ void LinkBox_dinamic::arrange()
     vOffset = (H - TitlesHeight) / 2;
     textHeight = 0;
     countText = 0;
-    if (withIcon) {
-        icon->setY(vOffset);
-        vOffset += Ih;
-        textHeight += Ih;
-        ++countText;
-    }
+    if (withIcon)
+        stack(*icon, Ih);
     for (const auto& f : {title, subtitle, counter})
-        if (f) {
-            f->setY(vOffset);
-            vOffset += f->height();
-            textHeight += f->height();
-            ++countText;
-        }
-    if (after) {
-        after->setY(vOffset + p);
-        vOffset += after->height() + p;
-        textHeight += after->height() + p;
-        ++countText; // a box with only its text after still has a height to suggest
-    }
+        if (f)
+            stack(*f, f->height());
+    // A box with only its text after still has a height to suggest: it counts as a block.
+    if (after)
+        stackTextAfter(*after);
 }

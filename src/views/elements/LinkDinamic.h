@@ -28,9 +28,18 @@ protected:
     virtual void arrange() = 0;
     virtual bool renderCached() const { return false; }
 
+    // The title, subtitle, counter and text after that are shown (null: removed).
+    struct Column {
+        std::shared_ptr<TextField> title, subtitle, counter, after;
+    };
+    Column showColumn();
     // box_text_after as HTML in textAfterTF, auto-sized around its centre; the field goes
     // when there is none.
     std::shared_ptr<TextField> showTextAfter();
+    // The block at the running position, which then moves on by `advance`.
+    void stack(Node& block, double advance);
+    // The text after, one indent below the blocks above it.
+    void stackTextAfter(TextField& after);
     // The suggested-height label: floor(textHeight + 4p), "NaN" with nothing shown.
     void suggestedHeight();
 };

@@ -115,6 +115,23 @@ void LinkElement::tintBackground()
         Ui::setColor(*bkg, bkgColor, bkgOpacity);
 }
 
+void LinkElement::sizeParts(double w, double h)
+{
+    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
+        div->setWidth(w);
+        div->setPosition(w / 2, h);
+    }
+    if (const NodePtr div = child(QStringLiteral("sideDiv"))) {
+        div->setHeight(h);
+        div->setPosition(0, h / 2);
+    }
+    for (const char* name : {"fullColorContainer", "CTA_button"})
+        if (const NodePtr n = child(QLatin1String(name))) {
+            n->setWidth(w);
+            n->setHeight(h);
+        }
+}
+
 void LinkElement::dividers(std::initializer_list<const char*> names)
 {
     const bool show = AspectParams.flag(QStringLiteral("element_show_divider"));

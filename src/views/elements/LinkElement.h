@@ -74,6 +74,9 @@ protected:
     void resolveColours(const ElementStyle& s);
     // The background area tinted with bkgColor at bkgOpacity.
     void tintBackground();
+    // For views of w x h: the background area and the tap area take that size, rowDiv
+    // runs along the bottom edge and sideDiv (when the template has one) the left edge.
+    void sizeParts(double w, double h);
     // With element_show_divider "1" each divider is tinted with uiColor at 0.5; else removed.
     void dividers(std::initializer_list<const char*> names);
     // The background image path for this device ("" for none).
