@@ -26,6 +26,8 @@
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
+#include "views/headerbars/HeaderBarViews.h"
+#include "views/items/ItemViews.h"
 
 #include <QDebug>
 
@@ -95,6 +97,8 @@ void Initialize::setUpViewServices()
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
         registerElementViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
+        registerItemViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
