@@ -181,7 +181,6 @@ TEST(TextualRowTest, TheHtmlTextsShowTheirTagsAndNothingForeign)
                        "<p>Fine <a href=\"file:///etc/passwd\">locale</a></p>"}};
     QJsonObject element = textual("1", "{}", R"({"title": "Guida"})");
     element.insert("textual_params", text);
-    const qsizetype requestsBefore = e.t.http().count();
     e.home(ElementScreen::list({element}).constData());
     e.t.settle(1000);
     const auto r = row(e, "1");
@@ -196,7 +195,11 @@ TEST(TextualRowTest, TheHtmlTextsShowTheirTagsAndNothingForeign)
     // Nothing was fetched for them: no image beside the app's own packaged ones, no page.
     const auto& images = e.t.fakes.images->requests();
     EXPECT_TRUE(std::all_of(images.begin(), images.end(), [](const ImageRequest& i) { return i.url.scheme() == "app"; }));
-    EXPECT_EQ(e.t.http().count(), requestsBefore + 1) << "the screen's own request only";
+    // The app's own requests (the screen, the header's counters) all go to the server.
+    const auto& sent = e.t.http().requests();
+    EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [&](const HttpRequest& q) {
+        return q.url.host() == QUrl(e.t.app->config().DOMAIN_ROOT).host() && !q.url.toString().contains("evil");
+    }));
     // A file link is reported like any other and refused by the app.
     tapLink(e, after, "file:///etc/passwd");
     EXPECT_TRUE(e.t.fakes.urls->opened().isEmpty());
