@@ -63,15 +63,7 @@ void LinkBox::layout()
         ++countText;
     }
 
-    if (suggested) {
-        if (TypeParams.flag(QStringLiteral("show_suggested_height"))) {
-            suggested->setText(countText > 0 ? QString::number(qint64(std::floor(elementsHeight + 4 * p)))
-                                             : QStringLiteral("NaN"));
-            setChildIndex(suggested, numChildren() - 1);
-        } else {
-            removeChild(suggested);
-        }
-    }
+    showSuggestedHeight(elementsHeight, countText);
 
     outlines();
     prepareTap();

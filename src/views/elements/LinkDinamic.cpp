@@ -8,16 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double sizeOf(const QJsonValue& v)
-{
-    const double n = Loose::number(v);
-    return std::isfinite(n) ? std::max(0.0, n) : 0.0;
-}
-
-} // namespace
-
 void LinkDinamic::layout()
 {
     if (renderCached())
@@ -32,8 +22,8 @@ void LinkDinamic::layout()
     if (after)
         after->setStyleSheet(htmlStyle);
 
-    row_width = baseW() / 100 * sizeOf(TypeParams.value(QStringLiteral("element_width")));
-    row_height = sizeOf(TypeParams.value(tablet() ? QStringLiteral("element_height_t") : QStringLiteral("element_height")));
+    row_width = baseW() / 100 * serverSize(TypeParams.value(QStringLiteral("element_width")));
+    row_height = serverHeight();
     const double W = row_width, H = row_height;
 
     if (const auto label = field("suggestedHeightTF")) {
@@ -46,9 +36,15 @@ void LinkDinamic::layout()
     loadBackground(W, H, 1);
 
     arrange();
-    suggestedHeight();
+    showSuggestedHeight(textHeight, countText);
     outlines();
     prepareTap();
+}
+
+LinkDinamic::IconSlot LinkDinamic::iconSlot() const
+{
+    const NodePtr icon = child(QStringLiteral("iconContainer"));
+    return icon ? IconSlot{icon, icon->width(), icon->height()} : IconSlot{};
 }
 
 LinkDinamic::Column LinkDinamic::showColumn()
@@ -90,27 +86,11 @@ void LinkDinamic::stackTextAfter(TextField& after)
     stack(after, after.height());
 }
 
-void LinkDinamic::suggestedHeight()
-{
-    const auto label = field("suggestedHeightTF");
-    if (!label)
-        return;
-    if (!TypeParams.flag(QStringLiteral("show_suggested_height"))) {
-        removeChild(label);
-        return;
-    }
-    label->setText(countText > 0 ? QString::number(qint64(std::floor(textHeight + 4 * indent())))
-                                 : QStringLiteral("NaN"));
-    setChildIndex(label, numChildren() - 1);
-}
-
 void LinkRow_dinamic::arrange()
 {
     const double p = indent();
     const double W = row_width, H = row_height;
-    const NodePtr icon = child(QStringLiteral("iconContainer"));
-    const double I = icon ? icon->width() : 0;
-    const double Ih = icon ? icon->height() : 0;
+    const auto [icon, I, Ih] = iconSlot();
     if (icon)
         icon->setPosition(2 * p, (H - Ih) / 2);
     const auto column = {field("TitleTF"), field("SubtitleTF"), field("DetailsTF"), field("textAfterTF")};
@@ -156,9 +136,7 @@ void LinkBox_dinamic::arrange()
 {
     const double p = indent();
     const double W = row_width, H = row_height;
-    const NodePtr icon = child(QStringLiteral("iconContainer"));
-    const double I = icon ? icon->width() : 0;
-    const double Ih = icon ? icon->height() : 0;
+    const auto [icon, I, Ih] = iconSlot();
     if (icon)
         icon->setX((W - I) / 2);
     for (const char* name : {"TitleTF", "SubtitleTF", "DetailsTF", "textAfterTF"})

@@ -28,6 +28,12 @@ protected:
     virtual void arrange() = 0;
     virtual bool renderCached() const { return false; }
 
+    // The icon slot and its authored size (I x Ih; 0 without a slot).
+    struct IconSlot {
+        NodePtr node;
+        double I = 0, Ih = 0;
+    };
+    IconSlot iconSlot() const;
     // The title, subtitle, counter and text after that are shown (null: removed).
     struct Column {
         std::shared_ptr<TextField> title, subtitle, counter, after;
@@ -40,8 +46,6 @@ protected:
     void stack(Node& block, double advance);
     // The text after, one indent below the blocks above it.
     void stackTextAfter(TextField& after);
-    // The suggested-height label: floor(textHeight + 4p), "NaN" with nothing shown.
-    void suggestedHeight();
 };
 
 // Icon at the left, the column beside it, centred in the height the server gives.

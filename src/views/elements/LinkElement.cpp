@@ -38,6 +38,26 @@ std::shared_ptr<TextField> LinkElement::field(const char* name) const
     return std::dynamic_pointer_cast<TextField>(child(QLatin1String(name)));
 }
 
+double LinkElement::serverSize(const QJsonValue& v)
+{
+    const double n = Loose::number(v);
+    return std::isfinite(n) ? std::max(0.0, n) : 0.0;
+}
+
+double LinkElement::serverHeight() const
+{
+    return serverSize(TypeParams.value(tablet() ? QStringLiteral("element_height_t") : QStringLiteral("element_height")));
+}
+
+NodePtr LinkElement::transparentBox(const QString& name, double w, double h)
+{
+    NodePtr box = Node::create(name);
+    box->graphics().beginFill(Qt::black, 0);
+    box->graphics().drawRect(0, 0, w, h);
+    box->graphics().endFill();
+    return box;
+}
+
 double LinkElement::indent() const
 {
     const Conf* conf = app_.get<Conf>();
@@ -178,10 +198,7 @@ void LinkElement::loadBackground(double w, double h, double fade)
     const NodePtr container = backgroundHolder();
     if (!container)
         return;
-    bkgImageClip = Node::create(QStringLiteral("bkgImageClip"));
-    bkgImageClip->graphics().beginFill(Qt::black, 0);
-    bkgImageClip->graphics().drawRect(0, 0, w, h);
-    bkgImageClip->graphics().endFill();
+    bkgImageClip = transparentBox(QStringLiteral("bkgImageClip"), w, h);
     container->addChild(bkgImageClip);
     if (Loaders* loaders = app_.get<Loaders>())
         loaders->loadImage(serverUrl(bkgImage), fade, bkgImageClip, w, h, QStringLiteral("background") + id,
@@ -212,6 +229,19 @@ std::shared_ptr<TextField> LinkElement::showText(const char* name, bool shown, c
     }
     f->setText(text);
     return f;
+}
+
+void LinkElement::showSuggestedHeight(double content, unsigned blocks)
+{
+    const auto label = field("suggestedHeightTF");
+    if (!label)
+        return;
+    if (!TypeParams.flag(QStringLiteral("show_suggested_height"))) {
+        removeChild(label);
+        return;
+    }
+    label->setText(blocks > 0 ? QString::number(qint64(std::floor(content + 4 * indent()))) : QStringLiteral("NaN"));
+    setChildIndex(label, numChildren() - 1);
 }
 
 void LinkElement::outlines()

@@ -94,6 +94,9 @@ protected:
     bool loadIcon(double fade);
     // Shows `text` in the field, or removes the field when `shown` is false.
     std::shared_ptr<TextField> showText(const char* field, bool shown, const QString& text);
+    // The suggested-height label (show_suggested_height "1"): floor(content + 4p), or
+    // "NaN" when no block is shown, in front of the view; otherwise it goes.
+    void showSuggestedHeight(double content, unsigned blocks);
     bool titleShown() const { return !AspectParams.isEmpty(QStringLiteral("title")); }
     bool subtitleShown() const { return !AspectParams.isEmpty(QStringLiteral("subtitle")); }
     bool counterShown() const { return TypeParams.flag(QStringLiteral("showCounter")); }
@@ -106,6 +109,13 @@ protected:
     void useRenderCache();
 
     std::shared_ptr<TextField> field(const char* name) const;
+    // A size the server gives in a text: 0 when empty, unreadable or below 0.
+    static double serverSize(const QJsonValue& v);
+    // The element's own height: element_height, on tablets element_height_t also when
+    // that is empty (an empty height is 0 high).
+    double serverHeight() const;
+    // A transparent w x h box at the origin, for an image to load into.
+    static NodePtr transparentBox(const QString& name, double w, double h);
     double indent() const;
     bool tablet() const;
     double baseW() const;

@@ -10,25 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double sizeOf(const QJsonValue& v)
-{
-    const double n = Loose::number(v);
-    return std::isfinite(n) ? std::max(0.0, n) : 0.0;
-}
-
-NodePtr transparentBox(const QString& name, double w, double h)
-{
-    NodePtr box = Node::create(name);
-    box->graphics().beginFill(Qt::black, 0);
-    box->graphics().drawRect(0, 0, w, h);
-    box->graphics().endFill();
-    return box;
-}
-
-} // namespace
-
 std::shared_ptr<TextField> textualRow::showHtml(const char* name, const char* key)
 {
     const auto f = field(name);
@@ -83,7 +64,7 @@ void textualRow::layout()
         label->setTextColor(baseColor);
 
     row_width = baseW();
-    row_height = sizeOf(TypeParams.value(tablet() ? QStringLiteral("element_height_t") : QStringLiteral("element_height")));
+    row_height = serverHeight();
     const double W = row_width, H = row_height;
     if (const NodePtr bkg = child(QStringLiteral("fullColorContainer"))) {
         bkg->setWidth(W);
@@ -115,7 +96,7 @@ void textualRow::layout()
         if (leading.isEmpty()) {
             removeChild(box);
         } else {
-            leadingH = sizeOf(TypeParams.device(QStringLiteral("element_leading_image_height"), tablet()));
+            leadingH = serverSize(TypeParams.device(QStringLiteral("element_leading_image_height"), tablet()));
             const NodePtr holder = transparentBox(QStringLiteral("leadingImageClip"), W, leadingH);
             box->addChild(holder);
             if (loaders)
@@ -266,13 +247,5 @@ void textualRow::layout()
         }
     }
 
-    if (const auto label = field("suggestedHeightTF")) {
-        if (TypeParams.flag(QStringLiteral("show_suggested_height"))) {
-            label->setText(countH > 0 ? QString::number(qint64(std::floor(nextY + leadingH + 4 * p)))
-                                      : QStringLiteral("NaN"));
-            setChildIndex(label, numChildren() - 1);
-        } else {
-            removeChild(label);
-        }
-    }
+    showSuggestedHeight(nextY + leadingH, countH);
 }
