@@ -180,6 +180,24 @@ TEST(DynamicLinksTest, TheServerSizesTheElementOnEachDevice)
     }
 }
 
+TEST(DynamicLinksTest, SizesBelowZeroOrUnreadableTakeNoRoom)
+{
+    ElementScreen e;
+    e.home(ElementScreen::list({dynamic("1", "LinkBox_dinamic", R"({"element_width": "-50", "element_height": "-40"})",
+                                        R"({"title": "Pane"})"),
+                                dynamic("2", "LinkRow_dinamic", R"({"element_width": "abc", "element_height": "x"})",
+                                        R"({"title": "Pesce"})"),
+                                dynamic("3", "LinkRow_dinamic", R"({"element_width": "100", "element_height": "60"})",
+                                        R"({"title": "Orari"})")})
+               .constData());
+    for (const char* id : {"1", "2"}) {
+        EXPECT_EQ(view(e, id)->row_width, 0) << id;
+        EXPECT_EQ(view(e, id)->row_height, 0) << id;
+    }
+    EXPECT_EQ(QPointF(view(e, "3")->x(), view(e, "3")->y()), QPointF(0, 0)) << "nothing pulled back or pushed on";
+    EXPECT_EQ(e.screen()->contentContainer->nextY, 60);
+}
+
 TEST(DynamicLinksTest, ARowCentresItsColumnBesideItsIcon)
 {
     ElementScreen e;
