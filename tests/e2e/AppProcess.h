@@ -121,5 +121,7 @@ inline StepsRun runDemoSteps(const QString& device, const QString& stepsFile, in
         r.problem = QString::fromUtf8(r.run.output);
     else if (end.front().value("exitCode").toInt() != 0)
         r.problem = end.front().value("why").toString();
+    else if (r.run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
+        r.problem = QString::fromUtf8(r.run.output);
     return r;
 }
