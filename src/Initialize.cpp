@@ -25,6 +25,7 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
+#include "views/elements/SlideshowViews.h"
 
 #include <QDebug>
 
@@ -93,6 +94,7 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerSlideshowViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
