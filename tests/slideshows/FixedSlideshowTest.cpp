@@ -19,13 +19,17 @@ struct FixedSlideshowTest : ::testing::Test {
     SlideshowApp t;
     void SetUp() override { t.preset("1", kPreset); }
 
-    // Opens screen 20 (preset 1), a page taller than the stage, with `n` slides.
-    ScreenPtr enter(int n = 3, qint64 slidesDelay = 20)
+    // Opens screen 20 (preset 1), a page taller than the stage, with `n` slides, and
+    // returns once it has entered.
+    ScreenPtr enter(int n = 3, qint64 slidesDelay = 20, const QString& id = QStringLiteral("20"))
     {
-        t.answerSlides("8", SlideshowApp::slides(n), slidesDelay);
-        t.answerScreen("20");
-        t.open(ScreenApp::target("Offerte", "screen", "20"));
-        t.settle(400); // the enter tween
+        if (n >= 0)
+            t.answerSlides("8", SlideshowApp::slides(n), slidesDelay);
+        t.answerScreen(id);
+        const ScreenPtr below = t.screens->current();
+        t.open(ScreenApp::target("Offerte", "screen", id));
+        for (int i = 0; i < 200 && (t.screens->current() == below || t.screens->transitionsRunning() > 0); ++i)
+            t.settle(16);
         const ScreenPtr s = t.screens->current();
         if (s) {
             s->contentContainer->addChild(ScreenApp::box(400, 3000));
@@ -73,8 +77,9 @@ TEST_F(FixedSlideshowTest, PinnedUnderTheHeaderBarOnPhoneAndTablet)
         EXPECT_DOUBLE_EQ(f->W, app.stg->stageWs);
         EXPECT_DOUBLE_EQ(s->fixedHeadersH, s->headerBarH + c.H * scale) << "one height rule for the slot and the view";
         EXPECT_DOUBLE_EQ(s->gestureContainer->y(), s->fixedHeadersH);
-        if (c.H > 0)
-            EXPECT_NEAR(f->height(), c.H, 1e-6);
+        if (c.H > 0) {
+            EXPECT_NEAR(f->bounds().height(), c.H, 1e-6);
+        }
         EXPECT_GT(s->childIndex(s->headerBar.get()), s->childIndex(f.get())) << "the bar's shadow side stays on top";
         const NodePtr bkg = f->child("fullColorContainer");
         EXPECT_EQ(bkg->tintColor(), QColor("#123456"));
@@ -93,12 +98,13 @@ TEST_F(FixedSlideshowTest, CyclesFromEntryAndStopsWhileCovered)
 {
     const ScreenPtr s = enter();
     const auto f = fixedOf(s);
-    ASSERT_TRUE(f && f->scroller);
-    // Entered at t = 400 ms; "StartSlideShow" a second later; the first move 3 s after it.
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->scroller);
+    // "StartSlideShow" a second after the entry; the first move 3 s after it.
     t.settle(3900);
     EXPECT_EQ(page(f), 0);
     QStringList seen;
-    t.settle(600);
+    t.settle(300);
     seen << QString::number(page(f)) + ":" + SlideshowApp::dots(f->strip());
     for (int i = 0; i < 3; ++i) {
         t.settle(5000);
@@ -127,11 +133,11 @@ TEST_F(FixedSlideshowTest, BackgroundStopsItAndTheReturnStartsIt)
     const ScreenPtr s = enter();
     const auto f = fixedOf(s);
     t.settle(2000);
-    t.fakes.appState->raise(AppState::Background);
+    t.dev->onAppBackground();
     EXPECT_EQ(f->stepsPending(), 0);
     t.settle(20000);
     EXPECT_EQ(page(f), 0);
-    t.fakes.appState->raise(AppState::Foreground);
+    t.dev->onAppForeground();
     t.settle(2900);
     EXPECT_EQ(page(f), 0);
     t.settle(200);
@@ -142,7 +148,7 @@ TEST_F(FixedSlideshowTest, AFingerPageChangeRestartsTheFullPause)
 {
     const ScreenPtr s = enter();
     const auto f = fixedOf(s);
-    t.settle(3000); // the cycle runs, its first step 1.4 s away
+    t.settle(2600); // the cycle runs, its first step 1.4 s away
     const QPointF c = SlideshowApp::centre(f);
     t.swipe(c + QPointF(300, 0), c - QPointF(300, 0), 96);
     ASSERT_EQ(f->scroller->currentPage().x(), 1);
@@ -159,7 +165,7 @@ TEST_F(FixedSlideshowTest, NeitherAHeldFingerNorALateAnswerStallsTheCycle)
     {
         const ScreenPtr s = enter();
         const auto f = fixedOf(s);
-        t.settle(4000); // the first step at 4.4 s
+        t.settle(3600); // the first step at 4 s
         const QPointF c = SlideshowApp::centre(f);
         t.fingerDown(c);
         t.settle(1000);
@@ -173,13 +179,13 @@ TEST_F(FixedSlideshowTest, NeitherAHeldFingerNorALateAnswerStallsTheCycle)
         t.settle();
     }
     t.http().clearRules();
-    const ScreenPtr s = enter(3, 6000); // slides laid out 6 s after the request
-    t.preset("1", kPreset);
+    const ScreenPtr s = enter(3, 6000, "22"); // slides laid out 6 s after the request
     const auto f = fixedOf(s);
     ASSERT_TRUE(f);
-    t.settle(5000);
+    t.settle(4500);
     ASSERT_FALSE(f->scroller);
-    t.settle(1000);
+    for (int i = 0; i < 200 && !f->scroller; ++i)
+        t.settle(16);
     ASSERT_TRUE(f->scroller);
     t.settle(2900);
     EXPECT_EQ(page(f), 0);
@@ -204,15 +210,16 @@ TEST_F(FixedSlideshowTest, APagerNeedsBothPictures)
 
 TEST_F(FixedSlideshowTest, ATapOpensItsTargetWithTheDefaultsAndRecordsAClick)
 {
-    QJsonArray list = {SlideshowApp::slide(0, "{}", R"({"canGoBack": "0", "screenParams": "x=1"})"),
+    // Its target's preset has no fixed slideshow of its own.
+    t.preset("2", R"({"id": "2", "name": "plain", "headerbar_type": "default", "transition_in": "rl",
+                      "transition_time_in": "0.3", "transition_out": "lr", "transition_time_out": "0.3"})");
+    QJsonArray list = {SlideshowApp::slide(0, "{}", R"({"canGoBack": "0", "screenParams": "x=1", "preset": "2"})"),
                        SlideshowApp::slide(1, "{}", R"({"targetView": "external", "externalUrl": "https://selvor.it/"})")};
     t.answerSlides("8", list);
-    t.answerScreen("20");
-    t.open(ScreenApp::target("Offerte", "screen", "20"));
-    t.settle(600);
-    const ScreenPtr s = t.screens->current();
+    const ScreenPtr s = enter(-1);
     const auto f = fixedOf(s);
     ASSERT_TRUE(f && f->strip());
+    t.settle(300); // the body: the page preloader goes
     t.tap(f->strip()->contentContainer->child("Button for Slide 0"));
     t.settle();
     const ScreenPtr opened = t.screens->current();

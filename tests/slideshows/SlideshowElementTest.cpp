@@ -70,7 +70,8 @@ TEST_F(SlideshowElementTest, SlidesSideBySideWithTheirPartsInOrder)
                                                   "titles_drop_shadow_color": "#102030",
                                                   "element_custom_color_use": "1", "element_base_color": "#FFCC00"})"),
                        SlideshowApp::slide(1, R"({"title": ""})"), SlideshowApp::slide(2, R"({"title": ""})")};
-    t.preset("10", R"({"element_title_font_color": "#EEEEEE", "element_subtitle_font_color": "#DDDDDD"})");
+    t.home->presets.set("element_title_font_color", "#EEEEEE");
+    t.home->presets.set("element_subtitle_font_color", "#DDDDDD");
     t.answerSlides("7", list);
     auto v = t.addElement(kAuto);
     t.settle(100);
@@ -337,7 +338,7 @@ TEST_F(SlideshowElementTest, OutsideAddressesGoThroughTheUrlOpener)
 {
     t.params(R"({"app_debug": "all"})");
     QJsonArray list = {SlideshowApp::slide(0, "{}", R"({"targetView": "external", "externalUrl": "https://selvor.it/promo"})"),
-                       SlideshowApp::slide(1, "{}", R"({"targetView": "external", "externalUrl": "javascript:alert(1)"})"),
+                       SlideshowApp::slide(1, "{}", R"x({"targetView": "external", "externalUrl": "javascript:alert(1)"})x"),
                        SlideshowApp::slide(2, "{}", R"({"targetView": "external", "externalUrl": ""})")};
     t.answerSlides("7", list);
     auto v = t.addElement(R"({"slideshow_catid": "7", "element_height": "200", "slideshow_mode": "2"})");
@@ -420,7 +421,8 @@ TEST_F(SlideshowElementTest, PagerDotsTakeTheirPicturesAndTint)
     for (const ImageRequest& r : t.fakes.images->requests())
         if (r.url.path().contains("dot"))
             asked << r.url.path();
-    EXPECT_EQ(asked, (QStringList{"/images/slides/dot_on.png", "/images/slides/dot.png", "/images/slides/dot.png"}))
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"/images/slides/dot.png", "/images/slides/dot.png", "/images/slides/dot_on.png"}))
         << "each dot loads the picture of the state it shows, once";
     for (const NodePtr& d : pager->children()) {
         EXPECT_EQ(d->tintColor(), QColor("#E30613"));

@@ -70,6 +70,19 @@ NodePtr SlideStrip::emptyBox(double w, double h, double x, double y)
     return box;
 }
 
+void SlideStrip::addBackground(const QString& image, const QString& scale, const QString& vAlign,
+                               const QString& hAlign)
+{
+    Loaders* loaders = app_.get<Loaders>();
+    if (image.isEmpty() || !loaders)
+        return;
+    const NodePtr holder = emptyBox(s_.W, s_.H);
+    holder->setName(QStringLiteral("bkgImageContainer"));
+    owner_.addChild(holder);
+    loaders->loadImage(app_.config().DOMAIN_ROOT + image, kSlideFadeSeconds, holder, s_.W, s_.H,
+                       QStringLiteral("background") + s_.catid, scale, vAlign, hAlign);
+}
+
 void SlideStrip::makePager()
 {
     if (s_.pager == SlideStripSettings::Pager::None || pagerContainer)
@@ -241,6 +254,17 @@ QString SlideStrip::outsideUrl(int i) const
         return {};
     }
     return url;
+}
+
+double SlideStrip::startSeconds(const QJsonValue& v)
+{
+    const double s = Loose::number(v);
+    return std::isfinite(s) && s > 0 ? s : 0;
+}
+
+double SlideStrip::pauseSeconds(const QJsonValue& v)
+{
+    return std::max(kMinPauseSeconds, startSeconds(v));
 }
 
 bool SlideStrip::onTop(const Initialize& app, const ScreenPtr& screen)

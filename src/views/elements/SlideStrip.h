@@ -55,6 +55,9 @@ public:
     SlideStrip(const SlideStrip&) = delete;
     SlideStrip& operator=(const SlideStrip&) = delete;
 
+    // A background picture (a path from the server) over the view's template, W x H,
+    // fading in; nothing without a path.
+    void addBackground(const QString& image, const QString& scale, const QString& vAlign, const QString& hAlign);
     // The pager's place, when there is a pager (the view's first showing).
     void makePager();
     // Adds the slides of the answer on top of the view.
@@ -71,6 +74,13 @@ public:
     // The outside address a tap on slide i opens; "" (with a debug message) when it
     // has none or the URL opener would refuse its scheme.
     QString outsideUrl(int i) const;
+
+    // Delays of the automatic paging from the server, in seconds: a value that is not a
+    // number, or below 0, counts as 0; a pause between two steps is at least
+    // kMinPauseSeconds, so a missing or 0 pause can't page on every frame.
+    static constexpr double kMinPauseSeconds = 1;
+    static double startSeconds(const QJsonValue& v);
+    static double pauseSeconds(const QJsonValue& v);
 
     // Whether `screen` is on the stage and on top of the navigation stack.
     static bool onTop(const Initialize& app, const ScreenPtr& screen);

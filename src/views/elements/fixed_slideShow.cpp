@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr double kFadeSeconds = 0.5;
-
-double secondsOf(const Record& preset, const char* key)
-{
-    const double s = Loose::number(preset.value(QLatin1String(key)));
-    return std::isfinite(s) && s > 0 ? s : 0;
-}
 
 } // namespace
 
@@ -76,8 +69,8 @@ void fixed_slideShow::layout()
     const bool tablet = dev && dev->isTablet();
     const double indent = conf ? conf->Params.num(QStringLiteral("default_indent"), 0) : 0;
     const double p = std::isfinite(indent) ? indent : 0;
-    startAfter = secondsOf(preset, "slideshow_start_after");
-    pauseTime = secondsOf(preset, "slideshow_pause_time");
+    startAfter = SlideStrip::startSeconds(preset.value(QStringLiteral("slideshow_start_after")));
+    pauseTime = SlideStrip::pauseSeconds(preset.value(QStringLiteral("slideshow_pause_time")));
     H = heightFor(preset, tablet);
     W = stg && stg->stageWs > 0 ? stg->stageWs : 400;
 
@@ -105,18 +98,10 @@ void fixed_slideShow::layout()
         s.pager = SlideStripSettings::Pager::None;
     strip_ = std::make_unique<SlideStrip>(app_, *this, s);
 
-    const QString image = preset.str(QStringLiteral("slideshow_background_image"));
-    if (!image.isEmpty())
-        if (Loaders* loaders = app_.get<Loaders>()) {
-            const NodePtr holder = SlideStrip::emptyBox(W, H);
-            holder->setName(QStringLiteral("bkgImageContainer"));
-            addChild(holder);
-            loaders->loadImage(app_.config().DOMAIN_ROOT + image, kFadeSeconds, holder, W, H,
-                               QStringLiteral("background") + s.catid,
-                               preset.str(QStringLiteral("slideshow_background_scale")),
-                               preset.str(QStringLiteral("slideshow_background_vAlign")),
-                               preset.str(QStringLiteral("slideshow_background_hAlign")));
-        }
+    strip_->addBackground(preset.str(QStringLiteral("slideshow_background_image")),
+                          preset.str(QStringLiteral("slideshow_background_scale")),
+                          preset.str(QStringLiteral("slideshow_background_vAlign")),
+                          preset.str(QStringLiteral("slideshow_background_hAlign")));
 
     SlidesQuery query;
     query.catid = s.catid;
@@ -161,7 +146,7 @@ void fixed_slideShow::handleScrollerCreated()
         alive_);
     // Slides that came after the cycle started start it now, rather than waiting
     // for the next entry of the screen.
-    if (cycling_ && steps_.empty())
+    if (cycling_ && stepsPending() == 0)
         schedule(startAfter);
 }
 

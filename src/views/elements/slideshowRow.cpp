@@ -48,11 +48,6 @@ void slideshowRow::onRemovedFromStage()
     step_.cancel();
 }
 
-double slideshowRow::seconds(const char* key) const
-{
-    const double s = Loose::number(TypeParams.value(QLatin1String(key)));
-    return std::isfinite(s) && s > 0 ? s : 0;
-}
 
 void slideshowRow::layout()
 {
@@ -123,19 +118,12 @@ void slideshowRow::layout()
 
     // The background picture, above the template.
     const QString tabletImage = AspectParams.str(QStringLiteral("element_background_image_t"));
-    const QString image = tablet && !tabletImage.isEmpty() ? tabletImage
-                                                           : AspectParams.str(QStringLiteral("element_background_image"));
     if (!AspectParams.isEmpty(QStringLiteral("element_background_image")))
-        if (Loaders* loaders = app_.get<Loaders>()) {
-            const NodePtr holder = SlideStrip::emptyBox(W, H);
-            holder->setName(QStringLiteral("bkgImageContainer"));
-            addChild(holder);
-            loaders->loadImage(app_.config().DOMAIN_ROOT + image, kFadeSeconds, holder, W, H,
-                               QStringLiteral("background") + s.catid,
-                               AspectParams.str(QStringLiteral("element_background_scale")),
-                               AspectParams.str(QStringLiteral("element_background_vAlign")),
-                               AspectParams.str(QStringLiteral("element_background_hAlign")));
-        }
+        strip_->addBackground(tablet && !tabletImage.isEmpty() ? tabletImage
+                                                              : AspectParams.str(QStringLiteral("element_background_image")),
+                              AspectParams.str(QStringLiteral("element_background_scale")),
+                              AspectParams.str(QStringLiteral("element_background_vAlign")),
+                              AspectParams.str(QStringLiteral("element_background_hAlign")));
 
     arrows();
 
@@ -257,7 +245,7 @@ void slideshowRow::handleScrollerCreated()
     if (autoPaging_) {
         followScreens();
         if (screenOnTop())
-            scheduleStep(seconds("slideshow_start_after"));
+            scheduleStep(SlideStrip::startSeconds(TypeParams.value(QStringLiteral("slideshow_start_after"))));
     }
 }
 
@@ -294,7 +282,7 @@ void slideshowRow::screensChanged()
     if (!screenOnTop())
         step_.cancel();
     else if (!step_.active())
-        scheduleStep(seconds("slideshow_start_after"));
+        scheduleStep(SlideStrip::startSeconds(TypeParams.value(QStringLiteral("slideshow_start_after"))));
 }
 
 void slideshowRow::scheduleStep(double secs)
@@ -316,7 +304,7 @@ void slideshowRow::nextSlide()
         slideIndex = unsigned(page + 1 < totalSlides ? page + 1 : 0);
         scroller->scrollToPage(int(slideIndex), true);
     }
-    scheduleStep(seconds("slideshow_pause_time"));
+    scheduleStep(SlideStrip::pauseSeconds(TypeParams.value(QStringLiteral("slideshow_pause_time"))));
 }
 
 void slideshowRow::moveRight()

@@ -70,7 +70,6 @@ private:
     bool screenOnTop() const;
     void followScreens();
     void screensChanged();
-    double seconds(const char* key) const;
 
     Initialize& app_;
     std::unique_ptr<SlideStrip> strip_;
