@@ -25,7 +25,9 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
+#include "views/elements/ElementViews.h"
 #include "views/elements/SlideshowViews.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
 
@@ -94,7 +96,9 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerElementViews(factory, *this);
         registerSlideshowViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
