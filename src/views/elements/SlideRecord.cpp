@@ -5,17 +5,10 @@
 #include "Startup/Defaults.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 
 namespace {
 
 const QString kApplication = QStringLiteral("application");
-
-void copyKey(const Record& from, const QString& fromKey, Record& to, const QString& toKey)
-{
-    if (from.contains(fromKey))
-        to.set(toKey, from.value(fromKey));
-}
 
 } // namespace
 
@@ -51,13 +44,6 @@ QString SlideRecord::image(bool tablet) const
     return aspect.str(QStringLiteral("slide_image_phone"));
 }
 
-QString SlideRecord::externalUrl() const
-{
-    if (targetView() != QLatin1String("external"))
-        return {};
-    return navigation.str(QStringLiteral("externalUrl")).trimmed();
-}
-
 QString SlideRecord::eventLabel() const
 {
     return navigation.isEmpty(QStringLiteral("Event_label")) ? QString() : navigation.str(QStringLiteral("Event_label"));
@@ -77,18 +63,12 @@ QString SlideRecord::screenParams() const
                                                                 : QString();
 }
 
-ScreenArguments SlideRecord::arguments() const
+LinkAction SlideRecord::action() const
 {
-    ScreenArguments a;
-    Record& group = a.screen;
-    copyKey(navigation, QStringLiteral("target_headerbar_title"), group, QStringLiteral("name"));
-    for (const char* key : {"targetView", "targetViewId", "systemCall", "target_cat_title_override",
-                            "target_cat_image_override", "target_cat_description_override"})
-        copyKey(navigation, QLatin1String(key), group, QLatin1String(key));
-    group.set(QStringLiteral("Event_Label"), eventLabel());
-    copyKey(navigation, QStringLiteral("preset"), group, QStringLiteral("preset"));
-    a.elements = QJsonObject();
-    a.preset_override = presetOverride;
+    LinkAction a(navigation, presetOverride);
+    a.screenGroup.set(QStringLiteral("Event_Label"), eventLabel());
+    a.canGoBack = canGoBack();
+    a.screenParams = screenParams();
     return a;
 }
 

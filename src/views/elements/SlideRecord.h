@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Startup/ScreenArguments.h"
 #include "platform/Http.h"
 #include "runtime/Json.h"
+#include "views/elements/LinkAction.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -39,14 +39,13 @@ struct SlideRecord {
     QString targetView() const { return navigation.str(QStringLiteral("targetView")); }
     // A slide that takes no taps.
     bool inert() const { return targetView() == QLatin1String("none"); }
-    // The outside address of an "external" slide ("" for none).
-    QString externalUrl() const;
     QString eventLabel() const;
     // The go-back flag of the target: absent, empty or 0 is false, anything else true.
     bool canGoBack() const;
     QString screenParams() const;
-    // What a tap opens: the target as a ScreenGroup, no element list, the preset override.
-    ScreenArguments arguments() const;
+    // What a tap does: the link action of the slide's target (its ScreenGroup also
+    // carries Event_Label) with the slide's own go-back flag and screen parameters.
+    LinkAction action() const;
 };
 
 // The answer of the slides request: its "elements", in that order. Entries that are

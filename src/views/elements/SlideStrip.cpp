@@ -7,14 +7,12 @@
 #include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "display/ViewFactory.h"
-#include "platform/UrlOpener.h"
 #include "views/elements/PagerElement.h"
 
 #include <cmath>
 
 namespace {
 
-const QString kApplication = QStringLiteral("application");
 constexpr double kPagerHeight = 16;
 constexpr double kSlideFadeSeconds = 0.5;
 
@@ -195,7 +193,7 @@ void SlideStrip::addSlide(int i, const SlideRecord& slide, const TapFn& onTap)
 
     const NodePtr tapArea = emptyBox(s_.W, s_.H, i * s_.W, 0);
     tapArea->setName(QStringLiteral("Button for Slide ") + n);
-    arguments_.push_back(slide.arguments());
+    actions_.push_back(slide.action());
 
     contentContainer->addChild(slideBox);
     if (shadow)
@@ -238,22 +236,6 @@ void SlideStrip::showPage(int page)
     for (int i = 0; i < total(); ++i)
         if (const auto d = dot(i))
             d->setState(i == page ? 2 : 1);
-}
-
-QString SlideStrip::outsideUrl(int i) const
-{
-    const QString url = slide(i).externalUrl();
-    // Without an address there is nothing to open, and no screen has a body for it.
-    if (url.isEmpty()) {
-        app_.debug(kApplication, QStringLiteral("a slide that links outside without an address does nothing"));
-        return {};
-    }
-    if (!UrlOpener::allowed(QUrl(url, QUrl::StrictMode))) {
-        app_.debug(kApplication,
-                   QStringLiteral("refused to open a slide's outside link with scheme \"%1\"").arg(QUrl(url).scheme()));
-        return {};
-    }
-    return url;
 }
 
 double SlideStrip::startSeconds(const QJsonValue& v)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Startup/ScreenArguments.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
 #include "views/TapFilter.h"
@@ -67,14 +66,10 @@ public:
 
     int total() const { return int(slides_.size()); }
     const SlideRecord& slide(int i) const { return slides_.at(std::size_t(i)); }
-    // What slide i opens (the same record at every tap).
-    const ScreenArguments& arguments(int i) const { return arguments_.at(std::size_t(i)); }
+    // What a tap on slide i does (the same records at every tap).
+    const LinkAction& action(int i) const { return actions_.at(std::size_t(i)); }
     bool rendered() const { return rendered_; }
     const SlideStripSettings& settings() const { return s_; }
-    // The outside address a tap on slide i opens; "" (with a debug message) when it
-    // has none or the URL opener would refuse its scheme.
-    QString outsideUrl(int i) const;
-
     // Delays of the automatic paging from the server, in seconds: a value that is not a
     // number, or below 0, counts as 0; a pause between two steps is at least
     // kMinPauseSeconds, so a missing or 0 pause can't page on every frame.
@@ -103,7 +98,7 @@ private:
     Node& owner_;
     SlideStripSettings s_;
     std::vector<SlideRecord> slides_;
-    std::vector<ScreenArguments> arguments_;
+    std::vector<LinkAction> actions_;
     std::vector<std::shared_ptr<TapFilter>> taps_;
     bool rendered_ = false;
 };

@@ -222,11 +222,11 @@ void fixed_slideShow::onSlideTap(int index)
 {
     if (!strip_ || index < 0 || index >= strip_->total())
         return;
-    const SlideRecord& slide = strip_->slide(index);
-    const QString label = slide.eventLabel();
+    const LinkAction& action = strip_->action(index);
+    const QString label = strip_->slide(index).eventLabel();
     Stats* stats = app_.get<Stats>();
-    if (slide.targetView() == QLatin1String("external")) {
-        const QString url = strip_->outsideUrl(index);
+    if (action.external()) {
+        const QString url = action.openableUrl(app_);
         if (url.isEmpty())
             return;
         if (stats && !label.isEmpty())
@@ -237,6 +237,7 @@ void fixed_slideShow::onSlideTap(int index)
     }
     if (stats && !label.isEmpty())
         stats->trackEvent(QStringLiteral("Slide"), QStringLiteral("Click"), label);
+    // This slideshow passes neither the slide's go-back flag nor its screen parameters.
     if (Screens* screens = app_.get<Screens>())
-        screens->getScreen(strip_->arguments(index), app_.get<Stage>(), false, false, shared_from_this());
+        screens->getScreen(action.ctaArguments, app_.get<Stage>(), false, false, shared_from_this());
 }

@@ -5,13 +5,12 @@
 #include "Startup/Dev.h"
 #include "Startup/Loaders.h"
 #include "Startup/Screens.h"
-#include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
-#include "platform/UrlOpener.h"
+#include "views/elements/ElementStyle.h"
 
 #include <cmath>
 
@@ -80,18 +79,14 @@ void slideshowRow::layout()
 
     // Colours: the element's own with element_custom_color_use "1", else the preset's.
     const Record preset = screen ? screen->presets : Record();
-    const bool custom = AspectParams.flag(QStringLiteral("element_custom_color_use"));
-    const auto pick = [&](const QString& key, const QString& presetKey) {
-        return custom && !AspectParams.isEmpty(key) ? AspectParams.value(key) : preset.value(presetKey);
-    };
-    const quint32 bkgColor = Loose::colour(pick(QStringLiteral("element_background_color"),
-                                                QStringLiteral("element_background_color")),
-                                           0xFFFFFF);
-    const double opacityRead = Loose::number(
-        pick(QStringLiteral("element_background_opacity"), QStringLiteral("element_background_opacity")));
-    const double bkgOpacity = std::isfinite(opacityRead) ? std::clamp(opacityRead, 0.0, 1.0) : 1.0;
+    const ElementStyle style(AspectParams, preset);
+    const quint32 bkgColor =
+        ElementStyle::colour(style.ruleB(QStringLiteral("element_background_color"))).value_or(0xFFFFFF);
+    const double bkgOpacity = std::clamp(
+        ElementStyle::number(style.ruleB(QStringLiteral("element_background_opacity"))).value_or(1.0), 0.0, 1.0);
     const quint32 uiColor =
-        Loose::colour(pick(QStringLiteral("element_ui_color"), QStringLiteral("contents_ui_color")), 0x000000);
+        ElementStyle::colour(style.ruleB(QStringLiteral("element_ui_color"), QStringLiteral("contents_ui_color")))
+            .value_or(0x000000);
     if (const NodePtr bkg = child(QStringLiteral("fullColorContainer"))) {
         bkg->setWidth(W);
         bkg->setHeight(H);
@@ -331,21 +326,7 @@ void slideshowRow::onSlideTap(int index)
 {
     if (!strip_ || index < 0 || index >= strip_->total())
         return;
-    const SlideRecord& slide = strip_->slide(index);
+    // The tapped slide's own target, go-back flag and screen parameters.
     const ScreenPtr screen = parentScreen();
-    if (slide.targetView() == QLatin1String("external")) {
-        const QString url = strip_->outsideUrl(index);
-        if (url.isEmpty())
-            return;
-        if (Stats* stats = app_.get<Stats>())
-            stats->trackEvent(QStringLiteral("External URL"), url,
-                              QStringLiteral("[ From: ") + (screen ? screen->name() : QString()) + QStringLiteral(" ]"));
-        if (UrlOpener* urls = app_.platform().urls.get())
-            urls->open(url);
-        return;
-    }
-    // The tapped slide's own go-back flag and screen parameters.
-    if (Screens* screens = app_.get<Screens>())
-        screens->getScreen(strip_->arguments(index), app_.get<Stage>(), false, false, shared_from_this(), QString(),
-                           slide.canGoBack(), slide.screenParams());
+    strip_->action(index).run(app_, shared_from_this(), screen ? screen->name() : QString());
 }
