@@ -49,6 +49,19 @@ void tap(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
+// The step's "target", a named part of the screen on top ("headerBar.backBtn");
+// without one the step fails.
+NodePtr target(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const Screens* screens = s->host().app.get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    const QString path = step.str(QStringLiteral("target"));
+    const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+    if (!node)
+        s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
+    return node;
+}
+
 void swipe(const Record& step, const StepsRunner::StepPtr& s)
 {
     QPointF from = point(step, "x", "y");
@@ -56,12 +69,9 @@ void swipe(const Record& step, const StepsRunner::StepPtr& s)
     if (step.contains(QStringLiteral("target"))) {
         // Across a named part of the screen on top, through its centre, by fractions
         // of its size (dx -0.6: a swipe to the left over 60 % of its width).
-        const Screens* screens = s->host().app.get<Screens>();
-        const ScreenPtr top = screens ? screens->current() : nullptr;
-        const QString path = step.str(QStringLiteral("target"));
-        const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+        const NodePtr node = target(step, s);
         if (!node)
-            return s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
+            return;
         const QRectF r = node->boundsIn(nullptr);
         const QPointF half(step.num(QStringLiteral("dx"), 0) * r.width() / 2,
                            step.num(QStringLiteral("dy"), 0) * r.height() / 2);
@@ -98,6 +108,8 @@ void swipe(const Record& step, const StepsRunner::StepPtr& s)
 // into it (centred, within the page's ends), as a finger would scroll to it.
 void scrollIntoView(const ScreenPtr& screen, const NodePtr& node)
 {
+    if (!screen)
+        return;
     const std::shared_ptr<ContentContainer> content = screen->contentContainer;
     const auto& scroller = screen->scroller;
     if (!content || !scroller || !content->contains(node))
@@ -116,13 +128,11 @@ void scrollIntoView(const ScreenPtr& screen, const NodePtr& node)
 // scrolled into view first.
 void press(const Record& step, const StepsRunner::StepPtr& s)
 {
-    const Screens* screens = s->host().app.get<Screens>();
-    const ScreenPtr top = screens ? screens->current() : nullptr;
-    const QString path = step.str(QStringLiteral("target"));
-    const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+    const NodePtr node = target(step, s);
     if (!node)
-        return s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
-    scrollIntoView(top, node);
+        return;
+    if (const Screens* screens = s->host().app.get<Screens>())
+        scrollIntoView(screens->current(), node);
     const QPointF c = node->boundsIn(nullptr).center();
     Record at;
     at.set(QStringLiteral("x"), c.x());

@@ -4,11 +4,15 @@
 // end-to-end tests: the server's base URL from its first line, the app's trace.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
 
@@ -92,5 +96,37 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
             if (!line.isEmpty())
                 r.trace << QJsonDocument::fromJson(line).object();
         }
+    return r;
+}
+
+// The value of a form variable of a traced request ("" when absent).
+inline QString requestVar(const QJsonObject& request, const QString& name)
+{
+    for (const QJsonValue& v : request.value("vars").toArray())
+        if (v.toArray().at(0).toString() == name)
+            return v.toArray().at(1).toString();
+    return {};
+}
+
+// A demo steps file (demo/steps/<name>.jsonl) run headless against its own content
+// server, with the app's data and screenshots ("shots") in a temporary folder.
+struct StepsRun {
+    ContentServerProcess server;
+    QTemporaryDir data;
+    AppRun run;
+    bool started = false;
+    QString shots() const { return QDir(data.path()).filePath(QStringLiteral("shots")); }
+};
+
+inline std::unique_ptr<StepsRun> runSteps(const QString& name, const QStringList& extra = {}, int timeoutMs = 60000)
+{
+    auto r = std::make_unique<StepsRun>();
+    r->started = r->server.start() && r->data.isValid();
+    if (r->started)
+        r->run = runApp(r->server.url, r->data.path(),
+                        QStringList{"--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + name + ".jsonl",
+                                    "--screenshot-dir", r->shots()} +
+                            extra,
+                        timeoutMs);
     return r;
 }

@@ -70,12 +70,7 @@ ElementStyle LinkElement::style() const
 
 void LinkElement::prepare()
 {
-    // Taps need touch points; a screen that is moving switches them on itself when it stops.
-    if (Stage* stage = app_.get<Stage>()) {
-        const Screens* screens = app_.get<Screens>();
-        if (!screens || screens->transitionsRunning() == 0)
-            stage->setTouchEnabled(true);
-    }
+    TapFilter::useTouchPoints(app_);
     const ElementStyle s = style();
     const auto formatOf = [&](const char* name, const QString& prefix, TextFormat& out, QString& colour) {
         const auto f = field(name);

@@ -56,11 +56,7 @@ void fixed_slideShow::onRemovedFromStage()
 
 void fixed_slideShow::layout()
 {
-    if (Stage* stage = app_.get<Stage>()) {
-        const Screens* screens = app_.get<Screens>();
-        if (!screens || screens->transitionsRunning() == 0)
-            stage->setTouchEnabled(true);
-    }
+    TapFilter::useTouchPoints(app_);
     const Stg* stg = app_.get<Stg>();
     const Dev* dev = app_.get<Dev>();
     const Conf* conf = app_.get<Conf>();

@@ -50,12 +50,7 @@ void slideshowRow::onRemovedFromStage()
 
 void slideshowRow::layout()
 {
-    // Taps need touch points; a screen that is moving switches them on itself when it stops.
-    if (Stage* stage = app_.get<Stage>()) {
-        const Screens* screens = app_.get<Screens>();
-        if (!screens || screens->transitionsRunning() == 0)
-            stage->setTouchEnabled(true);
-    }
+    TapFilter::useTouchPoints(app_);
     setCacheAsBitmap(true);
 
     const Stg* stg = app_.get<Stg>();
