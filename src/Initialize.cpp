@@ -28,6 +28,7 @@
 #include "views/elements/ElementViews.h"
 #include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
+#include "views/items/ItemViews.h"
 
 #include <QDebug>
 
@@ -99,6 +100,7 @@ void Initialize::setUpViewServices()
         registerElementViews(factory, *this);
         registerSlideshowViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
+        registerItemViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
