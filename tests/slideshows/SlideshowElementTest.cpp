@@ -298,6 +298,12 @@ TEST_F(SlideshowElementTest, ModesDecideWhatAFingerMoves)
     t.fingerUp(c);
     t.settle(1000);
     EXPECT_FALSE(t.home->scroller->scrollingPaused());
+    // A slideshow taken away mid-drag leaves the screen free.
+    t.fingerDown(c);
+    ASSERT_TRUE(t.home->scroller->scrollingPaused());
+    v1->removeFromParent();
+    EXPECT_FALSE(t.home->scroller->scrollingPaused());
+    t.fingerUp(c);
 }
 
 TEST_F(SlideshowElementTest, ATapOpensTheTappedSlidesOwnTarget)

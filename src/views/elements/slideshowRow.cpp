@@ -30,6 +30,7 @@ slideshowRow::slideshowRow(Initialize& app) : Node(QStringLiteral("slideshowRow"
 slideshowRow::~slideshowRow()
 {
     step_.cancel();
+    holdScreen(false);
 }
 
 void slideshowRow::onFirstShown()
@@ -43,8 +44,22 @@ void slideshowRow::onFirstShown()
 
 void slideshowRow::onRemovedFromStage()
 {
-    // Off the stage nothing pages.
+    // Off the stage nothing pages, and a drag cut short no longer holds the screen.
     step_.cancel();
+    holdScreen(false);
+}
+
+void slideshowRow::holdScreen(bool hold)
+{
+    if (hold == holdingScreen_)
+        return;
+    holdingScreen_ = hold;
+    if (const ScreenPtr s = parentScreen(); s && s->scroller) {
+        if (hold)
+            s->scroller->pauseScrolling();
+        else
+            s->scroller->resumeScrolling();
+    }
 }
 
 
@@ -215,19 +230,18 @@ void slideshowRow::handleScrollerCreated()
         scroller->pauseScrolling();
     } else if (mode == QLatin1String("1")) {
         // A slide being dragged keeps the screen still until the slide has stopped.
-        const std::weak_ptr<ScreenContainer> screen = parentScreen();
         scroller->addListener(
             ScrollController::START_SCROLLING,
-            [screen](Event&) {
-                if (const auto s = screen.lock(); s && s->scroller)
-                    s->scroller->pauseScrolling();
+            [self](Event&) {
+                if (const auto view = std::dynamic_pointer_cast<slideshowRow>(self.lock()))
+                    view->holdScreen(true);
             },
             alive_);
         scroller->addListener(
             ScrollController::STOP_SCROLLING,
-            [screen](Event&) {
-                if (const auto s = screen.lock(); s && s->scroller)
-                    s->scroller->resumeScrolling();
+            [self](Event&) {
+                if (const auto view = std::dynamic_pointer_cast<slideshowRow>(self.lock()))
+                    view->holdScreen(false);
             },
             alive_);
     }

@@ -69,6 +69,8 @@ private:
     // Whether the element's screen is the one on top.
     bool screenOnTop() const;
     void followScreens();
+    // Mode "1": the screen's scroller held still (or free again) while a slide is dragged.
+    void holdScreen(bool hold);
     void screensChanged();
 
     Initialize& app_;
@@ -76,5 +78,6 @@ private:
     TimerHandle step_;
     bool laidOut_ = false;
     bool autoPaging_ = false;
+    bool holdingScreen_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
