@@ -55,7 +55,7 @@ TEST_F(FixedSlideshowTest, PinnedUnderTheHeaderBarOnPhoneAndTablet)
         double H;
     };
     for (const Case& c : std::vector<Case>{{"android-phone", "180", 150}, {"android-tablet", "180", 180},
-                                           {"android-tablet", "", 0}}) {
+                                           {"android-tablet", "", 0}, {"ios-tablet", "180", 180}}) {
         SCOPED_TRACE(std::string(c.profile) + " height_t " + c.heightT);
         FakePlatformOptions options;
         options.profile = *DeviceProfiles::byName(c.profile);
@@ -79,6 +79,12 @@ TEST_F(FixedSlideshowTest, PinnedUnderTheHeaderBarOnPhoneAndTablet)
         EXPECT_DOUBLE_EQ(s->gestureContainer->y(), s->fixedHeadersH);
         if (c.H > 0) {
             EXPECT_NEAR(f->bounds().height(), c.H, 1e-6);
+            // The tablet's stage width in units comes out a hair under its whole
+            // value: the second page must still start right at the stage's edge.
+            ASSERT_TRUE(f->strip() && f->strip()->contentContainer);
+            const NodePtr second = f->strip()->contentContainer->child("slide_1");
+            ASSERT_TRUE(second);
+            EXPECT_NEAR(second->boundsIn(nullptr).left(), app.stg->stageW, 1e-6);
         }
         EXPECT_GT(s->childIndex(s->headerBar.get()), s->childIndex(f.get())) << "the bar's shadow side stays on top";
         const NodePtr bkg = f->child("fullColorContainer");

@@ -16,10 +16,12 @@ namespace {
 constexpr double kPagerHeight = 16;
 constexpr double kSlideFadeSeconds = 0.5;
 
-// Whole non-negative units: fractions are cut.
+// Whole non-negative units: fractions are cut. A width worked out from the stage
+// (e.g. 1620 / (1620 / 700)) can fall a hair short of its whole value, which
+// must not cost it a unit.
 double whole(double v)
 {
-    return std::isfinite(v) && v > 0 ? std::trunc(v) : 0;
+    return std::isfinite(v) && v > 0 ? std::trunc(v + 1e-6) : 0;
 }
 
 } // namespace
@@ -64,7 +66,7 @@ NodePtr SlideStrip::emptyBox(double w, double h, double x, double y)
     box->graphics().beginFill(Qt::black, 0);
     box->graphics().drawRect(0, 0, std::max(0.0, w), std::max(0.0, h));
     box->graphics().endFill();
-    box->setPosition(whole(x), whole(y));
+    box->setPosition(x, y);
     return box;
 }
 
@@ -90,7 +92,9 @@ void SlideStrip::makePager()
         y = s_.p;
     else if (s_.pager == SlideStripSettings::Pager::Bottom)
         y = s_.H - s_.p - kPagerHeight;
-    pagerContainer = emptyBox(s_.W - 2 * s_.p, kPagerHeight, s_.p, y);
+    // The pager's place is in whole units; the slides keep their exact places i x W,
+    // so that every page lines up with the viewport.
+    pagerContainer = emptyBox(s_.W - 2 * s_.p, kPagerHeight, whole(s_.p), whole(y));
     pagerContainer->setName(QStringLiteral("pagerContainer"));
     // The dots show the page; the slide under them takes the touch.
     pagerContainer->setMouseEnabled(false);

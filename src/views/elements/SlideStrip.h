@@ -84,8 +84,8 @@ public:
     NodePtr contentContainer;
     NodePtr pagerContainer;
 
-    // A transparent w x h box at (x, y), whole units; the holder of pictures, the tap
-    // areas and the containers.
+    // A transparent w x h box at (x, y); the holder of pictures, the tap areas and
+    // the containers.
     static NodePtr emptyBox(double w, double h, double x = 0, double y = 0);
 
 private:
