@@ -24,6 +24,7 @@
 #include "display/Templates.h"
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
+#include "views/itemlists/ItemlistViews.h"
 #include "views/MessagesViews.h"
 
 #include <QDebug>
@@ -93,6 +94,7 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerItemlistViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();

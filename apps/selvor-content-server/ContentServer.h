@@ -19,7 +19,9 @@ class QTcpSocket;
 // A small HTTP/1.1 server that answers the app's requests from a content folder:
 //   index.php (GET or POST) with appkey, option, view, task, id -> views/<file>.json,
 //     the most specific of "<view>.<task>.<id>", "<view>.<task>", "<view>.<id>", "<view>"
-//     (with a variant, each name is looked up in views/<variant>/ first)
+//     (with a variant, each name is looked up in views/<variant>/ first); an item list
+//     ("itemlist") answers the page that start and limit ask for, or with geoOn
+//     ("order,lat,lon") the whole list nearest first, each item with its distance
 //   any other path -> the file of that path in the folder (never under views/);
 //     a missing PNG or JPEG under images/ is generated as one solid colour taken
 //     from its path, 64x64 or the size a "-<W>x<H>" name suffix gives.

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Initialize;
+class Timeline;
 
 // The app's web view as the screen engine moves it: it lies above all screens, is
 // hidden past the right edge while screens move and shown over a web screen once
@@ -62,8 +63,10 @@ public:
     // Sends a content request by GET. The answer goes to `done` as a record when it is a
     // JSON object and the screen still exists; otherwise a debug message, and the page
     // preloader stays (its problem row lets the user close it).
+    // `failed` (when given) runs too when there is no usable answer, while the screen exists.
     using AnswerFn = std::function<void(const ScreenPtr& screen, const Record& answer)>;
-    void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done);
+    using FailFn = std::function<void(const ScreenPtr& screen)>;
+    void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done, FailFn failed = {});
 
     // --- bodies
     // "screen": the screen contents request (view, task, id); its elements go to
@@ -74,7 +77,17 @@ public:
     void getSingleItem(const ScreenPtr& screen);
     void renderItem(const ScreenPtr& screen);
     void getStaticItem(const ScreenPtr& screen);
-    void getItemlist(const ScreenPtr& screen);
+    // "itemlist": the list request for the items from `start` (paged lists), or for the
+    // whole list in distance order once; with the distance-ordered list already here, the
+    // next `itemlist_limit` of it are laid out without a request. `geoLoadedCount` is the
+    // number of distance-ordered items shown so far.
+    void getItemlist(const ScreenPtr& screen, int start = 0, const QString& view = QStringLiteral("itemlist"),
+                     int geoLoadedCount = 0);
+    FormVars itemlistVars(const ScreenContainer& screen, int start, const QString& view) const;
+    // Lays out one page of the list below what is there: the category header (first page;
+    // the rest waits for its "categoryLoaded"), the sub-category rows (first page), the
+    // item rows with in-row ads between them, and the load-more button while more exist.
+    void renderItemlistPage(const ScreenPtr& screen, int start = 0, int geoLoadedCount = 0);
     void getWebView(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
@@ -92,6 +105,10 @@ public:
 
 private:
     void removePreloader();
+    // The item-list page after its header (or without one).
+    void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
+    void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
+                     const std::shared_ptr<Timeline>& timeline);
 
     Initialize& app_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers after this is gone do nothing
