@@ -9,6 +9,7 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/DesktopWebView.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    DesktopWebView::prepareProcess();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvor"));
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
                      : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
+    po.stageSize = stage->size();
     po.locationFile = cli.value(QStringLiteral("location"));
     po.locationPermission = *permission;
     QString platformProblem;

@@ -11,6 +11,7 @@
 #include "display/Stage.h"
 
 #include <QDebug>
+#include <QPainter>
 
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {
@@ -62,6 +63,15 @@ bool AppRunner::start(QString* why)
     }
     if (!options_.screenshotDir.isEmpty()) {
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
+        // The web view lies above the stage: the pictures show it where it stands.
+        shots_->setOverlay([this](QPainter& painter) {
+            const WebView* web = app_->platform().webView.get();
+            if (!web || !web->visible())
+                return;
+            const QImage page = web->snapshot();
+            if (!page.isNull())
+                painter.drawImage(web->placement().topLeft(), page);
+        });
         renderer_ = std::make_unique<Renderer>();
         renderer_->setCacheFactory(BitmapRenderCache::factory());
         // The splash just before it fades out (this listener comes before the chain's).

@@ -4,6 +4,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
 #include "Startup/Permissions.h"
+#include "Startup/WebPages.h"
 
 #include <QUrl>
 
@@ -45,11 +46,7 @@ void Contents::requestBody(const ScreenPtr& screen)
             // the flyer id and a later visit builds the same address.
             const QString id = screen->targetViewId();
             screen->datas = screen->datas.copy();
-            screen->datas.set(QStringLiteral("targetViewId"),
-                              componentPath() + QStringLiteral("?option=") + AppConstants::QEL_CODENAME +
-                                  QStringLiteral("&view=flyer&id=") +
-                                  QString::fromLatin1(QUrl::toPercentEncoding(id)) +
-                                  QStringLiteral("&template=vennot"));
+            screen->datas.set(QStringLiteral("targetViewId"), WebPages::flyerPage(app_.config().DOMAIN_ROOT, id));
             getWebView(screen);
         } else {
             getSingleItem(screen);

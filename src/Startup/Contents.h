@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class AppWebView;
 class Initialize;
 class Timeline;
 
@@ -23,8 +25,9 @@ public:
     virtual void hide() = 0;
     // Visible at x (the x of the screen it shows over).
     virtual void showAt(double x) = 0;
-    // Loads the page again; `loaded` runs once, when that load completes.
-    virtual void reload(const QString& url, std::function<void()> loaded) = 0;
+    // Loads the screen's page (its wvUrl) again; `loaded` runs once, when that load
+    // completes while the screen is on top.
+    virtual void reload(const ScreenPtr& screen, std::function<void()> loaded) = 0;
     // The blank page, "<!DOCTYPE html><title></title>", that clears it.
     virtual void loadBlank() = 0;
 };
@@ -88,7 +91,13 @@ public:
     // the rest waits for its "categoryLoaded"), the sub-category rows (first page), the
     // item rows with in-row ads between them, and the load-more button while more exist.
     void renderItemlistPage(const ScreenPtr& screen, int start = 0, int geoLoadedCount = 0);
-    void getWebView(const ScreenPtr& screen);
+    // "webview" (and flyer item) screens: their page, or `backUrl` when given, in the
+    // web view (see AppWebView). Without a native web view the screen stays empty.
+    void getWebView(const ScreenPtr& screen, const QString& backUrl = {});
+    // The header bar's back button: when the page announced a back link, it loads in
+    // this screen (behind the page preloader when the screen uses it) and true comes
+    // back; false when there is none and the screen is to be left.
+    bool followBackLink(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
 
@@ -99,6 +108,8 @@ public:
 
     // The web view above all screens (null until it is built).
     std::shared_ptr<ScreenWebView> wv;
+    // The platform's web-view service has been initialised (once per run).
+    bool NativeWebviewInitialized = false;
 
     // The last answer parsed, whatever screen it belongs to.
     Record contentResponse;
@@ -109,7 +120,11 @@ private:
     void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
     void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
                      const std::shared_ptr<Timeline>& timeline);
+    void createWebView();
 
     Initialize& app_;
+    std::shared_ptr<AppWebView> webView_;                // the same object as wv
+    std::vector<std::weak_ptr<ScreenContainer>> waitingForWebView_; // until the service is initialised
+    bool webViewRequested_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers after this is gone do nothing
 };

@@ -101,7 +101,7 @@ void Router::exit(const ScreenPtr& screen)
     if (contents && contents->wv && !below->wvUrl.isEmpty()) {
         const std::weak_ptr<ScreenContainer> weak = below;
         const std::weak_ptr<ScreenWebView> wv = contents->wv;
-        contents->wv->reload(below->wvUrl, [weak, wv] {
+        contents->wv->reload(below, [weak, wv] {
             const auto s = weak.lock();
             const auto view = wv.lock();
             if (!s || !view)

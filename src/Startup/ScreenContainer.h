@@ -98,6 +98,14 @@ class Initialize;
 void traceScreen(const Initialize& app, const QString& change, const ScreenContainer& screen,
                  const QJsonObject& extra = {});
 
+// A header bar that keeps the back link a web page announced ("" for none): its back
+// button loads that link in the screen's web view instead of leaving the screen.
+class WebBackLink {
+public:
+    virtual ~WebBackLink() = default;
+    QString backLink;
+};
+
 // Views that belong to one screen (header bars, the fixed slideshow, body rows and
 // pages) take their screen through this before they are added; their creator calls
 // setScreenContainer. The screen is held weakly: a view never keeps its screen alive.

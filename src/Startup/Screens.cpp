@@ -652,7 +652,7 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
         const std::weak_ptr<ScreenContainer> weak = screen;
         const std::weak_ptr<ScreenWebView> wv = contents->wv;
         contents->wv->hide();
-        contents->wv->reload(screen->wvUrl, [weak, wv] {
+        contents->wv->reload(screen, [weak, wv] {
             const auto s = weak.lock();
             const auto view = wv.lock();
             if (s && view)

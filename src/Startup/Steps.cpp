@@ -2,6 +2,7 @@
 
 #include "Initialize.h"
 #include "Startup/AlertContents.h"
+#include "Startup/Contents.h"
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
 #include "Startup/Trace.h"
@@ -170,8 +171,15 @@ void wait(const Record& step, const StepsRunner::StepPtr& s)
             *calm = screens && screens->settled() ? *calm + 1 : 0;
             return *calm >= 2;
         });
+    } else if (step.str(QStringLiteral("until")) == QLatin1String("page")) {
+        // The web view showing a page over its screen.
+        waitUntil(s, timeout, QStringLiteral("a web page"), [&app] {
+            const Contents* contents = app.get<Contents>();
+            const Screens* screens = app.get<Screens>();
+            return contents && contents->wv && contents->wv->visible() && screens && screens->transitionsRunning() == 0;
+        });
     } else {
-        s->fail(QStringLiteral("\"wait\" needs \"ms\", \"event\", \"screen\" or \"until\": \"settled\""));
+        s->fail(QStringLiteral("\"wait\" needs \"ms\", \"event\", \"screen\" or \"until\": \"settled\" or \"page\""));
     }
 }
 
@@ -219,7 +227,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it)"),
          open},
         {QStringLiteral("wait"),
-         QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),
+         QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),
          wait},
         {QStringLiteral("screenshot"),
          QStringLiteral(R"({"step":"screenshot","name":"home"}  a PNG of the stage into --screenshot-dir)"), screenshot},

@@ -216,6 +216,13 @@ void Trace::line(const QString& kind, const QJsonObject& fields)
     sink_->write(l);
 }
 
+void Trace::webView(const QString& change, const QJsonObject& details)
+{
+    QJsonObject fields = details;
+    fields.insert(QStringLiteral("change"), change);
+    line(QStringLiteral("webview"), fields);
+}
+
 void Trace::location(double lat, double lon)
 {
     sink_->write({{QStringLiteral("kind"), QStringLiteral("location")},

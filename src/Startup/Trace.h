@@ -27,6 +27,7 @@ class Node;
 //        {"kind":"image","url":...}
 //        {"kind":"screen","change":"requested"|"cached"|"built"|"waiting"|"entering"|"entered"|
 //                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
+//        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)
 //        {"kind":"location","lat":...,"lon":...}
 class Trace {
 public:
@@ -50,6 +51,8 @@ public:
     // The screen engine reports here; `extra` adds fields to the line.
     void screen(const QString& change, const QString& name, const QString& targetView = {},
                 const QJsonObject& extra = {});
+    // The web view and its bridge report here.
+    void webView(const QString& change, const QJsonObject& details = {});
     // Each position the app receives (the one its requests send from then on).
     void location(double lat, double lon);
     // A line of another kind (the steps of a --steps run, say).

@@ -30,5 +30,6 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.push = Platform::install<StandInPush>(p.push, scheduler);
     f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
+    f.webView = Platform::install<FakeWebView>(p.webView, scheduler, f.urls);
     return f;
 }

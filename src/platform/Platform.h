@@ -15,6 +15,7 @@
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
 #include "platform/UrlOpener.h"
+#include "platform/WebView.h"
 
 #include <memory>
 
@@ -39,8 +40,11 @@ struct Platform {
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
     std::unique_ptr<Analytics> analytics;
+    // The native web view; a platform without one leaves it empty (after urls: it
+    // may hand new-window links to the opener).
+    std::unique_ptr<WebView> webView;
 
-    // True when every member is set.
+    // True when every member is set (the web view may be missing).
     bool complete() const;
 
     // Makes a T in one of the slots above and returns it typed (for the builders'
@@ -79,6 +83,7 @@ struct FakePlatform {
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    FakeWebView* webView = nullptr;
 };
 
 struct FakePlatformOptions {

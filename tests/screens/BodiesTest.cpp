@@ -82,7 +82,7 @@ TEST_F(BodiesTest, TargetsWithoutABodyYetEnterEmptyAndTheirPreloaderGoes)
         const char* systemCall;
     };
     for (const Case& c : std::vector<Case>{{"itemlist", ""}, {"item", ""}, {"notification", ""}, {"zoom", ""},
-                                           {"webview", ""}, {"system", "favorites"}, {"system", "barcode"},
+                                           {"system", "favorites"}, {"system", "barcode"},
                                            {"somethingelse", ""}}) {
         SCOPED_TRACE(std::string(c.view) + " " + c.systemCall);
         ScreenArguments args = ScreenApp::target(QString("Vista ") + c.view, c.view, "5");

@@ -15,6 +15,8 @@ struct WebViewSeamTest : ::testing::Test {
     ScreenPtr web;
     void SetUp() override
     {
+        // The seam alone: without the platform's view the app makes no web view of its own.
+        t.app->platform().webView.reset();
         t.contents->wv = wv;
         t.answerScreen("home");
         t.answerScreen("20");

@@ -29,9 +29,9 @@ public:
         x = at;
         log << QStringLiteral("show %1").arg(at);
     }
-    void reload(const QString& url, std::function<void()> loaded) override
+    void reload(const ScreenPtr& screen, std::function<void()> loaded) override
     {
-        log << QStringLiteral("reload ") + url;
+        log << QStringLiteral("reload ") + (screen ? screen->wvUrl : QString());
         pendingLoads.push_back(std::move(loaded));
     }
     void loadBlank() override { log << QStringLiteral("blank"); }

@@ -6,6 +6,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopSounds.h"
+#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/StageWindow.h"
 
 #include <QDir>
 #include <QWidget>
@@ -22,6 +24,8 @@ void DesktopPlatform::attachWindow(QWidget* window)
         toasts->setHost(window);
     if (alerts)
         alerts->setHost(window);
+    if (webView)
+        webView->attach(qobject_cast<StageWindow*>(window));
 }
 
 DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QString* why)
@@ -41,7 +45,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     Platform::install<ProfileDeviceInfo>(p.device, options.profile, DeviceIds::forDataFolder(options.dataDir));
     d.appState = Platform::install<QtAppState>(p.appState);
     Platform::install<SystemReachability>(p.reachability, options.server);
-    Platform::install<SystemUrlOpener>(p.urls);
+    UrlOpener* urls = Platform::install<SystemUrlOpener>(p.urls);
     d.toasts = Platform::install<DesktopToasts>(p.toasts);
     d.alerts = Platform::install<DesktopAlerts>(p.alerts);
     Platform::install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);
@@ -68,5 +72,12 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
     });
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
+    if (options.webView) {
+        DesktopWebViewOptions wo;
+        wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;
+        wo.density = options.profile.density;
+        wo.storageDir = data.filePath(QStringLiteral("webview"));
+        d.webView = Platform::install<DesktopWebView>(p.webView, urls, wo);
+    }
     return d;
 }

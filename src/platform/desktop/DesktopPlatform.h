@@ -9,6 +9,7 @@ class QWidget;
 class DesktopToasts;
 class DesktopAlerts;
 class DesktopSounds;
+class DesktopWebView;
 
 struct DesktopPlatformOptions {
     QString dataDir;                 // settings, device id, caches
@@ -18,6 +19,8 @@ struct DesktopPlatformOptions {
     QString packageRoot;             // folder of "app:/" files besides the resources
     QString locationFile;            // an NMEA recording replayed as the position; empty: the system's source
     LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
+    QSize stageSize;                 // stage pixels, for the web view's own host when headless
+    bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.
@@ -32,9 +35,11 @@ struct DesktopPlatform {
     StandInTracking* tracking = nullptr;
     StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    DesktopWebView* webView = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
-    // state events, and toasts and alerts are drawn over it.
+    // state events, toasts and alerts are drawn over it, and the web view lies in
+    // its native-view layer.
     void attachWindow(QWidget* window);
 };
 

@@ -1,6 +1,7 @@
 #include "views/headerbars/HeaderBarStandIn.h"
 
 #include "Initialize.h"
+#include "Startup/Contents.h"
 #include "Startup/Dev.h"
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
@@ -97,6 +98,8 @@ void HeaderBarStandIn::layOut()
     const std::weak_ptr<Node> self = weak_from_this();
     back->addListener(PointerEvents::Click, [this, self](Event&) {
         if (self.expired())
+            return;
+        if (Contents* contents = app_.get<Contents>(); contents && contents->followBackLink(screenContainer()))
             return;
         if (Screens* screens = app_.get<Screens>())
             screens->screenExit(screenContainer());

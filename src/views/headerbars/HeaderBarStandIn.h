@@ -10,8 +10,9 @@ class Initialize;
 // When first shown it spans Stg.baseW, grows its background by the display cut-out,
 // tints it with the preset's headerbar_background_color, shows the screen title (a
 // title and a subtitle joined by "||") in headerbar_title_color and, except on the
-// main bars ("main..."), a back button ("backBtn") whose click leaves the screen.
-class HeaderBarStandIn : public Node, public ScreenBound {
+// main bars ("main..."), a back button ("backBtn") whose click follows the web page's
+// back link when it announced one, else leaves the screen.
+class HeaderBarStandIn : public Node, public ScreenBound, public WebBackLink {
 public:
     HeaderBarStandIn(Initialize& app, QString type);
     // The bar with its template's children; nullptr without a view factory.
