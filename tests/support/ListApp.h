@@ -3,6 +3,7 @@
 #include "support/ScreenApp.h"
 
 #include "Startup/Contents.h"
+#include "Startup/Effects.h"
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "views/itemlists/CategoryRow.h"
@@ -10,6 +11,7 @@
 #include "views/itemlists/ItemListRow.h"
 #include "views/itemlists/ItemlistViews.h"
 #include "views/itemlists/ListIcons.h"
+#include "views/itemlists/ListStyle.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -53,6 +55,8 @@ struct ListApp : ScreenApp {
     explicit ListApp(const FakePlatformOptions& options = {}) : ScreenApp(options)
     {
         registerItemlistViews(*factory, *app);
+        if (!app->get<Effects>())
+            app->create<Effects>();
         auto& templates = app->need<TemplateRegistry>();
         if (!templates.contains(QStringLiteral("ctaButton"))) {
             QStringList errors;
