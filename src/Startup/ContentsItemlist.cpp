@@ -15,6 +15,7 @@
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
 #include "display/InputEvents.h"
+#include "display/Stage.h"
 #include "display/TextField.h"
 #include "display/ViewFactory.h"
 #include "runtime/Tween.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -82,6 +84,71 @@ void animateIn(Initialize& app, const std::shared_ptr<Timeline>& timeline, const
     TweenVars vars;
     vars.to = {{QStringLiteral("alpha"), 1.0}, {QStringLiteral("y"), y}};
     timeline->append(row, seconds, vars);
+}
+
+// The part of the content area a screen shows now, in the area's own units, and as
+// much again below it: rows down to there are shown at once, the rest when the list
+// scrolls near them.
+double sightLimit(const ContentContainer& content)
+{
+    const Stage* stage = content.stage();
+    if (!stage)
+        return std::numeric_limits<double>::infinity();
+    const double top = content.globalToLocal(QPointF(0, 0)).y();
+    const double bottom = content.globalToLocal(QPointF(0, stage->stageHeight())).y();
+    return bottom + (bottom - top);
+}
+
+// Rows placed below the sight wait hidden; hidden rows keep their place and size.
+void waitOutOfSight(ScreenContainer& screen, const std::vector<NodePtr>& rows)
+{
+    const double limit = sightLimit(*screen.contentContainer);
+    for (const NodePtr& row : rows)
+        if (!screen.rowsOutOfSight.empty() || row->y() > limit) {
+            row->setVisible(false);
+            screen.rowsOutOfSight.push_back(row);
+        }
+}
+
+void revealInSight(ScreenContainer& screen)
+{
+    if (!screen.contentContainer)
+        return;
+    const double limit = sightLimit(*screen.contentContainer);
+    while (!screen.rowsOutOfSight.empty()) {
+        const NodePtr row = screen.rowsOutOfSight.front().lock();
+        if (row && row->parent() && row->y() > limit)
+            break;
+        screen.rowsOutOfSight.pop_front();
+        if (row)
+            row->setVisible(true);
+    }
+}
+
+// Shows waiting rows as the screen's scroller moves (the scroller comes with the
+// first page that needs one).
+void watchScroller(const ScreenPtr& screen, const std::shared_ptr<int>& alive)
+{
+    if (screen->rowsWatchScroller)
+        return;
+    screen->rowsWatchScroller = true;
+    const std::weak_ptr<ScreenContainer> weak = screen;
+    const auto attach = [weak, alive] {
+        const ScreenPtr s = weak.lock();
+        if (!s || !s->scroller)
+            return;
+        s->scroller->addListener(
+            QStringLiteral("ScrollPositionChange"),
+            [weak](Event&) {
+                if (const ScreenPtr target = weak.lock())
+                    revealInSight(*target);
+            },
+            alive);
+    };
+    if (screen->scroller)
+        attach();
+    else
+        screen->once(Screens::ScrollerCreated, [attach](Event&) { attach(); }, alive);
 }
 
 QJsonArray listOf(const Record& answer, const QString& key)
@@ -321,6 +388,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
     ViewFactory* factory = app_.get<ViewFactory>();
     const std::shared_ptr<Timeline> timeline = app_.tweens().timeline();
     const bool tablet = app_.get<Dev>() && app_.get<Dev>()->isTablet();
+    std::vector<NodePtr> placed; // this page's rows, top to bottom
 
     // Sub-category rows: first page, one category.
     if (start == 0 && screen->categories.size() == 1 && !screen->children.isEmpty() &&
@@ -343,6 +411,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
             row->setPosition(0, content.nextY);
             content.addChild(row);
             content.nextY += row->height();
+            placed.push_back(row);
             if (animated)
                 animateIn(app_, timeline, row);
         }
@@ -399,6 +468,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                                 }
                                 view->setPosition(0, content.nextY);
                                 content.addChild(view);
+                                placed.push_back(view);
                                 if (animated)
                                     animateIn(app_, timeline, view);
                             }
@@ -425,6 +495,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                     view->setPosition(0, content.nextY);
                     content.addChild(view);
                     content.nextY += view->height();
+                    placed.push_back(view);
                     if (animated)
                         animateIn(app_, timeline, view);
                 }
@@ -439,11 +510,14 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
             const bool more = content.itemCount > start &&
                               (screen->geoRequest ? geoLoadedCount < available : available >= limit);
             if (more)
-                addLoadMore(screen, start, geoLoadedCount, marker, animated ? timeline : nullptr);
+                if (const NodePtr button = addLoadMore(screen, start, geoLoadedCount, marker, animated ? timeline : nullptr))
+                    placed.push_back(button);
         }
     }
     if (!marker->parent())
         putMarker(content, marker, content.nextY);
+    waitOutOfSight(*screen, placed);
+    watchScroller(screen, alive_);
     timeline->play();
 
     if (screen->scroller)
@@ -452,18 +526,18 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
         screen->dispatch(Screens::CreateScroller);
 }
 
-void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
-                           const std::shared_ptr<Timeline>& timeline)
+NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
+                              const std::shared_ptr<Timeline>& timeline)
 {
     ViewFactory* factory = app_.get<ViewFactory>();
     ContentContainer& content = *screen->contentContainer;
     if (!factory || !factory->knows(kLoadMoreClass)) {
         app_.debug(kApplication, QStringLiteral("List %1: no \"%2\" to load more with").arg(screen->name(), kLoadMoreClass));
-        return;
+        return nullptr;
     }
     const NodePtr button = factory->create(kLoadMoreClass);
     if (!button)
-        return;
+        return nullptr;
     const Record& p = screen->presets;
     const double W = baseWidth(app_);
     const double pp = indent(app_);
@@ -507,4 +581,5 @@ void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCoun
             getItemlist(s, start, QStringLiteral("itemlist"), geoLoadedCount);
         },
         alive_);
+    return button;
 }

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 class PageScroller;
@@ -81,6 +82,10 @@ public:
     Record itemContents;
     QJsonArray categories, children, inrowads, items;
     int nextInrow = 0;
+    // Item-list rows placed but kept hidden until the list scrolls near them, so that
+    // each lays itself out only then (top to bottom).
+    std::deque<std::weak_ptr<Node>> rowsOutOfSight;
+    bool rowsWatchScroller = false;
     QJsonArray notifications;
 
     QString targetView() const { return datas.str(QStringLiteral("targetView")); }

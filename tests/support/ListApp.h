@@ -187,13 +187,17 @@ struct ListApp : ScreenApp {
         stage->touchEnd(1, p, clock.nowMs());
     }
     // Brings a view into the stage's sight (the stand-in scroller does not move):
-    // the content area is shifted so the view stands at the top of the screen.
+    // the content area is shifted so the view stands at the top of the screen, and the
+    // scroller says so, as a scroller that moved would.
     void bringIntoView(const NodePtr& node)
     {
         const auto c = content();
-        if (!c || !node)
+        const ScreenPtr s = screens->current();
+        if (!c || !node || !s)
             return;
         c->setY(-node->y() * c->scaleY());
+        if (s->scroller)
+            s->scroller->dispatch(QStringLiteral("ScrollPositionChange"));
         stage->prepareFrame();
     }
     std::vector<HttpRequest> listRequests() const { return fakes.http->requestsToView(QStringLiteral("itemlist")); }
