@@ -8,7 +8,7 @@ namespace {
 
 constexpr double p = 10;
 constexpr double kChildH = 72;
-constexpr double kChevronW = 24;
+constexpr double kChevronW = 28;
 constexpr double kCatPicture = 84; // the header's picture box
 
 // A header bar with the parts the category header uses: the title texts and a sub

@@ -59,10 +59,10 @@ TEST(ItemRow, LayoutAtPhoneAndTabletWidth)
     const std::vector<Case> cases = {
         {"every flag", "{}",
          R"({"featured": "1", "attachments": [{"link": "a.pdf"}], "video": "v.mp4", "gallery": ["g.png"]})", true,
-         "images/i/100.png", {{"featuredIcon", 24}, {"attachmentsIcon", 24}, {"videoIcon", 48}, {"galleryIcon", 72}}, 48},
+         "images/i/100.png", {{"featuredIcon", 28}, {"attachmentsIcon", 28}, {"videoIcon", 56}, {"galleryIcon", 84}}, 52},
         {"no flags", "{}", "{}", true, "images/i/100.png", {}, 24},
         {"related record: attachments not a list, an empty video still counts", "{}",
-         R"({"attachments": {}, "video": ""})", true, "images/i/100.png", {{"videoIcon", 24}}, 24},
+         R"({"attachments": {}, "video": ""})", true, "images/i/100.png", {{"videoIcon", 28}}, 24},
         {"icons off", R"({"itemlist_items_show_icons": "0"})", R"({"featured": "1", "gallery": ["g.png"]})", true,
          "images/i/100.png", {}, 24},
         {"no picture, no default", R"({"itemlist_use_default_image": "0"})", R"({"image": ""})", false, "", {}, 24},

@@ -182,4 +182,36 @@ TEST(ItemlistPage, AdEligibility)
     EXPECT_EQ(ItemlistPage::adHeight(heights, true), 0) << "no fallback between the two heights";
 }
 
+TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
+{
+    ListApp t;
+    t.params(R"({"itemlist_limit": "50"})");
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 40), ListApp::items(40)));
+    t.openList("12");
+    ASSERT_EQ(t.itemRows(), 40);
+    const auto laidOut = [&t] {
+        int n = 0;
+        for (int i = 0; i < 40; ++i)
+            n += t.rowAs<ItemListRow>(QStringLiteral("item-%1").arg(i))->laidOut();
+        return n;
+    };
+    // Two screens' worth (2340 px of 2.7 px units, twice) of 110-unit rows after the header.
+    const int first = laidOut();
+    EXPECT_GT(first, 10);
+    EXPECT_LT(first, 20);
+    const auto last = t.rowAs<ItemListRow>("item-39");
+    EXPECT_FALSE(last->visible());
+    EXPECT_GE(t.content()->height(), last->y() + last->height()) << "waiting rows keep their place";
+
+    t.bringIntoView(t.row("item-25"));
+    t.settle(100);
+    EXPECT_GT(laidOut(), first);
+    EXPECT_TRUE(t.row("item-30")->visible());
+    EXPECT_TRUE(t.rowAs<ItemListRow>("item-30")->laidOut());
+    t.bringIntoView(last);
+    t.settle(100);
+    EXPECT_EQ(laidOut(), 40);
+    EXPECT_TRUE(t.screens->current()->rowsOutOfSight.empty());
+}
+
 } // namespace
