@@ -233,9 +233,10 @@ void Initialize::startApp()
 
 void Initialize::onUserChecked()
 {
-    // The user check came before the push service could take tags: the groups go now
-    // (kept until the service is registered).
+    // The user check came before the push service existed: the groups go now, once
+    // (kept until the service can take tags).
     auto& notifications = create<AppNotifications>();
+    notifications.init();
     if (const Defaults* defaults = get<Defaults>(); defaults && !defaults->usergroups.isEmpty())
         notifications.sendTag(QStringLiteral("usergroups"), defaults->usergroups);
     if (Stage* stage = get<Stage>())

@@ -450,7 +450,9 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
         return {404, json, jsonError(QStringLiteral("unknown component")), {}};
     const QString view = request.var(QStringLiteral("view"));
     const QString task = request.var(QStringLiteral("task"));
-    const QString id = request.var(QStringLiteral("id"));
+    // The barcode lookup names its code instead of an id.
+    const QString id = request.var(QStringLiteral("id")).isEmpty() ? request.var(QStringLiteral("code"))
+                                                                    : request.var(QStringLiteral("id"));
     if (!validName(view) || (!task.isEmpty() && !validName(task)))
         return {400, json, jsonError(QStringLiteral("bad view or task")), {}};
 

@@ -66,6 +66,17 @@ int main(int argc, char** argv)
                                   "needs the position does (screen) or as the settings row's location switch "
                                   "does (settings: a refusal shows the location alert)."),
                    QStringLiteral("screen|settings")});
+    cli.addOption({QStringLiteral("scan-image"),
+                   QStringLiteral("The scanner reads this image instead of the camera; a scan starts once the main "
+                                  "screen is in and no alert is up."),
+                   QStringLiteral("FILE")});
+    cli.addOption({QStringLiteral("push"),
+                   QStringLiteral("A push notification with this JSON payload arrives once the main screen is in and "
+                                  "no alert is up."),
+                   QStringLiteral("FILE.json")});
+    cli.addOption({QStringLiteral("push-tap"),
+                   QStringLiteral("The app starts from a tapped push notification with this JSON payload."),
+                   QStringLiteral("FILE.json")});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -106,6 +117,9 @@ int main(int argc, char** argv)
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    run.scanImage = cli.value(QStringLiteral("scan-image"));
+    run.pushFile = cli.value(QStringLiteral("push"));
+    run.pushTapFile = cli.value(QStringLiteral("push-tap"));
     run.stepsPath = cli.value(QStringLiteral("steps"));
     QString why;
     const auto config = AppRunner::configFor(run, &why);
@@ -132,10 +146,15 @@ int main(int argc, char** argv)
     po.stageSize = stage->size();
     po.locationFile = cli.value(QStringLiteral("location"));
     po.locationPermission = *permission;
+    po.scanImage = run.scanImage;
     QString platformProblem;
     DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &platformProblem);
     if (!platformProblem.isEmpty())
         err << "selvor: --location " << platformProblem << " (no position)\n";
+    if (!desktop.scanImageProblem.isEmpty()) {
+        err << "selvor: --scan-image " << desktop.scanImageProblem << "\n";
+        return 2;
+    }
     QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;
     if (!headless) {

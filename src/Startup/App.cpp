@@ -350,8 +350,8 @@ void App::onAppForeground()
         geo->startLocationUpdates();
     app_.debug(kChannel, QStringLiteral("Geolocation service reactivated"));
     AppNotifications* notifications = app_.get<AppNotifications>();
-    if (notifications && notifications->notificationPending && !notifications->notificationDatas.isEmpty())
-        notifications->showNotificationPopup();
+    if (notifications && notifications->notificationPending && notifications->notificationDatas)
+        notifications->showNotificationPopup(notifications->notificationDatas);
 }
 
 void App::onAppBackground()

@@ -2,6 +2,8 @@
 
 #include "Initialize.h"
 #include "Startup/Geo.h"
+#include "Startup/Messages.h"
+#include "Startup/Scan.h"
 #include "Startup/Screens.h"
 #include "Startup/Steps.h"
 #include "Startup/Trace.h"
@@ -11,6 +13,7 @@
 #include "display/Stage.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QPainter>
 
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
@@ -50,8 +53,33 @@ AppRunner::~AppRunner()
     app_.reset();
 }
 
+bool AppRunner::readPayload(const QString& path, QByteArray* payload, QString* why) const
+{
+    QFile f(path);
+    // A payload is a small JSON text; a large file is not one.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 256 * 1024) {
+        if (why)
+            *why = path + QStringLiteral(": ") + (f.isOpen() ? QStringLiteral("too large") : f.errorString());
+        return false;
+    }
+    *payload = f.readAll();
+    return true;
+}
+
 bool AppRunner::start(QString* why)
 {
+    StandInPush* push = dynamic_cast<StandInPush*>(app_->platform().push.get());
+    if (!options_.pushFile.isEmpty() && !readPayload(options_.pushFile, &pushPayload_, why))
+        return false;
+    if (!options_.pushTapFile.isEmpty()) {
+        QByteArray tapped;
+        if (!readPayload(options_.pushTapFile, &tapped, why))
+            return false;
+        // The tap brings the app to the front; the push arrives once the device is
+        // registered, before or after the home screen is in.
+        if (push)
+            push->inject(tapped, QStringLiteral("foreground"), true);
+    }
     if (!options_.tracePath.isEmpty()) {
         Trace& trace = app_->create<Trace>();
         if (!trace.open(options_.tracePath, why)) {
@@ -99,28 +127,74 @@ bool AppRunner::start(QString* why)
     if (steps_)
         steps_->start();
     app_->start();
-    // Without a script, each screen once it has entered and its body has come.
-    if (shots_ && !steps_)
-        if (Screens* screens = app_->get<Screens>())
-            screens->addListener(
-                Screens::ScreenEntered,
-                [this](Event& e) { shootWhenSettled(e.field(QStringLiteral("isMain")).toBool() ? QStringLiteral("main")
-                                                                                              : QStringLiteral("screen")); },
-                alive_);
+    if (Screens* screens = app_->get<Screens>())
+        screens->addListener(Screens::ScreenEntered, [this](Event& e) { onScreenEntered(e); }, alive_);
     return true;
 }
 
-void AppRunner::shootWhenSettled(const QString& label, int tries)
+// Without a script, each screen once it has entered and its body has come: "main",
+// or the screen's target view ("screen", "notification", "alert", ...).
+void AppRunner::onScreenEntered(const Event& e)
+{
+    const bool isMain = e.field(QStringLiteral("isMain")).toBool();
+    if (isMain && !mainEntered_) {
+        mainEntered_ = true;
+        whenSettled([this] { startRequested(); });
+    }
+    if (!shots_ || steps_)
+        return;
+    const QString view = e.field(QStringLiteral("targetView")).toString();
+    const QString label = isMain ? QStringLiteral("main") : view.isEmpty() ? QStringLiteral("screen") : view;
+    whenSettled([this, label] { screenshot(label); });
+}
+
+// What the command line asked for, once the main screen is in and no alert is up (an
+// alert up drops the alerts of a scan): the push that arrives, the scan of an image.
+// With an alert up, this waits for the next screen that leaves.
+void AppRunner::startRequested()
+{
+    if (requestedStarted_ || (pushPayload_.isEmpty() && options_.scanImage.isEmpty()))
+        return;
+    if (const Messages* messages = app_->get<Messages>(); messages && messages->alertActive) {
+        if (Screens* screens = app_->get<Screens>(); screens && !waitingForAlert_) {
+            waitingForAlert_ = true;
+            screens->once(
+                Screens::ScreenLeft,
+                [this](Event&) {
+                    waitingForAlert_ = false;
+                    whenSettled([this] { startRequested(); });
+                },
+                alive_);
+        }
+        return;
+    }
+    requestedStarted_ = true;
+    if (!pushPayload_.isEmpty())
+        if (auto* push = dynamic_cast<StandInPush*>(app_->platform().push.get()))
+            push->inject(pushPayload_, QStringLiteral("foreground"), false);
+    if (options_.scanImage.isEmpty())
+        return;
+    if (Scan* scan = app_->get<Scan>())
+        scan->startScan();
+    // The scanner's view with its first picture (it is no screen of the engine).
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(100, [this, alive] {
+        if (!alive.expired() && app_->platform().scanner && app_->platform().scanner->scanning())
+            screenshot(QStringLiteral("scanner"));
+    });
+}
+
+void AppRunner::whenSettled(std::function<void()> then, int tries)
 {
     const std::weak_ptr<int> alive = alive_;
-    scheduler_.callLater(50, [this, alive, label, tries] {
+    scheduler_.callLater(50, [this, alive, then = std::move(then), tries]() mutable {
         if (alive.expired())
             return;
         const Screens* screens = app_->get<Screens>();
         if (screens && !screens->settled() && tries < 60)
-            shootWhenSettled(label, tries + 1);
+            whenSettled(std::move(then), tries + 1);
         else
-            screenshot(label);
+            then();
     });
 }
 

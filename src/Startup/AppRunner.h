@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class Event;
 class Initialize;
 class Renderer;
 class Scheduler;
@@ -27,6 +28,9 @@ struct RunOptions {
     // --check-location: once the main screen is in, check the location permission
     // with this context ("" as a screen does, "settings" as the settings row does).
     std::optional<QString> checkLocation;
+    QString scanImage;     // --scan-image: a scan of this image starts once the main screen is in
+    QString pushFile;      // --push: this payload arrives once the main screen is in
+    QString pushTapFile;   // --push-tap: this payload was tapped (the app starts from it)
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -58,9 +62,14 @@ public:
 
 private:
     void watchExitEvent();
+    void startRequested();
+    bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
     void watchLocationCheck();
     bool screenshot(const QString& label);
-    void shootWhenSettled(const QString& label, int tries = 0);
+    void onScreenEntered(const Event& e);
+    // `then` once the screens have stopped moving and their bodies have come (or after
+    // three seconds of waiting).
+    void whenSettled(std::function<void()> then, int tries = 0);
     void exitSoon(int code);
 
     Scheduler& scheduler_;
@@ -71,6 +80,10 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;
+    bool mainEntered_ = false; // the first main screen has entered
+    bool requestedStarted_ = false;
+    bool waitingForAlert_ = false;
+    QByteArray pushPayload_;
     int exitCode_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -94,7 +94,12 @@ ScreenTransition ScreenTransition::make(const QString& transitionIn, const QStri
 
 // ------------------------------------------------------------------ Screens
 
-Screens::Screens(Initialize& app) : app_(app), scrollerFactory_(clippedScrollerFactory()) {}
+Screens::Screens(Initialize& app)
+    : app_(app), scrollerFactory_(kineticScrollerFactory(app.scheduler(), barStyle_, [&app](const QString& m) {
+          app.debug(kApplication, m);
+      }))
+{
+}
 
 Screens::~Screens()
 {
@@ -138,7 +143,10 @@ bool Screens::settled() const
     const Messages* messages = app_.get<Messages>();
     const NodePtr preloader = messages ? messages->preloaderMc : nullptr;
     const bool preloaderInSight = preloader && preloader->onStage() && preloader->visible() && preloader->x() > -1;
-    return mainLoaded && moving_ == 0 && !preloaderInSight;
+    // A page still gliding or springing back has not come to rest either.
+    const ScreenPtr top = current();
+    const bool scrolling = top && top->scroller && top->scroller->running();
+    return mainLoaded && moving_ == 0 && !preloaderInSight && !scrolling;
 }
 
 void Screens::cancelPending()
@@ -659,9 +667,9 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
                 view->showAt(s->x());
         });
     }
-    if (screen->actionVar == QLatin1String("isPush"))
+    if (screen->actionVar == AppNotifications::PushMarker)
         if (AppNotifications* notifications = app_.get<AppNotifications>())
-            notifications->notificationPending = false;
+            notifications->pushScreenEntered();
     if (Router* router = app_.get<Router>())
         router->updateNavArray(screen, QStringLiteral("enter"));
     traceScreen(app_, QStringLiteral("entered"), *screen,
@@ -669,6 +677,7 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
                  {QStringLiteral("cached"), screen->isCached}});
     dispatch(ScreenEntered, {{QStringLiteral("name"), screen->name()},
                              {QStringLiteral("title"), screen->datas.str(QStringLiteral("name"))},
+                             {QStringLiteral("targetView"), screen->targetView()},
                              {QStringLiteral("isMain"), screen->isMain}});
     if (alive.expired())
         return;
@@ -689,8 +698,8 @@ void Screens::mainEntryDuties(const ScreenContainer& screen)
         if (App* application = app_.get<App>())
             application->checkNativeKeypressHandler();
     if (AppNotifications* notifications = app_.get<AppNotifications>();
-        notifications && notifications->notificationPending && !notifications->notificationDatas.isEmpty())
-        notifications->showNotificationPopup();
+        notifications && notifications->notificationPending && notifications->notificationDatas)
+        notifications->showNotificationPopup(notifications->notificationDatas);
     updateNoConnContents();
     const Defaults* defaults = app_.get<Defaults>();
     // A first-launch or update tutorial needs a category: "0" or none opens nothing.
@@ -767,11 +776,9 @@ void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 gene
             screen->setX((stg ? stg->stageW : 0) + edge());
         }
     }
-    if (screen->actionVar == QLatin1String("isPush"))
-        if (AppNotifications* notifications = app_.get<AppNotifications>()) {
-            notifications->notificationPending = true;
-            notifications->notificationDatas = Record();
-        }
+    if (screen->actionVar == AppNotifications::PushMarker)
+        if (AppNotifications* notifications = app_.get<AppNotifications>())
+            notifications->pushScreenLeft();
     if (removeScreen)
         screen->removeFromParent();
     screen->setVisible(false);
@@ -840,7 +847,7 @@ void Screens::getScreenSimple(const QString& targetView, const QString& targetVi
 
 // ------------------------------------------------------------------ scrollers
 
-std::shared_ptr<PageScroller> Screens::makeScroller(const ScrollerSetup& setup)
+std::shared_ptr<ScrollController> Screens::makeScroller(const ScrollerSetup& setup)
 {
     return scrollerFactory_ ? scrollerFactory_(setup) : nullptr;
 }
@@ -863,12 +870,14 @@ void Screens::createHScroller(const ScreenPtr& screen)
 void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger)
 {
     const Stg* stg = app_.get<Stg>();
-    if (!larger || !screen->gestureContainer || !stg)
-        return; // content that fits gets no scroller
+    // A screen that has a scroller measures its content again (its content reads as
+    // the scroller's window now, so its size says nothing), and settles animated.
     if (screen->scroller) {
-        screen->scroller->setContentRect(std::nullopt, false);
+        screen->scroller->setContentRect(std::nullopt, true);
         return;
     }
+    if (!larger || !screen->gestureContainer || !stg)
+        return; // content that fits gets no scroller
     ScrollerSetup setup;
     setup.kind = kind;
     setup.content = screen->contentContainer;
@@ -876,24 +885,19 @@ void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind ki
     setup.viewport = QRectF(0, 0, stg->stageW, stg->stageH - screen->fixedHeadersH);
     setup.scaleRatio = screen->contentContainer->scaleX() / screen->gestureContainer->scaleX();
     if (kind == ScrollerSetup::Kind::Vertical) {
-        ScrollBarStyle bars;
         const Record& p = screen->presets;
-        const auto number = [this](const char* key, double fallback) {
-            return Loose::real(QJsonValue(param(app_, QLatin1String(key))), fallback);
-        };
-        bars.color = p.colour(QStringLiteral("scrollbar_color"), bars.color);
-        bars.alpha = p.num(QStringLiteral("scrollbar_opacity"), bars.alpha);
-        bars.thickness = number("scrollbar_thickness", bars.thickness);
-        bars.cornerRadius = number("scrollbar_corner_radius", bars.cornerRadius);
-        bars.sideMargin = number("scrollbar_side_margin", bars.sideMargin);
-        setup.bars = bars;
+        const auto number = [this](const char* key) { return QJsonValue(param(app_, QLatin1String(key))); };
+        setup.bars = ScrollBarStyle::fromConfig(number("scrollbar_thickness"), number("scrollbar_corner_radius"),
+                                                number("scrollbar_side_margin"), p.value(QStringLiteral("scrollbar_color")),
+                                                p.value(QStringLiteral("scrollbar_opacity")),
+                                                [this](const QString& m) { app_.debug(kApplication, m); });
     }
     screen->scroller = makeScroller(setup);
     if (screen->scroller)
         screen->dispatch(ScrollerCreated);
 }
 
-std::shared_ptr<PageScroller> Screens::createHSlideScroller(const NodePtr& view, double scW, double scH)
+std::shared_ptr<ScrollController> Screens::createHSlideScroller(const NodePtr& view, double scW, double scH)
 {
     if (!view)
         return nullptr;

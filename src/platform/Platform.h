@@ -11,6 +11,7 @@
 #include "platform/Location.h"
 #include "platform/Push.h"
 #include "platform/Reachability.h"
+#include "platform/Scanner.h"
 #include "platform/ShareSheet.h"
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
@@ -39,6 +40,7 @@ struct Platform {
     std::unique_ptr<PositionSource> location;
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
+    std::unique_ptr<Scanner> scanner;
     std::unique_ptr<Analytics> analytics;
     // The native web view; a platform without one leaves it empty (after urls: it
     // may hand new-window links to the opener).
@@ -82,6 +84,7 @@ struct FakePlatform {
     FakePositionSource* location = nullptr;
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
+    FakeScanner* scanner = nullptr;
     RecordingAnalytics* analytics = nullptr;
     FakeWebView* webView = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,56 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
     };
     EXPECT_GE(timeOf("On_Messages_Init_completed") - timeOf("Firebase_init_completed"), 2000)
         << "the splash fades out over two seconds";
+}
+
+// A tapped push and a scanned barcode, fed from the command line: the push opens its
+// notification screen over the consent question as the home screen comes in; the scan
+// waits until no alert is up, then its lookup goes out with the code and its symbology
+// and its notice shows as an alert.
+TEST(ChainRunTest, ATappedPushAndAScannedImageOpenTheirScreens)
+{
+    ContentServerProcess server;
+    ASSERT_TRUE(server.start()) << "the content server did not start";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString steps = QDir(data.path()).filePath("steps.jsonl");
+    {
+        QFile f(steps);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"step":"wait","screen":"Volantino della settimana"}
+{"step":"back"}
+{"step":"wait","event":"exitComplete"}
+{"step":"wait","until":"settled"}
+{"step":"alert","option":1}
+{"step":"wait","screen":"Prodotto non in assortimento"}
+)");
+    }
+    const QString demo = QStringLiteral(SELVOR_SOURCE_DIR "/demo/");
+    const AppRun run = runApp(server.url, data.path(),
+                              {"--scan-image", demo + "codes/ean13-notice.png", "--push-tap", demo + "push/offer.json",
+                               "--steps", steps});
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // The lookup comes after the consent answer.
+    QStringList requests;
+    for (const QJsonObject& r : run.ofKind("request")) {
+        QStringList vars;
+        for (const QJsonValue& v : r.value("vars").toArray())
+            vars << v.toArray().at(0).toString() + "=" + v.toArray().at(1).toString();
+        if (vars.contains("view=gdpr"))
+            requests << "gdpr";
+        if (vars.contains("task=barcode"))
+            requests << "barcode " + vars.filter(QRegularExpression("^(code|sym)=")).join(" ");
+    }
+    EXPECT_EQ(requests, (QStringList{"gdpr", "barcode code=8007654321019 sym=13"})) << run.output.toStdString();
+    QStringList entered;
+    for (const QJsonObject& l : run.ofKind("screen"))
+        if (l.value("change").toString() == "entered")
+            entered << l.value("targetView").toString() + ":" + l.value("title").toString();
+    EXPECT_EQ(entered, (QStringList{"screen:Home||Selvor", "alert:La tua privacy", "notification:Volantino della settimana",
+                                    "alert:Prodotto non in assortimento"}))
+        << entered.join(", ").toStdString();
 }
 
 TEST(ChainRunTest, BadServerAddressIsRefused)

@@ -309,22 +309,45 @@ TEST(SystemScreensTest, UserAndSettingsBecomeOrdinaryScreens)
     EXPECT_FALSE(t.messages->preloaderShown());
 }
 
-TEST(PushScreensTest, EntryClearsThePendingFlagAndLeavingSetsItWithoutData)
+// A push that waited for the home screen opens on its entry, once: its screen's back
+// button makes it pending again, leaving the screen drops its record, and a later home
+// entry opens nothing.
+TEST(PushScreensTest, APendingPushOpensOnTheHomeEntryOnceAndItsBackButtonReportsIt)
 {
     ScreenApp t;
+    t.params(R"({"notification_preset": "1"})");
     t.answerScreen("home");
-    t.openHome();
     auto& notifications = t.app->create<AppNotifications>();
     notifications.notificationPending = true;
-    t.screens->getScreen(ScreenApp::target("Avviso", "notification", "77"), t.stage.get(), false, false, nullptr,
-                         "isPush");
+    notifications.notificationDatas = Record(QJsonObject{{"id", "77"}, {"title", "Promo"}, {"pushbody", "Sconto"}});
+    t.openHome();
+
+    const ScreenPtr push = t.screens->current();
+    ASSERT_TRUE(push);
+    ASSERT_FALSE(push->isMain);
+    EXPECT_EQ(push->actionVar, "isPush");
+    EXPECT_EQ(push->targetView(), "notification");
+    EXPECT_EQ(push->targetViewId(), "77");
+    EXPECT_EQ(push->datas.str("name"), "Promo");
+    EXPECT_EQ(t.router->navLevel, 1);
+    EXPECT_FALSE(notifications.notificationPending) << "entered: shown";
+    EXPECT_TRUE(notifications.notificationDatas);
+
+    const NodePtr back = push->headerBar ? push->headerBar->child("backBtn") : nullptr;
+    ASSERT_TRUE(back);
+    t.tap(back);
+    EXPECT_TRUE(notifications.notificationPending) << "the back button reports it at once";
+    EXPECT_TRUE(notifications.notificationDatas) << "the record goes only when the screen has left";
     t.settle();
-    EXPECT_FALSE(notifications.notificationPending);
-    notifications.notificationDatas.set("id", "77");
-    t.backKey();
-    t.settle();
+    EXPECT_EQ(t.router->navLevel, 0);
     EXPECT_TRUE(notifications.notificationPending);
-    EXPECT_TRUE(notifications.notificationDatas.isEmpty());
+    EXPECT_FALSE(notifications.notificationDatas);
+
+    t.router->backToMain(true, true); // the home reload: a new main entry
+    t.settle(2000);
+    ASSERT_TRUE(t.screens->current());
+    EXPECT_TRUE(t.screens->current()->isMain) << "nothing reopens the push";
+    EXPECT_EQ(t.router->navLevel, 0);
 }
 
 } // namespace

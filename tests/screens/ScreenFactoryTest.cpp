@@ -103,8 +103,10 @@ TEST_F(ScreenFactoryTest, SystemCallsAreNeverReusedAndTwoActWithoutAScreen)
     const int level = t.router->navLevel;
     ScreenArguments scanner = ScreenApp::target("Scan", "system");
     scanner.screen.set("systemCall", "scanner");
+    t.fakes.scanner->setAuthorisation(Scanner::Authorisation::Authorised);
     t.open(scanner);
-    EXPECT_EQ(t.app->need<Scan>().scansStarted, 1);
+    EXPECT_EQ(t.fakes.scanner->starts().size(), 1) << "the scanner starts, no screen is built";
+    EXPECT_TRUE(t.fakes.scanner->scanning());
     ScreenArguments exit = ScreenApp::target("Esci", "system");
     exit.screen.set("systemCall", "exit");
     t.open(exit);

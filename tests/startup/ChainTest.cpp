@@ -13,7 +13,7 @@ namespace {
 const QStringList kChain = {
     "StgLoad",           "DevLoad",           "Defaults_init_completed",    "Conn_init_completed",
     "Conn_Available",    "Conf_init_completed", "Firebase_init_completed", "On_Messages_Init_completed",
-    "userChecked",       "MainScreen_Entered",
+    "userChecked",       "notificationsResponseSend", "notificationsChecked", "MainScreen_Entered",
 };
 
 TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
@@ -97,7 +97,7 @@ TEST(ChainTest, HomeRequestCarriesTheHomeRecord)
     EXPECT_EQ(call.args.screen.json(), expected);
     EXPECT_TRUE(call.args.preset_override.isEmpty());
     EXPECT_EQ(call.args.elements, QJsonValue(false));
-    EXPECT_EQ(a.events().last(), QStringLiteral("MainScreen_Entered"));
+    EXPECT_EQ(a.count(QStringLiteral("MainScreen_Entered")), 1);
     EXPECT_FALSE(a.app->backgroundClip());
 }
 

@@ -5,6 +5,8 @@
 #include "platform/QtPositionSource.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/CameraFrames.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopWebView.h"
 #include "platform/desktop/StageWindow.h"
@@ -66,11 +68,21 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         p.location = QtPositionSource::systemDefault(scheduler);
     }
     d.push = Platform::install<StandInPush>(p.push, scheduler);
-    d.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     DesktopToasts* toasts = d.toasts;
-    d.localNotifications->setPresenter([toasts](const LocalNotification& n) {
-        toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
-    });
+    d.localNotifications = Platform::install<DesktopLocalNotifications>(
+        p.localNotifications, scheduler, [toasts](const LocalNotification& n) {
+            toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
+        });
+    std::unique_ptr<FrameSource> frames;
+    if (!options.scanImage.isEmpty()) {
+        QString reason;
+        frames = StillFrames::fromFile(scheduler, options.scanImage, &reason);
+        if (!frames)
+            d.scanImageProblem = QStringLiteral("%1: %2").arg(options.scanImage, reason);
+    }
+    if (!frames)
+        frames = std::make_unique<CameraFrames>();
+    d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
     if (options.webView) {
         DesktopWebViewOptions wo;

@@ -9,6 +9,8 @@ class QWidget;
 class DesktopToasts;
 class DesktopAlerts;
 class DesktopSounds;
+class DesktopLocalNotifications;
+class CodeScanner;
 class DesktopWebView;
 
 struct DesktopPlatformOptions {
@@ -19,6 +21,7 @@ struct DesktopPlatformOptions {
     QString packageRoot;             // folder of "app:/" files besides the resources
     QString locationFile;            // an NMEA recording replayed as the position; empty: the system's source
     LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
+    QString scanImage;               // the scanner reads this image instead of the camera
     QSize stageSize;                 // stage pixels, for the web view's own host when headless
     bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
 };
@@ -31,7 +34,10 @@ struct DesktopPlatform {
     DesktopAlerts* alerts = nullptr;
     DesktopSounds* sounds = nullptr;
     StandInPush* push = nullptr;
-    StandInLocalNotifications* localNotifications = nullptr;
+    DesktopLocalNotifications* localNotifications = nullptr;
+    CodeScanner* scanner = nullptr;
+    // Why the scan image could not be read ("" when it could, or none was given).
+    QString scanImageProblem;
     StandInTracking* tracking = nullptr;
     StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
