@@ -14,6 +14,7 @@
 #include "Startup/PageScroller.h"
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
+#include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
@@ -138,7 +139,7 @@ void watchScroller(const ScreenPtr& screen, const std::shared_ptr<int>& alive)
         if (!s || !s->scroller)
             return;
         s->scroller->addListener(
-            QStringLiteral("ScrollPositionChange"),
+            ScrollController::SCROLL_POSITION_CHANGE,
             [weak](Event&) {
                 if (const ScreenPtr target = weak.lock())
                     revealInSight(*target);

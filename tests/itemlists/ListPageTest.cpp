@@ -201,7 +201,7 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     EXPECT_LT(first, 20);
     const auto last = t.rowAs<ItemListRow>("item-39");
     EXPECT_FALSE(last->visible());
-    EXPECT_GE(t.content()->height(), last->y() + last->height()) << "waiting rows keep their place";
+    EXPECT_GE(t.content()->fullExtent().height(), last->y() + last->height()) << "waiting rows keep their place";
 
     t.bringIntoView(t.row("item-25"));
     t.settle(100);

@@ -3,6 +3,7 @@
 #include "support/ScreenApp.h"
 
 #include "Startup/Contents.h"
+#include "com/scrollController/ScrollController.h"
 #include "Startup/Effects.h"
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
@@ -186,18 +187,15 @@ struct ListApp : ScreenApp {
         clock.advance(40);
         stage->touchEnd(1, p, clock.nowMs());
     }
-    // Brings a view into the stage's sight (the stand-in scroller does not move):
-    // the content area is shifted so the view stands at the top of the screen, and the
-    // scroller says so, as a scroller that moved would.
+    // Scrolls a view of the list to the top of the screen (as far as the list goes) and
+    // has the scroller tell of its new position, as it does when a finger moves it.
     void bringIntoView(const NodePtr& node)
     {
-        const auto c = content();
         const ScreenPtr s = screens->current();
-        if (!c || !node || !s)
+        if (!node || !s || !s->scroller)
             return;
-        c->setY(-node->y() * c->scaleY());
-        if (s->scroller)
-            s->scroller->dispatch(QStringLiteral("ScrollPositionChange"));
+        s->scroller->scrollTo(QPointF(0, node->y()));
+        s->scroller->dispatch(ScrollController::SCROLL_POSITION_CHANGE);
         stage->prepareFrame();
     }
     std::vector<HttpRequest> listRequests() const { return fakes.http->requestsToView(QStringLiteral("itemlist")); }
