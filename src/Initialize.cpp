@@ -26,6 +26,8 @@
 #include "views/CoreViews.h"
 #include "views/itemlists/ItemlistViews.h"
 #include "views/MessagesViews.h"
+#include "views/elements/ElementViews.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
 
@@ -94,6 +96,8 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerElementViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
     }
     if (!get<Loaders>())

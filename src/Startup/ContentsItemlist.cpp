@@ -17,9 +17,9 @@
 #include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
-#include "display/TextField.h"
 #include "display/ViewFactory.h"
 #include "runtime/Tween.h"
+#include "views/elements/Buttons.h"
 #include "views/itemlists/CategoryRow.h"
 #include "views/itemlists/ChildRow.h"
 #include "views/itemlists/ItemListRow.h"
@@ -58,13 +58,13 @@ double baseWidth(const Initialize& app)
     return stg && stg->baseW > 0 ? stg->baseW : AppConstants::BASE_WIDTH_P;
 }
 
-// The list's end: an empty view at the cursor, so the measured content reaches it.
-NodePtr makeEndMarker()
+// The list's end: an empty view at the cursor, so the measured content reaches it
+// (the template stands on its bottom edge).
+NodePtr makeEndMarker(ViewFactory* factory)
 {
-    auto marker = Node::create(QStringLiteral("EmptyContentHeightMarker"));
-    marker->graphics().beginFill(Qt::black, 0);
-    marker->graphics().drawRect(0, -1, 1, 1);
-    marker->graphics().endFill();
+    NodePtr marker = factory ? factory->create(QStringLiteral("EmptyContentHeightMarker")) : nullptr;
+    if (!marker)
+        marker = Node::create(QStringLiteral("EmptyContentHeightMarker"));
     marker->setMouseEnabled(false);
     return marker;
 }
@@ -339,7 +339,7 @@ void Contents::renderItemlistPage(const ScreenPtr& screen, int start, int geoLoa
     if (!screen || !screen->contentContainer)
         return;
     ContentContainer& content = *screen->contentContainer;
-    const NodePtr marker = makeEndMarker();
+    const NodePtr marker = makeEndMarker(app_.get<ViewFactory>());
     if (start != 0) {
         itemlistPageBody(screen, start, geoLoadedCount, marker);
         return;
@@ -548,12 +548,15 @@ NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedC
     for (const char* name : {"topRowDiv", "botRowDiv"})
         if (const NodePtr divider = button->child(QLatin1String(name)))
             divider->setX(W / 2);
-    const QString label = p.isEmpty(QStringLiteral("itemlist_readmore_label")) ? param(app_, "readmore_text")
-                                                                                 : p.str(QStringLiteral("itemlist_readmore_label"));
-    if (const auto field = std::dynamic_pointer_cast<TextField>(button->child(QStringLiteral("readmoreTF")))) {
+    if (const NodePtr field = button->child(QStringLiteral("readmoreTF"))) {
         field->setX(2 * pp);
         field->setWidth(W - 4 * pp);
-        field->setText(label);
+    }
+    if (auto* bar = dynamic_cast<ctaButton*>(button.get())) {
+        bar->parentScreen = screen;
+        bar->readmoreTFtext = p.isEmpty(QStringLiteral("itemlist_readmore_label"))
+                                  ? param(app_, "readmore_text")
+                                  : p.str(QStringLiteral("itemlist_readmore_label"));
     }
     button->setPosition(0, content.nextY);
     content.addChild(button);

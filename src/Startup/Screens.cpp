@@ -21,7 +21,7 @@
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
-#include "views/headerbars/HeaderBarStandIn.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QColor>
 
@@ -396,21 +396,10 @@ ScreenPtr Screens::build(const ScreenArguments& args, const Record& preset, bool
 
 void Screens::addHeaderBar(const ScreenPtr& screen)
 {
-    ViewFactory* factory = app_.get<ViewFactory>();
-    const QString type = screen->presets.str(QStringLiteral("headerbar_type"));
-    const QString className = QStringLiteral("HeaderBar_") + type;
-    NodePtr bar;
-    if (factory && factory->knows(className)) {
-        bar = factory->create(className);
-    } else if (factory && factory->knows(QStringLiteral("HeaderBar_default"))) {
-        app_.debug(kApplication, QStringLiteral("No header bar \"%1\": the screen takes the default bar").arg(type));
-        bar = factory->create(QStringLiteral("HeaderBar_default"));
-    }
-    if (!bar)
-        bar = HeaderBarStandIn::create(app_, type);
+    // The bar of the preset's headerbar_type, or the default bar (with a debug message).
+    const NodePtr bar = HeaderBars::create(app_, screen->presets);
     if (!bar)
         return;
-    bar->setName(QStringLiteral("headerBar"));
     if (screen->actionVar == QLatin1String("isAlert"))
         bar->setVisible(false);
     ScreenBound::bind(*bar, screen);

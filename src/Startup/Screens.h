@@ -36,8 +36,9 @@ struct ScreenTransition {
 //
 // Slots filled by later views, each made by the view factory by class name when it
 // knows the name, else a stand-in:
-// - the header bar "HeaderBar_" + headerbar_type (stand-in: HeaderBarStandIn); its
-//   height, measured right after it is scaled, pushes the scrolling area down;
+// - the header bar "HeaderBar_" + headerbar_type (views/headerbars; an unknown type
+//   gets the default bar); its height, measured right after it is scaled (its
+//   template: 56 base units), plus the cut-out inset pushes the scrolling area down;
 // - the fixed slideshow "fixed_slideShow" when slideshow_use is "1" (stand-in: an
 //   empty area of the preset's slideshow height);
 // - the page scroller: a ScrollController from kineticScrollerFactory (PageScroller.h);

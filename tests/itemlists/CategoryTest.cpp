@@ -11,24 +11,6 @@ constexpr double kChildH = 72;
 constexpr double kChevronW = 28;
 constexpr double kCatPicture = 84; // the header's picture box
 
-// A header bar with the parts the category header uses: the title texts and a sub
-// menu holding the favourite icon (two states) and its button, both hidden.
-constexpr const char* kBar = R"({"name": "HeaderBar_favtest", "width": 400, "height": 56, "children": [
-    {"name": "TitleTF", "kind": "text", "width": 200, "height": 20, "text": "Offerte"},
-    {"name": "SubtitleTF", "kind": "text", "y": 24, "width": 200, "height": 20, "text": "Selvor"},
-    {"name": "subMenu", "kind": "container", "y": 56, "children": [
-      {"name": "iconFav", "kind": "twoState", "visible": false, "states": [
-        {"name": "off", "kind": "bitmapHolder", "width": 28, "height": 28},
-        {"name": "on", "kind": "bitmapHolder", "width": 28, "height": 28}]},
-      {"name": "favBtn", "kind": "rect", "width": 48, "height": 48, "fillAlpha": 0, "visible": false}]}]})";
-
-void useFavouriteBar(ListApp& t)
-{
-    QStringList errors;
-    t.app->need<TemplateRegistry>().add(*TemplateRegistry::parse(kBar, "HeaderBar_favtest.json", &errors));
-    t.preset("41", R"({"headerbar_type": "favtest"})");
-}
-
 void clickNode(const NodePtr& n)
 {
     Event click(PointerEvents::Click);
@@ -187,9 +169,8 @@ TEST(CategoryHeader, ReportsOnceWhateverItShows)
 TEST(CategoryHeader, FavouriteToggleThroughTheHeaderBar)
 {
     ListApp t;
-    useFavouriteBar(t);
     t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 2), ListApp::items(2)));
-    ScreenArguments args = ListApp::listTarget("12");
+    ScreenArguments args = ListApp::listTarget("12", "Offerte||Selvor");
     args.screen.set("target_cat_title_override", "Le offerte");
     args.screen.set("systemCall", "");
     auto caller = Node::create("caller");
@@ -242,7 +223,8 @@ TEST(CategoryHeader, FavouriteToggleThroughTheHeaderBar)
 
 TEST(CategoryHeader, NoToggleWithoutASubMenu)
 {
-    ListApp t; // the stand-in header bar has no sub menu
+    ListApp t;
+    t.preset("41", R"({"headerbar_type": "close"})"); // a bar without a sub menu
     t.datas->addToFavorite("Offerte", "", "", "", "itemlist", "12");
     t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 2), ListApp::items(2)));
     t.openList("12");
@@ -290,7 +272,6 @@ QJsonObject child(const QString& id, const QString& name, const QString& parent,
 TEST(ChildRow, WalkDownTheTreeCarriesTheBreadcrumb)
 {
     ListApp t;
-    useFavouriteBar(t);
     t.serveList("1", ListApp::answer(ListApp::category("1", "A", 1), ListApp::items(1), {child("2", "B", "A", 3)}));
     t.serveList("2", ListApp::answer(ListApp::category("2", "B", 1), ListApp::items(1), {child("3", "C", "B", 1)}));
     t.serveList("3", ListApp::answer(ListApp::category("3", "C", 1), ListApp::items(1), {child("4", "D", "C", 1)}));

@@ -7,6 +7,7 @@
 #include "Startup/Effects.h"
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
+#include "views/headerbars/HeaderBarViews.h"
 #include "views/itemlists/CategoryRow.h"
 #include "views/itemlists/ChildRow.h"
 #include "views/itemlists/ItemListRow.h"
@@ -19,7 +20,7 @@
 
 #include <functional>
 
-// A ScreenApp with the item-list views registered, a list preset ("41": the news list
+// A ScreenApp with the header bars and the item-list views registered, a list preset ("41": the news list
 // with header, sub-categories, item rows and every flag the rows read) and list answers
 // made to measure:
 //
@@ -31,8 +32,7 @@
 //
 // The server side pages like the real one: serveList answers start/limit slices (and
 // the categories, children and ads on the first page only), or the whole list for a
-// geoOn request. Until the buttons of the screen elements are registered, a plain
-// "ctaButton" template stands in for the load-more bar.
+// geoOn request.
 struct ListApp : ScreenApp {
     static constexpr const char* kListPreset = R"({
         "id": "41", "name": "news", "headerbar_type": "default", "transition_in": "rl", "transition_out": "lr",
@@ -55,27 +55,14 @@ struct ListApp : ScreenApp {
 
     explicit ListApp(const FakePlatformOptions& options = {}) : ScreenApp(options)
     {
+        HeaderBars::registerViews(*factory, *app);
         registerItemlistViews(*factory, *app);
         if (!app->get<Effects>())
             app->create<Effects>();
-        auto& templates = app->need<TemplateRegistry>();
-        if (!templates.contains(QStringLiteral("ctaButton"))) {
-            QStringList errors;
-            if (auto t = TemplateRegistry::parse(kLoadMoreStandIn, QStringLiteral("ctaButton.json"), &errors))
-                templates.add(*t);
-        }
         conf->Presets.set(QStringLiteral("41"), json(kListPreset));
         params(R"({"itemlist_limit": "10", "default_indent": "10", "tap_time": "300", "readmore_text": "Carica altri",
                    "inrow_first_row": "3", "inrow_ads_rithm": "5", "content_animation_time": "0.3"})");
     }
-
-    static constexpr const char* kLoadMoreStandIn = R"({"name": "ctaButton", "width": 400, "height": 60,
-        "children": [
-          {"name": "bkg", "kind": "rect", "width": 400, "height": 60, "fill": "#FFFFFF"},
-          {"name": "topRowDiv", "kind": "instance", "template": "rowDivider", "x": 200, "y": 1},
-          {"name": "botRowDiv", "kind": "instance", "template": "rowDivider", "x": 200, "y": 60},
-          {"name": "readmoreTF", "kind": "text", "x": 0, "y": 20, "width": 400, "height": 20,
-           "format": {"font": "standard-bold", "size": 15, "color": "#093167", "align": "center"}}]})";
 
     // --- answers
     static QJsonObject category(const QString& id, const QString& name, const QJsonValue& itemcount,
