@@ -390,6 +390,16 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
     const std::shared_ptr<Timeline> timeline = app_.tweens().timeline();
     const bool tablet = app_.get<Dev>() && app_.get<Dev>()->isTablet();
     std::vector<NodePtr> placed; // this page's rows, top to bottom
+    // A view at the cursor, which then moves by the view's height measured right after it
+    // was added (its template's height), or by `advance` when given.
+    const auto stack = [&](const NodePtr& view, std::optional<double> advance, bool animated) {
+        view->setPosition(0, content.nextY);
+        content.addChild(view);
+        content.nextY += advance ? *advance : view->height();
+        placed.push_back(view);
+        if (animated)
+            animateIn(app_, timeline, view);
+    };
 
     // Sub-category rows: first page, one category.
     if (start == 0 && screen->categories.size() == 1 && !screen->children.isEmpty() &&
@@ -409,12 +419,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
             row->parentContainer = screen->contentContainer;
             row->opacity = p.value(QStringLiteral("itemlist_children_background_opacity"));
             row->datas = record;
-            row->setPosition(0, content.nextY);
-            content.addChild(row);
-            content.nextY += row->height();
-            placed.push_back(row);
-            if (animated)
-                animateIn(app_, timeline, row);
+            stack(row, std::nullopt, animated);
         }
         putMarker(content, marker, content.nextY);
     }
@@ -467,13 +472,10 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                                     e->datas = ad;
                                     e->parentContainer = screen->contentContainer;
                                 }
-                                view->setPosition(0, content.nextY);
-                                content.addChild(view);
-                                placed.push_back(view);
-                                if (animated)
-                                    animateIn(app_, timeline, view);
+                                stack(view, ItemlistPage::adHeight(ad, tablet), animated);
+                            } else {
+                                content.nextY += ItemlistPage::adHeight(ad, tablet);
                             }
-                            content.nextY += ItemlistPage::adHeight(ad, tablet);
                             screen->nextInrow += rhythm;
                             break;
                         }
@@ -493,12 +495,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                     }
                     if (auto* row = dynamic_cast<ItemListRow*>(view.get()))
                         row->opacity = p.value(QStringLiteral("itemlist_items_background_opacity"));
-                    view->setPosition(0, content.nextY);
-                    content.addChild(view);
-                    content.nextY += view->height();
-                    placed.push_back(view);
-                    if (animated)
-                        animateIn(app_, timeline, view);
+                    stack(view, std::nullopt, animated);
                 }
                 ++start;
                 if (screen->geoRequest)

@@ -4,6 +4,7 @@
 // end-to-end tests: the server's base URL from its first line, the app's trace.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -66,6 +67,15 @@ struct AppRun {
         return out;
     }
 };
+
+// The value of a variable of a "request" line of the trace ("" when it has none).
+inline QString requestVar(const QJsonObject& request, const QString& name)
+{
+    for (const QJsonValue& v : request.value("vars").toArray())
+        if (v.toArray().at(0).toString() == name)
+            return v.toArray().at(1).toString();
+    return {};
+}
 
 // `selvor --headless` against the server with its data in `dataDir` and a trace there.
 inline AppRun runApp(const QString& server, const QString& dataDir, const QStringList& extra, int timeoutMs = 30000)

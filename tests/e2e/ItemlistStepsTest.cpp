@@ -10,14 +10,6 @@
 
 namespace {
 
-QString var(const QJsonObject& request, const QString& name)
-{
-    for (const QJsonValue& v : request.value("vars").toArray())
-        if (v.toArray().at(0).toString() == name)
-            return v.toArray().at(1).toString();
-    return {};
-}
-
 TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
 {
     ContentServerProcess server;
@@ -37,8 +29,8 @@ TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
 
     QStringList lists;
     for (const QJsonObject& r : run.ofKind("request"))
-        if (var(r, "view") == "itemlist")
-            lists << var(r, "id") + (var(r, "geoOn").isEmpty() ? " start=" + var(r, "start") + " limit=" + var(r, "limit")
+        if (requestVar(r, "view") == "itemlist")
+            lists << requestVar(r, "id") + (requestVar(r, "geoOn").isEmpty() ? " start=" + requestVar(r, "start") + " limit=" + requestVar(r, "limit")
                                                                  : " geoOn");
     const QStringList expected = {"101 start=0 limit=12", "101 start=12 limit=12", "200 start=0 limit=12",
                                   "210 start=0 limit=12", "211 start=0 limit=12", "300 geoOn"};

@@ -59,9 +59,7 @@ TEST(CategoryHeader, VerticalLayoutsAndTheHeightTheyReport)
     for (const char* profile : {"android-phone", "android-tablet"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(profile) + ": " + c.name);
-            FakePlatformOptions o;
-            o.profile = *DeviceProfiles::byName(profile);
-            ListApp t(o);
+            ListApp t(ListApp::on(profile));
             t.preset("41", c.keys);
             t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", "3"), ListApp::items(3)));
             t.openList("12");
@@ -329,9 +327,7 @@ TEST(ChildRow, LayoutAtPhoneAndTabletWidth)
     for (const char* profile : {"android-phone", "ios-tablet"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(profile) + ": " + c.name);
-            FakePlatformOptions o;
-            o.profile = *DeviceProfiles::byName(profile);
-            ListApp t(o);
+            ListApp t(ListApp::on(profile));
             t.preset("41", c.keys);
             t.preset("41", R"({"itemlist_children_background_color": "", "background_color": "#102030"})");
             t.serveList("12", ListApp::answer(ListApp::category("12", "Freschi", 1), ListApp::items(1), {c.record}));

@@ -9,13 +9,6 @@ constexpr double kRowH = 110; // the rows' template height
 constexpr double kPicture = 90;
 constexpr double p = 10;
 
-FakePlatformOptions device(const char* profile)
-{
-    FakePlatformOptions o;
-    o.profile = *DeviceProfiles::byName(QString::fromLatin1(profile));
-    return o;
-}
-
 QJsonObject withFields(QJsonObject item, const char* fields)
 {
     const QJsonObject extra = ListApp::json(fields);
@@ -32,7 +25,7 @@ struct Opened {
 // A list of one item under a preset changed by `keys`, laid out.
 Opened openOne(const char* profile, const char* keys, const QJsonObject& item, const QJsonObject& second = {})
 {
-    Opened o{std::make_unique<ListApp>(device(profile)), nullptr};
+    Opened o{std::make_unique<ListApp>(ListApp::on(profile)), nullptr};
     o.t->preset("41", keys);
     QJsonArray items{item};
     if (!second.isEmpty())

@@ -64,6 +64,14 @@ struct ListApp : ScreenApp {
                    "inrow_first_row": "3", "inrow_ads_rithm": "5", "content_animation_time": "0.3"})");
     }
 
+    // The platform of a device profile ("android-phone", "ios-tablet", ...).
+    static FakePlatformOptions on(const char* profile)
+    {
+        FakePlatformOptions o;
+        o.profile = *DeviceProfiles::byName(QString::fromLatin1(profile));
+        return o;
+    }
+
     // --- answers
     static QJsonObject category(const QString& id, const QString& name, const QJsonValue& itemcount,
                                 const QJsonValue& childrencount = 0)

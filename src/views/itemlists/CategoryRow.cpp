@@ -96,15 +96,6 @@ StyleSheet CategoryRow::descriptionStyleSheet(const Record& p)
     return sheet;
 }
 
-void CategoryRow::onFirstShown()
-{
-    if (!laidOut_) {
-        laidOut_ = true;
-        layout();
-    }
-    Node::onFirstShown();
-}
-
 void CategoryRow::layout()
 {
     if (Stage* s = stage())
@@ -136,15 +127,8 @@ void CategoryRow::layout()
         mark->setIconName(QStringLiteral("category_icon_favorite"));
     const std::optional<quint32> ui = ListStyle::colour(p, QStringLiteral("contents_ui_color"));
     const NodePtr background = child(QStringLiteral("fullColorContainer"));
-    if (background) {
-        const double a = ListStyle::alpha(p, QStringLiteral("itemlist_cat_background_opacity"),
-                                          QStringLiteral("background_opacity"));
-        if (const auto bg = ListStyle::colour(p, QStringLiteral("itemlist_cat_background_color"),
-                                              QStringLiteral("background_color")))
-            Ui::setColor(*background, *bg, a);
-        else
-            background->setAlpha(a);
-    }
+    if (background)
+        ListStyle::tintBackground(*background, p, QStringLiteral("itemlist_cat_background"));
     const NodePtr divider = child(QStringLiteral("rowDiv"));
     if (divider && ui)
         Ui::setColor(*divider, *ui, 0.5);
@@ -167,6 +151,9 @@ void CategoryRow::layout()
     const Blocks blocks{picture, showTitle, showCounter, showDescription, name, count.value_or(QString()), html};
     if (description && showDescription)
         app_.helper().followTextLinks(*description, parentScreen.lock());
+    // The favourite mark sits in the top right corner in both layouts.
+    if (const auto mark = favoriteMC())
+        mark->setPosition(W - mark->width() - ListStyle::indent(app_), ListStyle::indent(app_));
     const double H = centered() ? layoutCentered(blocks) : layoutLeft(blocks);
     if (picture)
         if (Loaders* loaders = app_.get<Loaders>())
@@ -191,11 +178,8 @@ void CategoryRow::layout()
         if (!centered() && p.str(QStringLiteral("itemlist_show_cat_divider")) == QLatin1String("0"))
             divider->removeFromParent();
     }
-    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), W, H,
-                              p.str(QStringLiteral("itemlist_cat_background_image")),
-                              p.str(QStringLiteral("itemlist_cat_background_scale")),
-                              p.str(QStringLiteral("itemlist_cat_background_vAlign")),
-                              p.str(QStringLiteral("itemlist_cat_background_hAlign")),
+    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), W, H, p,
+                              QStringLiteral("itemlist_cat_background"), QStringLiteral("_"),
                               QStringLiteral("catRow_background"));
     const std::weak_ptr<int> alive = alive_;
     if (const NodePtr container = parentContainer.lock()) {
@@ -208,20 +192,25 @@ void CategoryRow::layout()
     wireFavorite();
 }
 
+CategoryRow::Parts CategoryRow::parts() const
+{
+    const NodePtr box = child(QStringLiteral("imageContainer"));
+    return {ListStyle::indent(app_),
+            ListStyle::rowWidth(app_),
+            box,
+            box ? box->width() : 0,
+            box ? box->height() : 0,
+            ListStyle::text(*this, QStringLiteral("TitleTF")),
+            ListStyle::text(*this, QStringLiteral("counterTF")),
+            ListStyle::text(*this, QStringLiteral("DescriptionTF"))};
+}
+
 // Picture to the right of the title and counter; the description below both.
 double CategoryRow::layoutLeft(const Blocks& b)
 {
-    const double pp = ListStyle::indent(app_);
-    const double W = ListStyle::rowWidth(app_);
-    const NodePtr box = child(QStringLiteral("imageContainer"));
-    const double picW = box ? box->width() : 0;
-    const double picH = box ? box->height() : 0;
-    const auto title = ListStyle::text(*this, QStringLiteral("TitleTF"));
-    const auto counter = ListStyle::text(*this, QStringLiteral("counterTF"));
-    const auto description = ListStyle::text(*this, QStringLiteral("DescriptionTF"));
+    const Parts parts = this->parts();
+    const auto& [pp, W, box, picW, picH, title, counter, description] = parts;
     place(box, W - picW - 2 * pp, 2 * pp);
-    if (const auto mark = favoriteMC())
-        mark->setPosition(W - mark->width() - pp, pp);
     const double textW = b.picture ? W - picW - 5 * pp : W - 4 * pp;
     for (const auto& field : {title, counter})
         if (field) {
@@ -265,17 +254,9 @@ double CategoryRow::layoutLeft(const Blocks& b)
 // Picture on top, the texts centred below it.
 double CategoryRow::layoutCentered(const Blocks& b)
 {
-    const double pp = ListStyle::indent(app_);
-    const double W = ListStyle::rowWidth(app_);
-    const NodePtr box = child(QStringLiteral("imageContainer"));
-    const double picW = box ? box->width() : 0;
-    const double picH = box ? box->height() : 0;
-    const auto title = ListStyle::text(*this, QStringLiteral("TitleTF"));
-    const auto counter = ListStyle::text(*this, QStringLiteral("counterTF"));
-    const auto description = ListStyle::text(*this, QStringLiteral("DescriptionTF"));
+    const Parts parts = this->parts();
+    const auto& [pp, W, box, picW, picH, title, counter, description] = parts;
     place(box, W / 2 - picW / 2, 2 * pp);
-    if (const auto mark = favoriteMC())
-        mark->setPosition(W - mark->width() - pp, pp);
     for (const auto& field : {title, counter, description})
         if (field) {
             field->setX(2 * pp);

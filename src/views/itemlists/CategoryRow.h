@@ -2,6 +2,7 @@
 
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
+#include "views/itemlists/ListStyle.h"
 #include "display/StyleSheet.h"
 #include "runtime/Json.h"
 
@@ -12,6 +13,7 @@
 
 class Initialize;
 class ListFavoriteMark;
+class TextField;
 class TwoStateView;
 
 // The category header: the first view of an item list's first page. It shows the
@@ -24,7 +26,7 @@ class TwoStateView;
 // childrencount), places it at the content area's nextY and adds it. When first shown
 // it lays itself out, sets parentContainer.nextY to its height and dispatches
 // "categoryLoaded" on parentContainer, once; its height does not change afterwards.
-class CategoryRow : public Node {
+class CategoryRow : public ListRowView {
 public:
     static inline const QString CategoryLoaded = QStringLiteral("categoryLoaded");
 
@@ -40,7 +42,6 @@ public:
 
     // --- state
     bool isFavorite = false;
-    bool laidOut() const { return laidOut_; }
     // The height it reported (H).
     double reportedHeight() const { return height_; }
     // Whether it wired the header bar's favourite control.
@@ -56,7 +57,7 @@ public:
     void handleRemoveFromFavorite();
 
 protected:
-    void onFirstShown() override;
+    void layout() override;
     // The centred layout puts the picture on top and the texts centred below it.
     virtual bool centered() const { return false; }
 
@@ -66,7 +67,14 @@ private:
         bool picture, title, counter, description;
         QString name, count, html;
     };
-    void layout();
+    // The unit p, the width W and the parts both layouts place.
+    struct Parts {
+        double pp, W;
+        NodePtr box;
+        double picW, picH;
+        std::shared_ptr<TextField> title, counter, description;
+    };
+    Parts parts() const;
     // The two vertical layouts; each returns the header's height.
     double layoutLeft(const Blocks& blocks);
     double layoutCentered(const Blocks& blocks);
@@ -77,7 +85,6 @@ private:
 
     Initialize& app_;
     QString className_;
-    bool laidOut_ = false;
     bool favoriteWired_ = false;
     double height_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

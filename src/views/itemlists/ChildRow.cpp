@@ -31,15 +31,6 @@ QString ChildRow::breadcrumb(const Record& screenDatas, const Record& childRecor
     return above.isEmpty() ? parent : above + QStringLiteral(" - ") + parent;
 }
 
-void ChildRow::onFirstShown()
-{
-    if (!laidOut_) {
-        laidOut_ = true;
-        layout();
-    }
-    Node::onFirstShown();
-}
-
 void ChildRow::layout()
 {
     if (Stage* s = stage())
@@ -109,12 +100,8 @@ void ChildRow::layout()
         mark->setState(isFavorite ? 2 : 1);
 
     // Tints.
-    if (background) {
-        if (bg)
-            Ui::setColor(*background, *bg, a);
-        else
-            background->setAlpha(a);
-    }
+    if (background)
+        ListStyle::tintBackground(*background, bg, a);
     if (ui) {
         const bool colorizeList = p.flag(QStringLiteral("itemlist_items_colorize_icons"));
         if (chevron && (colorizeList || p.flag(QStringLiteral("item_colorize_icons"))))
@@ -157,11 +144,9 @@ void ChildRow::layout()
             y += field->height();
         }
 
-    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), W, backgroundH,
-                              p.str(QStringLiteral("itemlist_children_background_image")),
-                              p.str(QStringLiteral("itemlist_children_background_scale")),
-                              p.str(QStringLiteral("itemlist_children_background__vAlign")),
-                              p.str(QStringLiteral("itemlist_children_background__hAlign")),
+    // The children's alignment keys are spelt with a double underscore.
+    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), W, backgroundH, p,
+                              QStringLiteral("itemlist_children_background"), QStringLiteral("__"),
                               QStringLiteral("childrenRow_background"));
 
     ctaArguments.screen = Record();

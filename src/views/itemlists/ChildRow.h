@@ -3,6 +3,7 @@
 #include "Startup/ScreenArguments.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
+#include "views/itemlists/ListStyle.h"
 #include "runtime/Json.h"
 
 #include <QJsonValue>
@@ -23,7 +24,7 @@ class TapFilter;
 // alpha) and datas (the child's CategoryRecord), places it at nextY, adds it and
 // advances by its height at once: the template's height, within which it lays itself
 // out when first shown.
-class ChildRow : public Node, public ScreenBound {
+class ChildRow : public ListRowView, public ScreenBound {
 public:
     explicit ChildRow(Initialize& app);
     ~ChildRow() override;
@@ -38,7 +39,6 @@ public:
     // --- state after the layout
     bool isFavorite = false;
     ScreenArguments ctaArguments;
-    bool laidOut() const { return laidOut_; }
 
     std::shared_ptr<ListFavoriteMark> favoriteMC() const;
     NodePtr ctaButton() const { return child(QStringLiteral("CTA_button")); }
@@ -48,13 +48,11 @@ public:
     static QString breadcrumb(const Record& screenDatas, const Record& child);
 
 protected:
-    void onFirstShown() override;
+    void layout() override;
 
 private:
-    void layout();
     void open();
 
     Initialize& app_;
-    bool laidOut_ = false;
     std::shared_ptr<TapFilter> tap_;
 };

@@ -46,15 +46,6 @@ QString ItemListRow::k2ItemPage(const QString& domainRoot, const QString& id)
 double ItemListRow::p() const { return ListStyle::indent(app_); }
 double ItemListRow::W() const { return ListStyle::rowWidth(app_); }
 
-void ItemListRow::onFirstShown()
-{
-    if (!laidOut_) {
-        laidOut_ = true;
-        layout();
-    }
-    Node::onFirstShown();
-}
-
 void ItemListRow::takeStylingPreset()
 {
     const ScreenPtr screen = screenContainer();
@@ -137,11 +128,8 @@ void ItemListRow::layout()
 
 void ItemListRow::layoutBackground(double authoredW, double authoredH)
 {
-    const QString image = Presets.str(QStringLiteral("itemlist_items_background_image"));
-    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), authoredW, authoredH, image,
-                              Presets.str(QStringLiteral("itemlist_items_background_scale")),
-                              Presets.str(QStringLiteral("itemlist_items_background_vAlign")),
-                              Presets.str(QStringLiteral("itemlist_items_background_hAlign")),
+    ListStyle::loadBackground(app_, child(QStringLiteral("bkgImageContainer")), authoredW, authoredH, Presets,
+                              QStringLiteral("itemlist_items_background"), QStringLiteral("_"),
                               QStringLiteral("childrenRow_background"));
 }
 
@@ -153,15 +141,8 @@ void ItemListRow::tintParts()
         for (const QString& name : kIconClips)
             if (const NodePtr clip = child(name))
                 Ui::setColor(*clip, *ui, 1);
-    if (const NodePtr background = child(QStringLiteral("fullColorContainer"))) {
-        const double a = ListStyle::alpha(preset, QStringLiteral("itemlist_items_background_opacity"),
-                                          QStringLiteral("background_opacity"));
-        if (const auto bg = ListStyle::colour(preset, QStringLiteral("itemlist_items_background_color"),
-                                              QStringLiteral("background_color")))
-            Ui::setColor(*background, *bg, a);
-        else
-            background->setAlpha(a);
-    }
+    if (const NodePtr background = child(QStringLiteral("fullColorContainer")))
+        ListStyle::tintBackground(*background, preset, QStringLiteral("itemlist_items_background"));
     if (const NodePtr divider = child(QStringLiteral("rowDiv")); divider && ui)
         Ui::setColor(*divider, *ui, 0.5);
 }

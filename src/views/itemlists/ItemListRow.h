@@ -3,6 +3,7 @@
 #include "Startup/ElementView.h"
 #include "Startup/ScreenArguments.h"
 #include "display/Node.h"
+#include "views/itemlists/ListStyle.h"
 #include "runtime/Json.h"
 
 #include <QJsonValue>
@@ -31,7 +32,7 @@ class TapFilter;
 //
 // Subclasses (the flyer and promotion rows, point-of-sale and recipe rows) override
 // layout() or the steps they change, and tapArguments() for their own target.
-class ItemListRow : public Node, public ElementView {
+class ItemListRow : public ListRowView, public ElementView {
 public:
     ItemListRow(Initialize& app, QString className);
     ~ItemListRow() override;
@@ -50,7 +51,6 @@ public:
     Record Presets;               // the styling preset
     ScreenArguments ctaArguments; // what a tap opens
     bool isFavorite = false;
-    bool laidOut() const { return laidOut_; }
     // The forced preset was not found and the screen's preset styles the row.
     bool forcedPresetMissing() const { return forcedMissing_; }
 
@@ -62,10 +62,8 @@ public:
     static QString k2ItemPage(const QString& domainRoot, const QString& id);
 
 protected:
-    void onFirstShown() override;
-
     // The plain row's layout, run once when the row is first shown.
-    virtual void layout();
+    void layout() override;
     // What a tap opens (the plain rows' rule): the K2 page in the web view when the
     // preset's itemlist_call_webview is 1, else the item screen.
     virtual ScreenArguments tapArguments() const;
@@ -98,7 +96,6 @@ private:
 
     Initialize& app_;
     QString className_;
-    bool laidOut_ = false;
     bool forcedMissing_ = false;
     std::shared_ptr<TapFilter> tap_;
 };

@@ -5,11 +5,21 @@
 #include "Startup/Dev.h"
 #include "Startup/Loaders.h"
 #include "Startup/Stg.h"
+#include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/itemlists/ListIcons.h"
 
 #include <algorithm>
 #include <cmath>
+
+void ListRowView::onFirstShown()
+{
+    if (!laidOut_) {
+        laidOut_ = true;
+        layout();
+    }
+    Node::onFirstShown();
+}
 
 namespace ListStyle {
 
@@ -101,9 +111,13 @@ QString serverUrl(const Initialize& app, const QString& path)
     return app.config().DOMAIN_ROOT + path;
 }
 
-void loadBackground(Initialize& app, const NodePtr& holder, double w, double h, const QString& path,
-                    const QString& scale, const QString& vAlign, const QString& hAlign, const QString& loaderName)
+void loadBackground(Initialize& app, const NodePtr& holder, double w, double h, const Record& preset,
+                    const QString& prefix, const QString& alignJoin, const QString& loaderName)
 {
+    const QString path = preset.str(prefix + QStringLiteral("_image"));
+    const QString scale = preset.str(prefix + QStringLiteral("_scale"));
+    const QString vAlign = preset.str(prefix + alignJoin + QStringLiteral("vAlign"));
+    const QString hAlign = preset.str(prefix + alignJoin + QStringLiteral("hAlign"));
     Loaders* loaders = app.get<Loaders>();
     if (path.isEmpty() || !holder || !loaders || !(w > 0) || !(h > 0))
         return;
@@ -114,6 +128,20 @@ void loadBackground(Initialize& app, const NodePtr& holder, double w, double h, 
     holder->addChild(box);
     // The preset's scale mode and alignments go to the loader as they are.
     loaders->loadImage(serverUrl(app, path), 1, box, w, h, loaderName, scale, vAlign, hAlign);
+}
+
+void tintBackground(Node& background, const std::optional<quint32>& colour, double alpha)
+{
+    if (colour)
+        Ui::setColor(background, *colour, alpha);
+    else
+        background.setAlpha(alpha);
+}
+
+void tintBackground(Node& background, const Record& preset, const QString& prefix)
+{
+    tintBackground(background, colour(preset, prefix + QStringLiteral("_color"), QStringLiteral("background_color")),
+                   alpha(preset, prefix + QStringLiteral("_opacity"), QStringLiteral("background_opacity")));
 }
 
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder)

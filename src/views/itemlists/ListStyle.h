@@ -15,6 +15,19 @@ class TextField;
 // What the list views (item rows, the category header, sub-category rows) read the
 // same way: text formats from five preset keys, colours with their fallback key,
 // counters, the layout unit and width, background pictures and icon folders.
+// A list view that lays itself out once, when it is first shown (rows, headers).
+class ListRowView : public Node {
+public:
+    bool laidOut() const { return laidOut_; }
+
+protected:
+    void onFirstShown() override;
+    virtual void layout() = 0;
+
+private:
+    bool laidOut_ = false;
+};
+
 namespace ListStyle {
 
 // The indent unit p (Conf.Params.default_indent; 10 when unreadable).
@@ -49,10 +62,16 @@ std::optional<QString> counterText(const QJsonValue& count, const QString& suffi
 QString serverUrl(const Initialize& app, const QString& path);
 
 // A background picture: a transparent box of w x h at (0, 0) in `holder`, the picture
-// loaded into it (scale mode and alignments as the preset gives them, cropped, faded in
-// over a second). Nothing when `path` is "".
-void loadBackground(Initialize& app, const NodePtr& holder, double w, double h, const QString& path,
-                    const QString& scale, const QString& vAlign, const QString& hAlign, const QString& loaderName);
+// `prefix` + "_image" loaded into it with the scale mode `prefix` + "_scale" and the
+// alignments `prefix` + `alignJoin` + "vAlign" and "hAlign" as the preset gives them,
+// cropped, faded in over a second. Nothing when the image key is "".
+void loadBackground(Initialize& app, const NodePtr& holder, double w, double h, const Record& preset,
+                    const QString& prefix, const QString& alignJoin, const QString& loaderName);
+// Tints a background with the colour at the alpha (without a colour: the alpha alone).
+void tintBackground(Node& background, const std::optional<quint32>& colour, double alpha);
+// The same with the colour `prefix` + "_color" (else background_color) at the alpha
+// `prefix` + "_opacity" (else background_opacity).
+void tintBackground(Node& background, const Record& preset, const QString& prefix);
 
 // Hands the preset's icon folder to the icon clips among `names` (children of `view`).
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder);
