@@ -63,6 +63,7 @@ struct NewsList {
         ContentContainer& c = *screen->contentContainer;
         for (const NodePtr& n : std::vector<NodePtr>(c.children()))
             n->removeFromParent();
+        screen->rowsOutOfSight.clear();
         c.nextY = 0;
         c.setY(0);
         screen->geoOrdering = false;

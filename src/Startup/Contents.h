@@ -118,8 +118,8 @@ private:
     void removePreloader();
     // The item-list page after its header (or without one).
     void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
-    NodePtr addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
-                        const std::shared_ptr<Timeline>& timeline);
+    void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
+                     const std::shared_ptr<Timeline>& timeline);
     void createWebView();
 
     Initialize& app_;

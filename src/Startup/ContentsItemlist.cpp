@@ -100,15 +100,18 @@ double sightLimit(const ContentContainer& content)
     return bottom + (bottom - top);
 }
 
-// Rows placed below the sight wait hidden; hidden rows keep their place and size.
-void waitOutOfSight(ScreenContainer& screen, const std::vector<NodePtr>& rows)
+// Adds a row at its place, or, when it stands below the sight (or rows above it wait
+// already), keeps it aside: it joins the content area, and lays itself out, when the
+// list scrolls near it. Its slot is taken either way, and the end marker keeps the
+// content's extent. Returns whether the row was added now.
+bool placeRow(ScreenContainer& screen, const NodePtr& row, double limit)
 {
-    const double limit = sightLimit(*screen.contentContainer);
-    for (const NodePtr& row : rows)
-        if (!screen.rowsOutOfSight.empty() || row->y() > limit) {
-            row->setVisible(false);
-            screen.rowsOutOfSight.push_back(row);
-        }
+    if (!screen.rowsOutOfSight.empty() || row->y() > limit) {
+        screen.rowsOutOfSight.push_back(row);
+        return false;
+    }
+    screen.contentContainer->addChild(row);
+    return true;
 }
 
 void revealInSight(ScreenContainer& screen)
@@ -116,13 +119,9 @@ void revealInSight(ScreenContainer& screen)
     if (!screen.contentContainer)
         return;
     const double limit = sightLimit(*screen.contentContainer);
-    while (!screen.rowsOutOfSight.empty()) {
-        const NodePtr row = screen.rowsOutOfSight.front().lock();
-        if (row && row->parent() && row->y() > limit)
-            break;
+    while (!screen.rowsOutOfSight.empty() && screen.rowsOutOfSight.front()->y() <= limit) {
+        screen.contentContainer->addChild(screen.rowsOutOfSight.front());
         screen.rowsOutOfSight.pop_front();
-        if (row)
-            row->setVisible(true);
     }
 }
 
@@ -389,15 +388,15 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
     ViewFactory* factory = app_.get<ViewFactory>();
     const std::shared_ptr<Timeline> timeline = app_.tweens().timeline();
     const bool tablet = app_.get<Dev>() && app_.get<Dev>()->isTablet();
-    std::vector<NodePtr> placed; // this page's rows, top to bottom
-    // A view at the cursor, which then moves by the view's height measured right after it
-    // was added (its template's height), or by `advance` when given.
+    const double sight = sightLimit(content);
+    // A view at the cursor, which then moves by the view's height (its template's, as
+    // measured right after it was placed), or by `advance` when given. Rows that wait out
+    // of sight show without a fade-in when they come.
     const auto stack = [&](const NodePtr& view, std::optional<double> advance, bool animated) {
         view->setPosition(0, content.nextY);
-        content.addChild(view);
+        const bool added = placeRow(*screen, view, sight);
         content.nextY += advance ? *advance : view->height();
-        placed.push_back(view);
-        if (animated)
+        if (animated && added)
             animateIn(app_, timeline, view);
     };
 
@@ -508,13 +507,11 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
             const bool more = content.itemCount > start &&
                               (screen->geoRequest ? geoLoadedCount < available : available >= limit);
             if (more)
-                if (const NodePtr button = addLoadMore(screen, start, geoLoadedCount, marker, animated ? timeline : nullptr))
-                    placed.push_back(button);
+                addLoadMore(screen, start, geoLoadedCount, marker, animated ? timeline : nullptr);
         }
     }
     if (!marker->parent())
         putMarker(content, marker, content.nextY);
-    waitOutOfSight(*screen, placed);
     watchScroller(screen, alive_);
     timeline->play();
 
@@ -524,18 +521,18 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
         screen->dispatch(Screens::CreateScroller);
 }
 
-NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
+void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
                               const std::shared_ptr<Timeline>& timeline)
 {
     ViewFactory* factory = app_.get<ViewFactory>();
     ContentContainer& content = *screen->contentContainer;
     if (!factory || !factory->knows(kLoadMoreClass)) {
         app_.debug(kApplication, QStringLiteral("List %1: no \"%2\" to load more with").arg(screen->name(), kLoadMoreClass));
-        return nullptr;
+        return;
     }
     const NodePtr button = factory->create(kLoadMoreClass);
     if (!button)
-        return nullptr;
+        return;
     const Record& p = screen->presets;
     const double W = baseWidth(app_);
     const double pp = indent(app_);
@@ -556,10 +553,10 @@ NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedC
                                   : p.str(QStringLiteral("itemlist_readmore_label"));
     }
     button->setPosition(0, content.nextY);
-    content.addChild(button);
+    const bool added = placeRow(*screen, button, sightLimit(content));
     if (marker)
         putMarker(content, marker, content.nextY + button->height());
-    if (timeline)
+    if (timeline && added)
         animateIn(app_, timeline, button);
 
     const std::weak_ptr<ScreenContainer> weak = screen;
@@ -569,7 +566,7 @@ NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedC
         [this, weak, weakButton, start, geoLoadedCount](Event&) {
             const ScreenPtr s = weak.lock();
             const NodePtr b = weakButton.lock();
-            if (!s || !b || !b->parent())
+            if (!s || !b || b->parent() != s->contentContainer.get())
                 return;
             if (Effects* effects = app_.get<Effects>())
                 effects->playVibration(QStringLiteral("Tap"));
@@ -582,5 +579,4 @@ NodePtr Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedC
             getItemlist(s, start, QStringLiteral("itemlist"), geoLoadedCount);
         },
         alive_);
-    return button;
 }

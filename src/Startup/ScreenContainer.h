@@ -82,9 +82,10 @@ public:
     Record itemContents;
     QJsonArray categories, children, inrowads, items;
     int nextInrow = 0;
-    // Item-list rows placed but kept hidden until the list scrolls near them, so that
-    // each lays itself out only then (top to bottom).
-    std::deque<std::weak_ptr<Node>> rowsOutOfSight;
+    // Item-list rows placed (their slots taken) but kept out of the content area until
+    // the list scrolls near them, so each joins it and lays itself out only then (top to
+    // bottom).
+    std::deque<NodePtr> rowsOutOfSight;
     bool rowsWatchScroller = false;
     QJsonArray notifications;
 

@@ -233,6 +233,22 @@ TEST(CategoryHeader, NoToggleWithoutASubMenu)
     EXPECT_EQ(t.itemRows(), 2) << "the list still goes on";
 }
 
+TEST(CategoryHeader, LinksInTheDescriptionGoToTheLinkHandler)
+{
+    ListApp t;
+    QJsonObject category = ListApp::category("12", "Offerte", 1);
+    category.insert("description", R"(<p>Vedi <a href="event:https://www.selvor.example/offerte">le offerte</a></p>)");
+    t.serveList("12", ListApp::answer(category, ListApp::items(1)));
+    t.openList("12");
+    const auto description = ListStyle::text(*t.row("cat-12"), "DescriptionTF");
+    ASSERT_TRUE(description);
+    Event link(TextField::LinkEvent, {{"href", "event:https://www.selvor.example/offerte"},
+                                      {"text", "https://www.selvor.example/offerte"}});
+    description->dispatch(link);
+    ASSERT_EQ(t.fakes.urls->opened().size(), 1);
+    EXPECT_EQ(t.fakes.urls->opened().front(), QUrl("https://www.selvor.example/offerte"));
+}
+
 TEST(CategoryHeader, DescriptionStyleSheet)
 {
     const Record preset(ListApp::json(R"({"category_description_font_size": "15",

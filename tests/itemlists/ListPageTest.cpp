@@ -129,7 +129,7 @@ TEST(ItemlistPage, InrowAdsStandBeforeTheirPlacesAcrossPages)
     QStringList order;
     int item = 0;
     double y = -1;
-    for (const NodePtr& n : t.content()->children()) {
+    for (const NodePtr& n : t.listViews()) {
         if (auto* e = dynamic_cast<TestAdRow*>(n.get())) {
             order << e->datas.str("id");
             EXPECT_DOUBLE_EQ(n->y(), y) << "an ad takes the cursor";
@@ -200,13 +200,13 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     EXPECT_GT(first, 10);
     EXPECT_LT(first, 20);
     const auto last = t.rowAs<ItemListRow>("item-39");
-    EXPECT_FALSE(last->visible());
-    EXPECT_GE(t.content()->fullExtent().height(), last->y() + last->height()) << "waiting rows keep their place";
+    EXPECT_FALSE(last->parent()) << "it waits out of the content area";
+    EXPECT_GE(t.content()->fullExtent().height(), last->y() + last->height()) << "its slot is kept";
 
     t.bringIntoView(t.row("item-25"));
     t.settle(100);
     EXPECT_GT(laidOut(), first);
-    EXPECT_TRUE(t.row("item-30")->visible());
+    EXPECT_TRUE(t.row("item-30")->onStage());
     EXPECT_TRUE(t.rowAs<ItemListRow>("item-30")->laidOut());
     t.bringIntoView(last);
     t.settle(100);

@@ -60,7 +60,7 @@ TEST(ItemlistPaging, PagesUntilTheListEnds)
             const NodePtr button = t.loadMore();
             t.bringIntoView(button);
             t.click(button);
-            EXPECT_FALSE(button->parent()) << "the button goes at once";
+            EXPECT_NE(button->parent(), t.content().get()) << "the button goes at once";
             t.settle(1000);
             rows.push_back(t.itemRows());
             EXPECT_FALSE(t.messages->preloaderShown());
@@ -81,7 +81,7 @@ TEST(ItemlistPaging, PagesUntilTheListEnds)
         }
         // Rows stand one under the other, the first under the header, across pages.
         std::vector<double> ys;
-        for (const NodePtr& n : t.content()->children())
+        for (const NodePtr& n : t.listViews())
             if (n->name().startsWith("item-"))
                 ys.push_back(n->y());
         const auto header = t.rowAs<CategoryRow>("cat-12");

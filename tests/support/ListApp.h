@@ -156,18 +156,35 @@ struct ListApp : ScreenApp {
         const ScreenPtr s = screens->current();
         return s ? s->contentContainer : nullptr;
     }
-    // Names of the content area's views (the end markers left out), top to bottom.
+    // The list's views: those in the content area (the end markers left out), then those
+    // that wait below the sight to join it, top to bottom.
+    std::vector<NodePtr> listViews() const
+    {
+        std::vector<NodePtr> out;
+        const ScreenPtr s = screens->current();
+        if (!s || !s->contentContainer)
+            return out;
+        for (const NodePtr& n : s->contentContainer->children())
+            if (!n->name().isEmpty() && n->name() != QLatin1String("EmptyContentHeightMarker"))
+                out.push_back(n);
+        out.insert(out.end(), s->rowsOutOfSight.begin(), s->rowsOutOfSight.end());
+        return out;
+    }
     QStringList rows() const
     {
         QStringList out;
-        if (const auto c = content())
-            for (const NodePtr& n : c->children())
-                if (!n->name().isEmpty() && n->name() != QLatin1String("EmptyContentHeightMarker"))
-                    out << n->name();
+        for (const NodePtr& n : listViews())
+            out << n->name();
         return out;
     }
     int itemRows() const { return int(rows().filter(QRegularExpression("^item-")).size()); }
-    NodePtr row(const QString& name) const { return content() ? content()->child(name) : nullptr; }
+    NodePtr row(const QString& name) const
+    {
+        for (const NodePtr& n : listViews())
+            if (n->name() == name)
+                return n;
+        return nullptr;
+    }
     template <class T>
     std::shared_ptr<T> rowAs(const QString& name) const
     {
