@@ -214,4 +214,21 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     EXPECT_TRUE(t.screens->current()->rowsOutOfSight.empty());
 }
 
+TEST(ItemlistPage, UnknownClassNamesFallBackOrAreSkipped)
+{
+    ListApp t;
+    t.params(R"({"app_debug": "all"})");
+    t.preset("41", R"({"itemlist_cat_layout": "_grande", "itemlist_view": "pdv9"})");
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 3), ListApp::items(3)));
+    t.openList("12");
+    const auto header = t.rowAs<CategoryRow>("cat-12");
+    ASSERT_TRUE(header) << "an unknown header layout takes CategoryRow";
+    EXPECT_EQ(header->kind(), "CategoryRow");
+    EXPECT_EQ(t.itemRows(), 0) << "items of a row class nobody knows are left out";
+    const QString toasts = t.fakes.toasts->texts().join("\n");
+    EXPECT_TRUE(toasts.contains("No category header \"CategoryRow_grande\"")) << toasts.toStdString();
+    EXPECT_TRUE(toasts.contains("no row class \"pdv9_ItemListRow\"")) << toasts.toStdString();
+    EXPECT_FALSE(t.messages->preloaderShown());
+}
+
 } // namespace

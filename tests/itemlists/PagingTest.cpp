@@ -49,6 +49,7 @@ TEST(ItemlistPaging, PagesUntilTheListEnds)
         if (c.geoPreset)
             t.preset("41", R"({"geoOrderOn": "distance"})");
         allowLocation(t, c.permission);
+        t.preset("41", R"({"screen_scrollToTopOnLoadMore": "1"})");
         t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", QString::number(c.total)),
                                           ListApp::items(c.served)));
         if (c.failOnce >= 0)
@@ -61,6 +62,7 @@ TEST(ItemlistPaging, PagesUntilTheListEnds)
             t.bringIntoView(button);
             t.click(button);
             EXPECT_NE(button->parent(), t.content().get()) << "the button goes at once";
+            EXPECT_TRUE(t.screens->current()->screenScrollToTop);
             t.settle(1000);
             rows.push_back(t.itemRows());
             EXPECT_FALSE(t.messages->preloaderShown());
