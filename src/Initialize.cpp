@@ -28,6 +28,7 @@
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
 #include "views/headerbars/HeaderBarViews.h"
+#include "views/items/ItemViews.h"
 
 #include <QDebug>
 
@@ -99,6 +100,7 @@ void Initialize::setUpViewServices()
         registerElementViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
+        registerItemViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
