@@ -1,5 +1,5 @@
-// The item-list demo walk through the real app and content server: the news list and
-// its next page, the department tree walked down by its sub-category rows, and the
+// The item-list demo walk through the real app and content server: the news list, an
+// item opened from its row, the next page, the department tree walked down by its sub-category rows, and the
 // stores ordered by the position of a recorded walk.
 #include "AppProcess.h"
 
@@ -36,7 +36,12 @@ TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
                                   "210 start=0 limit=12", "211 start=0 limit=12", "300 geoOn"};
     EXPECT_EQ(lists, expected) << lists.join(", ").toStdString();
 
-    for (const char* name : {"news-list", "news-next-page", "departments", "departments-freschi",
+    bool itemAsked = false;
+    for (const QJsonObject& r : run.ofKind("request"))
+        itemAsked = itemAsked || (requestVar(r, "view") == "item" && requestVar(r, "id") == "1002");
+    EXPECT_TRUE(itemAsked) << "the second news row opens its item";
+
+    for (const char* name : {"news-list", "news-item", "news-load-more", "news-next-page", "departments", "departments-freschi",
                              "departments-frutta", "stores-by-distance"})
         EXPECT_EQ(QDir(shots).entryList({QStringLiteral("*-%1.png").arg(name)}).size(), 1) << name;
 }
