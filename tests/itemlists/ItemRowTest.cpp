@@ -2,6 +2,8 @@
 #include "support/ItemApp.h"
 #include "support/ListApp.h"
 
+#include "views/items/ItemViews.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,6 +296,46 @@ TEST(ItemRow, RelatedRowsOnAnItemPageTakeTheForcedPreset)
         EXPECT_EQ(row->ctaArguments.screen.str("preset"), "9");
         EXPECT_EQ(row->ctaArguments.preset_override.str("name"), "related");
     }
+}
+
+// The row as the caller of the item screen it opened: the page's favourite toggle
+// switches the row's mark, which the list shows on the way back without a new layout.
+TEST(ItemRow, MarkFollowsTheFavouriteToggleOfTheItemItOpened)
+{
+    ListApp t;
+    registerItemViews(*t.factory, *t.app);
+    if (!t.app->get<Sharing>())
+        t.app->create<Sharing>();
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 2), ListApp::items(2)));
+    t.http().on([](const HttpRequest& r) { return r.var("view") == "item" && r.var("id") == "100"; },
+                FakeAnswer::json(QJsonObject{{"contents", ItemApp::itemWith({{"title", "Titolo 0"}}, "100")}}));
+    const ScreenPtr list = t.openList("12");
+    const auto row = t.rowAs<ItemListRow>("item-0");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->favoriteMC()->state(), 1);
+
+    t.tap(row->ctaButton());
+    t.settle(1500);
+    const ScreenPtr item = t.screens->current();
+    ASSERT_NE(item, list);
+    const NodePtr favBtn = item->headerBar->find("subMenu.favBtn");
+    ASSERT_TRUE(favBtn);
+    Event add(PointerEvents::Click);
+    favBtn->dispatch(add);
+    EXPECT_TRUE(t.datas->checkIfFavorite("item", "100"));
+    EXPECT_EQ(row->favoriteMC()->state(), 2);
+    t.screens->screenExit(item);
+    t.settle(800);
+    EXPECT_EQ(t.screens->current(), list);
+    EXPECT_EQ(t.rowAs<ItemListRow>("item-0"), row) << "the same row, not laid out anew";
+    EXPECT_EQ(row->favoriteMC()->state(), 2);
+
+    t.tap(row->ctaButton());
+    t.settle(1500);
+    const NodePtr again = t.screens->current()->headerBar->find("subMenu.favBtn");
+    Event remove(PointerEvents::Click);
+    again->dispatch(remove);
+    EXPECT_EQ(row->favoriteMC()->state(), 1) << "removing it unmarks the row";
 }
 
 } // namespace
