@@ -33,8 +33,8 @@ TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
         itemAsked = itemAsked || (requestVar(r, "view") == "item" && requestVar(r, "id") == "1002");
     EXPECT_TRUE(itemAsked) << "the second news row opens its item";
 
-    for (const char* name : {"news-list", "news-item", "news-load-more", "news-next-page", "news-last-page", "departments", "departments-freschi",
-                             "departments-frutta", "stores-by-distance"})
+    for (const char* name : {"news-list", "news-item", "news-load-more", "news-next-page", "news-last-page", "departments", "departments-freschi", "departments-freschi-favourite",
+                             "departments-frutta", "departments-marked", "stores-by-distance"})
         EXPECT_EQ(steps.shotsNamed(name), 1) << name;
 }
 
