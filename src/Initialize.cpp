@@ -24,6 +24,7 @@
 #include "display/Templates.h"
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
+#include "views/itemlists/ItemlistViews.h"
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
 #include "views/elements/SlideshowViews.h"
@@ -100,6 +101,7 @@ void Initialize::setUpViewServices()
         registerElementViews(factory, *this);
         registerSlideshowViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
+        registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
     }
     if (!get<Loaders>())

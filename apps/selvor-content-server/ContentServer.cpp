@@ -8,10 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -49,6 +58,90 @@ bool validName(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     return re.match(s).hasMatch();
+}
+
+// A stand-in picture for list and item images ("...-photo..." names): a sky in the
+// path's colour over a darker ground, with a sun and a hill.
+void drawPicture(QImage& img, const QColor& colour)
+{
+    const double w = img.width();
+    const double h = img.height();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, colour.lighter(160));
+    sky.setColorAt(1, colour);
+    p.fillRect(img.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 244, 214, 230));
+    const double r = std::min(w, h) * 0.16;
+    p.drawEllipse(QPointF(w * 0.72, h * 0.3), r, r);
+    p.setBrush(colour.darker(150));
+    p.drawEllipse(QPointF(w * 0.25, h * 1.05), w * 0.7, h * 0.45);
+    p.setBrush(colour.darker(210));
+    p.drawEllipse(QPointF(w * 0.9, h * 1.1), w * 0.6, h * 0.35);
+}
+
+double kilometres(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double kEarthKm = 6371.0;
+    const double rad = std::numbers::pi / 180;
+    const double dLat = (lat2 - lat1) * rad;
+    const double dLon = (lon2 - lon1) * rad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthKm * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+// A list answer as the server pages it: with `geoOn` ("order,lat,lon") the whole list,
+// nearest first, each item with its "distance"; otherwise the items from `start`, at
+// most `limit` of them, and the categories, children and ads on the first page only.
+QByteArray pageOfList(const QByteArray& body, const ContentServer::Seen& request)
+{
+    QJsonParseError error{};
+    QJsonObject answer = QJsonDocument::fromJson(body, &error).object();
+    if (error.error != QJsonParseError::NoError || !answer.value(QStringLiteral("items")).isArray())
+        return body;
+    QJsonArray items = answer.value(QStringLiteral("items")).toArray();
+    const QStringList geo = request.var(QStringLiteral("geoOn")).split(QLatin1Char(','));
+    if (geo.size() == 3) {
+        bool latOk = false, lonOk = false;
+        const double lat = geo.at(1).toDouble(&latOk);
+        const double lon = geo.at(2).toDouble(&lonOk);
+        if (latOk && lonOk) {
+            std::vector<std::pair<double, QJsonObject>> byDistance;
+            for (const QJsonValue& v : std::as_const(items)) {
+                QJsonObject item = v.toObject();
+                const double km = kilometres(lat, lon, item.value(QStringLiteral("latitude")).toDouble(),
+                                             item.value(QStringLiteral("longitude")).toDouble());
+                item.insert(QStringLiteral("distance"), km < 1 ? QStringLiteral("%1 m").arg(qRound(km * 1000))
+                                                                : QStringLiteral("%1 km").arg(km, 0, 'f', 1));
+                byDistance.emplace_back(km, item);
+            }
+            std::stable_sort(byDistance.begin(), byDistance.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            QJsonArray sorted;
+            for (const auto& [km, item] : byDistance)
+                sorted.append(item);
+            answer.insert(QStringLiteral("items"), sorted);
+        }
+        return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    }
+    bool startOk = false, limitOk = false;
+    const int start = request.var(QStringLiteral("start")).toInt(&startOk);
+    const int limit = request.var(QStringLiteral("limit")).toInt(&limitOk);
+    if (!limitOk || limit < 1)
+        return body;
+    const qsizetype from = startOk ? std::clamp<qsizetype>(start, 0, items.size()) : 0;
+    const qsizetype to = std::min<qsizetype>(items.size(), from + limit);
+    QJsonArray page;
+    for (qsizetype i = from; i < to; ++i)
+        page.append(items.at(i));
+    answer.insert(QStringLiteral("items"), page);
+    if (from > 0)
+        for (const char* key : {"categories", "children", "inrowads"})
+            answer.remove(QLatin1String(key));
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 QByteArray contentTypeFor(const QString& path)
@@ -384,8 +477,12 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
         for (const QString& folder : std::as_const(folders)) {
             const QString file = folder + prefix + name + suffix;
             QFile f(views.filePath(file));
-            if (f.open(QIODevice::ReadOnly))
-                return {200, contentTypeFor(file), f.readAll(), QStringLiteral("views/") + file};
+            if (f.open(QIODevice::ReadOnly)) {
+                QByteArray body = f.readAll();
+                if (view == QLatin1String("itemlist") && !page)
+                    body = pageOfList(body, request);
+                return {200, contentTypeFor(file), body, QStringLiteral("views/") + file};
+            }
         }
     }
     return {404, json, jsonError(QStringLiteral("no content for view ") + view), {}};
@@ -421,7 +518,10 @@ ContentServer::Answer ContentServer::routeFile(const QString& path) const
                 size = QSize(w, h);
         }
         QImage img(size, QImage::Format_RGB32);
-        img.fill(generatedColour(path));
+        if (info.completeBaseName().contains(QLatin1String("-photo")))
+            drawPicture(img, generatedColour(path));
+        else
+            img.fill(generatedColour(path));
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

@@ -21,7 +21,9 @@ class QTcpSocket;
 //     the most specific of "<view>.<task>.<id>", "<view>.<task>", "<view>.<id>", "<view>"
 //     (with a variant, each name is looked up in views/<variant>/ first); web pages,
 //     asked for with template=vennot, are the same names in .html, those of the
-//     option com_k2 under views/com_k2/
+//     option com_k2 under views/com_k2/; an item list ("itemlist") answers the page
+//     that start and limit ask for, or with geoOn ("order,lat,lon") the whole list
+//     nearest first, each item with its distance
 //   any other path -> the file of that path in the folder (never under views/);
 //     a missing PNG or JPEG under images/ is generated as one solid colour taken
 //     from its path, 64x64 or the size a "-<W>x<H>" name suffix gives.

@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
+#include "Startup/Permissions.h"
 #include "Startup/WebPages.h"
 
 #include <QUrl>
@@ -33,6 +34,11 @@ void Contents::requestBody(const ScreenPtr& screen)
             messages->showPreloader();
 
     if (view == QLatin1String("itemlist")) {
+        // Ordered by distance when the preset asks for it and the user lets the app use the position.
+        const Permissions* permissions = app_.get<Permissions>();
+        const Defaults* defaults = app_.get<Defaults>();
+        screen->geoRequest = !screen->presets.str(QStringLiteral("geoOrderOn")).isEmpty() && permissions &&
+                             permissions->GeolocationAuthorized && defaults && defaults->geoEnabled;
         getItemlist(screen);
     } else if (view == QLatin1String("item")) {
         if (screen->presets.str(QStringLiteral("item_view")) == QLatin1String("flyer")) {
@@ -107,14 +113,15 @@ FormVars Contents::contentVars(const ScreenContainer& screen, const QString& vie
     return vars;
 }
 
-void Contents::load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done)
+void Contents::load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done, FailFn failed)
 {
     if (!screen)
         return;
     const std::weak_ptr<ScreenContainer> weak = screen;
     const std::weak_ptr<int> alive = alive_;
     const HttpRequest request = HttpRequest::get(QUrl(componentPath()), vars);
-    app_.platform().http->send(request, [this, weak, alive, what, done = std::move(done)](const HttpResponse& r) {
+    app_.platform().http->send(request, [this, weak, alive, what, done = std::move(done),
+                                         failed = std::move(failed)](const HttpResponse& r) {
         if (alive.expired())
             return;
         const auto s = weak.lock();
@@ -128,6 +135,8 @@ void Contents::load(const ScreenPtr& screen, const FormVars& vars, const QString
         if (!answer) {
             // The preloader stays: its problem row lets the user close it.
             app_.debug(kApplication, QStringLiteral("%1 of %2: no usable answer (%3)").arg(what, s->name(), why));
+            if (failed)
+                failed(s);
             return;
         }
         contentResponse = *answer;

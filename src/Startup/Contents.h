@@ -12,6 +12,7 @@
 
 class AppWebView;
 class Initialize;
+class Timeline;
 
 // The app's web view as the screen engine moves it: it lies above all screens, is
 // hidden past the right edge while screens move and shown over a web screen once
@@ -65,8 +66,10 @@ public:
     // Sends a content request by GET. The answer goes to `done` as a record when it is a
     // JSON object and the screen still exists; otherwise a debug message, and the page
     // preloader stays (its problem row lets the user close it).
+    // `failed` (when given) runs too when there is no usable answer, while the screen exists.
     using AnswerFn = std::function<void(const ScreenPtr& screen, const Record& answer)>;
-    void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done);
+    using FailFn = std::function<void(const ScreenPtr& screen)>;
+    void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done, FailFn failed = {});
 
     // --- bodies
     // "screen": the screen contents request (view, task, id); its elements go to
@@ -82,7 +85,17 @@ public:
     // at the top of the content area; "createScroller" one second later.
     void renderItem(const ScreenPtr& screen);
     void getStaticItem(const ScreenPtr& screen);
-    void getItemlist(const ScreenPtr& screen);
+    // "itemlist": the list request for the items from `start` (paged lists), or for the
+    // whole list in distance order once; with the distance-ordered list already here, the
+    // next `itemlist_limit` of it are laid out without a request. `geoLoadedCount` is the
+    // number of distance-ordered items shown so far.
+    void getItemlist(const ScreenPtr& screen, int start = 0, const QString& view = QStringLiteral("itemlist"),
+                     int geoLoadedCount = 0);
+    FormVars itemlistVars(const ScreenContainer& screen, int start, const QString& view) const;
+    // Lays out one page of the list below what is there: the category header (first page;
+    // the rest waits for its "categoryLoaded"), the sub-category rows (first page), the
+    // item rows with in-row ads between them, and the load-more button while more exist.
+    void renderItemlistPage(const ScreenPtr& screen, int start = 0, int geoLoadedCount = 0);
     // "webview" (and flyer item) screens: their page, or `backUrl` when given, in the
     // web view (see AppWebView). Without a native web view the screen stays empty.
     void getWebView(const ScreenPtr& screen, const QString& backUrl = {});
@@ -108,6 +121,10 @@ public:
 
 private:
     void removePreloader();
+    // The item-list page after its header (or without one).
+    void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
+    void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
+                     const std::shared_ptr<Timeline>& timeline);
     void createWebView();
 
     Initialize& app_;

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 class ScrollController;
@@ -81,6 +82,11 @@ public:
     Record itemContents;
     QJsonArray categories, children, inrowads, items;
     int nextInrow = 0;
+    // Item-list rows placed (their slots taken) but kept out of the content area until
+    // the list scrolls near them, so each joins it and lays itself out only then (top to
+    // bottom).
+    std::deque<NodePtr> rowsOutOfSight;
+    bool rowsWatchScroller = false;
     QJsonArray notifications;
 
     QString targetView() const { return datas.str(QStringLiteral("targetView")); }

@@ -11,14 +11,6 @@
 
 namespace {
 
-QString var(const QJsonObject& request, const QString& name)
-{
-    for (const QJsonValue& v : request.value("vars").toArray())
-        if (v.toArray().at(0).toString() == name)
-            return v.toArray().at(1).toString();
-    return {};
-}
-
 TEST(StepsRunTest, HomeScreenBackWithTheCachedScreenAndALongPageScrolled)
 {
     ContentServerProcess server;
@@ -39,14 +31,14 @@ TEST(StepsRunTest, HomeScreenBackWithTheCachedScreenAndALongPageScrolled)
     // One home request, one request for the screen: the second visit comes from the cache.
     QList<QJsonObject> screenRequests;
     for (const QJsonObject& r : run.ofKind("request"))
-        if (var(r, "view") == "screen")
+        if (requestVar(r, "view") == "screen")
             screenRequests << r;
     ASSERT_EQ(screenRequests.size(), 2);
-    EXPECT_EQ(var(screenRequests[0], "task"), "home");
-    EXPECT_EQ(var(screenRequests[0], "option"), "com_vennot");
-    EXPECT_EQ(var(screenRequests[0], "vs"), "4.0.105");
-    EXPECT_FALSE(var(screenRequests[0], "l").isEmpty());
-    EXPECT_EQ(var(screenRequests[1], "id"), "20");
+    EXPECT_EQ(requestVar(screenRequests[0], "task"), "home");
+    EXPECT_EQ(requestVar(screenRequests[0], "option"), "com_vennot");
+    EXPECT_EQ(requestVar(screenRequests[0], "vs"), "4.0.105");
+    EXPECT_FALSE(requestVar(screenRequests[0], "l").isEmpty());
+    EXPECT_EQ(requestVar(screenRequests[1], "id"), "20");
 
     // The screen's life in the trace: built, entering with its tween, entered, left,
     // then reused from the cache and left again.

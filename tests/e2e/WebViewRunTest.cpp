@@ -11,14 +11,6 @@
 
 namespace {
 
-QString var(const QJsonObject& request, const QString& name)
-{
-    for (const QJsonValue& v : request.value("vars").toArray())
-        if (v.toArray().at(0).toString() == name)
-            return v.toArray().at(1).toString();
-    return {};
-}
-
 TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
 {
     ContentServerProcess server;
@@ -41,9 +33,9 @@ TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
         if (kind == "webview" && l.value("change") == "message")
             heard << (l.value("accepted").toBool() ? "accepted " + l.value("action").toString()
                                                     : "refused " + l.value("origin").toString().section(':', 1, 1));
-        if (kind == "request" && var(l, "view") == "screen" && var(l, "task") == "home") {
-            heard << "home u=" + var(l, "u") + " l=" + var(l, "l");
-            homeUsers << var(l, "u");
+        if (kind == "request" && requestVar(l, "view") == "screen" && requestVar(l, "task") == "home") {
+            heard << "home u=" + requestVar(l, "u") + " l=" + requestVar(l, "l");
+            homeUsers << requestVar(l, "u");
         }
     }
     QStringList expected{"home u= l=1,9", "accepted login", "home u=55 l=1,3,4"};

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -287,6 +288,46 @@ TEST(ContentServerBinary, ServesTheDemoContentOnAFreePort)
     const QByteArray errText = proc.readAllStandardError();
     EXPECT_FALSE(errText.contains(QByteArray(AppConstants::DEFAULT_APP_KEY.data(), AppConstants::DEFAULT_APP_KEY.size())));
     EXPECT_TRUE(errText.contains("view=config")) << errText.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContentServerTest, ItemListsComePageByPageOrWholeByDistance)
+{
+    QJsonArray items;
+    const double lats[] = {44.60, 44.50, 44.40};
+    for (int i = 0; i < 3; ++i)
+        items.append(QJsonObject{{"id", QString::number(i)}, {"latitude", lats[i]}, {"longitude", 11.34}});
+    const QJsonObject whole{{"categories", QJsonArray{QJsonObject{{"id", "5"}}}}, {"children", QJsonArray()},
+                            {"inrowads", QJsonArray()}, {"items", items}};
+    writeFile(dir.filePath("views/itemlist.5.json"), QJsonDocument(whole).toJson());
+    const auto list = [this](const FormVars& extra) {
+        FormVars vars = base("itemlist");
+        vars.push_back({"id", "5"});
+        vars.append(extra);
+        const HttpResponse r = fetch(HttpRequest::get(index(), vars));
+        EXPECT_TRUE(r.ok);
+        return QJsonDocument::fromJson(r.body).object();
+    };
+    const auto ids = [](const QJsonObject& answer) {
+        QStringList out;
+        for (const QJsonValue& v : answer.value("items").toArray())
+            out << v.toObject().value("id").toString();
+        return out;
+    };
+    const QJsonObject first = list({{"start", "0"}, {"limit", "2"}});
+    EXPECT_EQ(ids(first), (QStringList{"0", "1"}));
+    EXPECT_TRUE(first.contains("categories"));
+    const QJsonObject second = list({{"start", "2"}, {"limit", "2"}});
+    EXPECT_EQ(ids(second), (QStringList{"2"}));
+    EXPECT_FALSE(second.contains("categories")) << "the first page alone carries the categories";
+    EXPECT_EQ(ids(list({{"start", "9"}, {"limit", "2"}})), QStringList());
+
+    const QJsonObject near = list({{"geoOn", "distance,44.41,11.34"}});
+    EXPECT_EQ(ids(near), (QStringList{"2", "1", "0"}));
+    EXPECT_EQ(near.value("items").toArray().first().toObject().value("distance").toString(), "1.1 km");
 }
 
 } // namespace

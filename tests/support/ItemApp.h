@@ -80,6 +80,8 @@ public:
         mark->refresh();
         addChild(mark);
     }
+    // Named as the row class, whose template (when there is one) it is filled with.
+    QString kind() const override { return QStringLiteral("news_ItemListRow"); }
     std::shared_ptr<TwoStateView> mark() const { return std::dynamic_pointer_cast<TwoStateView>(child("favoriteMC")); }
 };
 
