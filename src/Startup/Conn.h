@@ -68,6 +68,9 @@ public:
     static TextFormat titleFormat();
     static StyleSheetPtr messageStyleSheet();
 
+    // Reachability now, reported to nobody (no overlay, no event).
+    bool reachable() const { return reachableNow(); }
+
     bool deviceOnline = false;
     std::shared_ptr<Node> noConnMc; // "NoConnBox"
 

@@ -1,6 +1,7 @@
 #include "Startup/NavigationPlaceholder.h"
 
 #include "Initialize.h"
+#include "Startup/App.h"
 #include "Startup/AppStage.h"
 #include "Startup/Conf.h"
 #include "Startup/Conn.h"
@@ -90,7 +91,7 @@ void NavigationPlaceholder::getScreen(const ScreenArguments& args, bool isMain, 
     });
 }
 
-void NavigationPlaceholder::enterMain(const QString&)
+void NavigationPlaceholder::enterMain(const QString& actionVar)
 {
     Stage* stage = appStage(app_);
     if (!stage || !main_)
@@ -102,6 +103,8 @@ void NavigationPlaceholder::enterMain(const QString&)
     if (alive.expired())
         return;
     mainLoaded_ = true;
+    if (App* application = app_.get<App>())
+        application->onMainScreenEntered(actionVar);
     if (Conn* conn = app_.get<Conn>())
         conn->updateNoConnContents();
     if (Messages* messages = app_.get<Messages>())

@@ -11,10 +11,11 @@ class Node;
 // Stands in for the screen engine until it exists. The main screen request shows an
 // empty main screen; on the next pass it is entered: "MainScreen_Entered" on the
 // stage, mainLoaded, then what the engine does on each main entry for the services
-// (the overlay's configured texts, the update prompt). An alert request ("alert"
-// target) opens a plain alert screen with the title, the message and one button per
-// option, each acting through Messages::chooseOption; leaving the screen closes it.
-// Other screens are not shown (a debug message says so).
+// (App::onMainScreenEntered, which attaches the back key; the overlay's configured
+// texts; the update prompt). An alert request ("alert" target) opens a plain alert
+// screen with the title, the message and one button per option, each acting through
+// Messages::chooseOption; leaving the screen closes it. Other screens are not shown
+// (a debug message says so).
 class NavigationPlaceholder final : public NavigationPort {
 public:
     explicit NavigationPlaceholder(Initialize& app);

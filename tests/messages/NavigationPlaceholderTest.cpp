@@ -101,6 +101,26 @@ TEST_F(NavigationPlaceholderTest, CloseButtonAndBackLeaveTheAlert)
     EXPECT_FALSE(messages->alertActive);
 }
 
+TEST_F(NavigationPlaceholderTest, TheFactsTheServicesReadFollowTheScreens)
+{
+    t.params(R"({"android_app_version":""})"); // no update prompt
+    ScreenArguments home;
+    home.screen.set("name", "Home||Benvenuti");
+    nav->getScreen(home, true);
+    t.clock.advance(0);
+    EXPECT_EQ(nav->currentScreen(), "Home||Benvenuti");
+    EXPECT_EQ(nav->navLevel(), 0);
+    messages->showAlert("close", "Avviso", "<p>Testo</p>");
+    EXPECT_EQ(nav->currentScreen(), "Avviso");
+    EXPECT_EQ(nav->navLevel(), 1);
+    // A login's rebuild of the home leaves the alert behind.
+    nav->backToMain(true, true);
+    EXPECT_FALSE(nav->alertScreen());
+    EXPECT_FALSE(messages->alertActive);
+    EXPECT_EQ(nav->currentScreen(), "Home||Benvenuti");
+    EXPECT_EQ(nav->navLevel(), 0);
+}
+
 TEST_F(NavigationPlaceholderTest, OtherScreensAreNotShown)
 {
     ScreenArguments item;

@@ -1,7 +1,11 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/App.h"
+#include "Startup/Conn.h"
+#include "Startup/NavigationPlaceholder.h"
 #include "Startup/NavigationPort.h"
+#include "display/TextField.h"
 #include "Startup/Stg.h"
 #include "support/ChainApp.h"
 #include "support/FakeNavigation.h"
@@ -360,6 +364,49 @@ TEST(ChainTest, TraceNeverHoldsSecrets)
     EXPECT_FALSE(all.contains(a.app->config().APP_KEY));
     EXPECT_FALSE(all.contains("QkJD"));
     EXPECT_TRUE(all.contains("[redacted]"));
+}
+
+TEST(ChainTest, TheBackKeyAnswersAfterANormalStart)
+{
+    ChainApp a; // an Android phone
+    a.app->start();
+    a.clock.advance(3500);
+    ASSERT_EQ(a.events().last(), "MainScreen_Entered");
+    const auto& nav = static_cast<const NavigationPlaceholder&>(a.app->need<NavigationPort>());
+    ASSERT_FALSE(nav.alertScreen());
+
+    // Nobody attached it by hand: the main screen's entry did.
+    a.fakes.appState->raise(AppState::BackKey);
+    ASSERT_TRUE(nav.alertScreen()) << "the exit alert";
+    const auto title = std::dynamic_pointer_cast<TextField>(nav.alertScreen()->find("contentContainer.titleTF"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Chiudi");
+    // A second press leaves the alert, one level deeper, as a screen.
+    a.fakes.appState->raise(AppState::BackKey);
+    EXPECT_FALSE(nav.alertScreen());
+    EXPECT_EQ(a.fakes.appState->exitRequests(), 0);
+}
+
+TEST(ChainTest, AFailedUserCheckShowsTheOverlayWhileItRetries)
+{
+    ChainApp a;
+    a.http().onView(QStringLiteral("user"), QStringLiteral("check"), FakeAnswer::httpStatus(500).limited(2));
+    a.app->start();
+    a.clock.advance(2500); // up to the start-up user check
+    const auto& conn = a.app->need<Conn>();
+    const double hidden = a.app->need<Stg>().stageW;
+    ASSERT_EQ(a.http().requestsToView("user").size(), 1u);
+    a.clock.advance(300);
+    EXPECT_EQ(conn.noConnMc->x(), 0) << "the overlay is in while the check is tried again";
+    a.clock.advance(3000);
+    EXPECT_EQ(a.http().requestsToView("user").size(), 2u);
+    EXPECT_EQ(conn.noConnMc->x(), 0);
+    EXPECT_EQ(a.count("userChecked"), 0);
+    a.clock.advance(3300);
+    EXPECT_EQ(a.http().requestsToView("user").size(), 3u);
+    EXPECT_EQ(a.count("userChecked"), 1);
+    EXPECT_EQ(conn.noConnMc->x(), hidden) << "the answer takes it away";
+    EXPECT_EQ(a.events().last(), "MainScreen_Entered");
 }
 
 TEST(ChainTest, AppGoneWhileAnswersAreOnTheirWay)

@@ -163,9 +163,10 @@ TEST(HelperCipher, ShortAndForeignCipherTextNeverFails)
         EXPECT_LE(out.size(), (f.size() + 3) / 4 * 3 + 3);
         (void)h.encrypt(f);
     }
-    // Units above 255 after shifting don't come back, but the cipher text stays stable.
+    // Units above 255 after shifting don't come back, but the cipher text is the
+    // server's: pinned, so the same input always gives it.
     const QString accented = QStringLiteral("passwòrd");
-    EXPECT_EQ(h.encrypt(accented), h.encrypt(accented));
+    EXPECT_EQ(Helper(wireConfig()).encrypt(accented), QStringLiteral("_X6K_wFZSIl."));
     EXPECT_NE(h.decrypt(h.encrypt(accented)), accented);
 }
 
