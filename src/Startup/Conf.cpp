@@ -243,7 +243,7 @@ bool Conf::apply(const QByteArray& config, const QByteArray& language, const QBy
     Params = response->params;
     HomeScreenParams = response->home;
     Presets = response->presets;
-    defaults.storeConfig(QString::fromUtf8(config));
+    defaults.storeConfig(config);
     Extrafields = response->extrafields;
     DirectExtrafields = response->directEf;
     Params.set(QStringLiteral("createdOn"), QString::number(nowMs));

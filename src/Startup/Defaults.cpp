@@ -99,6 +99,9 @@ void Defaults::restore()
     using namespace StoreKeys;
     const QString version = AppConfig::appVersion();
     moveLegacySecrets();
+    // Earlier builds kept the raw configuration among the settings, rewritten by every
+    // save: it has a file of its own now.
+    store_.remove(CONFIG);
 
     // A present but unreadable "installed" was still written by an installed app:
     // taking it for a first run would reset everything the user stored.
@@ -321,10 +324,10 @@ void Defaults::storeMap(Map which)
     save();
 }
 
-void Defaults::storeConfig(const QString& raw)
+void Defaults::storeConfig(const QByteArray& raw)
 {
-    store_.setString(StoreKeys::CONFIG, raw);
-    save();
+    if (!store_.writeDocument(CONFIG_DOCUMENT, raw))
+        debug(QStringLiteral("the configuration could not be kept on disk"));
 }
 
 void Defaults::checkIdfa()

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <cstdio>
+#include <map>
+
+#include <unistd.h>
 
 namespace {
 // QSettings reads "/" as a group separator and "\" specially; keep keys flat.
@@ -24,12 +28,115 @@ QString decodeKey(const QString& key)
 }
 const QString kStrings = QStringLiteral("strings");
 const QString kBools = QStringLiteral("bools");
+
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A key as QSettings writes it in an INI file: letters, digits, "_", "-" and "."
+// as they are, the rest as %XX or %UXXXX.
+void appendIniKey(QByteArray& out, const QString& key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qc : key) {
+        const char16_t ch = qc.unicode();
+        if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_' ||
+            ch == u'-' || ch == u'.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch / 16];
+            out += hex[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
+
+// A text value as QSettings writes it (and reads it back): control characters,
+// quotes and backslashes escaped, UTF-8 otherwise, in quotes when it holds a
+// separator or starts or ends with a space; a leading "@" (QSettings' type marker)
+// doubled.
+void appendIniText(QByteArray& out, const QString& value)
+{
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    const qsizetype start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    QString run; // plain characters, written as UTF-8 together (surrogate pairs stay whole)
+    const auto flush = [&] {
+        out += run.toUtf8();
+        run.clear();
+    };
+    for (const QChar qc : text) {
+        const char16_t ch = qc.unicode();
+        if (ch == u';' || ch == u',' || ch == u'=')
+            needsQuotes = true;
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            flush();
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        const char* escape = nullptr;
+        switch (ch) {
+        case u'\0': escape = "\\0"; escapeNextIfDigit = true; break;
+        case u'\a': escape = "\\a"; break;
+        case u'\b': escape = "\\b"; break;
+        case u'\f': escape = "\\f"; break;
+        case u'\n': escape = "\\n"; break;
+        case u'\r': escape = "\\r"; break;
+        case u'\t': escape = "\\t"; break;
+        case u'\v': escape = "\\v"; break;
+        case u'"': escape = "\\\""; break;
+        case u'\\': escape = "\\\\"; break;
+        default: break;
+        }
+        if (escape) {
+            flush();
+            out += escape;
+        } else if (ch <= 0x1F) {
+            flush();
+            out += "\\x" + QByteArray::number(ch, 16);
+            escapeNextIfDigit = true;
+        } else {
+            run += qc;
+        }
+    }
+    flush();
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+bool validDocumentName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$"));
+    return re.match(name).hasMatch();
+}
 } // namespace
 
 SettingsStore::SettingsStore(QString dataDir)
     : dir_(std::move(dataDir)), path_(QDir(dir_).filePath(QStringLiteral("settings.ini")))
 {
+    clearLeftovers();
     load();
+}
+
+// A process killed while it saved may have left its temporary file, or the lock file
+// of an earlier build's writer (which made the next writer wait 30 s for it to go
+// stale). Nothing of this store's own holds them: they go at once.
+void SettingsStore::clearLeftovers()
+{
+    for (const char* suffix : {".new", ".new.lock", ".lock"}) {
+        const QString leftover = path_ + QLatin1String(suffix);
+        if (QFileInfo::exists(leftover) && QFile::remove(leftover))
+            qCInfo(lcPlatform).noquote() << "settings: removed a leftover" << QFileInfo(leftover).fileName();
+    }
 }
 
 void SettingsStore::load()
@@ -43,6 +150,7 @@ void SettingsStore::load()
         return;
     }
     probe.close();
+    // Reading takes no lock; only QSettings' writes do, and this store never writes through it.
     QSettings s(path_, QSettings::IniFormat);
     if (s.status() != QSettings::NoError) {
         qCWarning(lcPlatform) << "settings file damaged; starting from defaults";
@@ -72,32 +180,55 @@ void SettingsStore::load()
     s.endGroup();
 }
 
-bool SettingsStore::save()
+QByteArray SettingsStore::iniText() const
+{
+    // Sorted, so that equal values give an equal file.
+    std::map<QString, bool> bools;
+    std::map<QString, QString> strings;
+    for (auto it = values_.constBegin(); it != values_.constEnd(); ++it) {
+        if (it->typeId() == QMetaType::Bool)
+            bools.emplace(encodeKey(it.key()), it->toBool());
+        else
+            strings.emplace(encodeKey(it.key()), it->toString());
+    }
+    QByteArray out;
+    if (!bools.empty()) {
+        out += "[bools]\n";
+        for (const auto& [key, value] : bools) {
+            appendIniKey(out, key);
+            out += value ? "=true\n" : "=false\n";
+        }
+    }
+    if (!strings.empty()) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += "[strings]\n";
+        for (const auto& [key, value] : strings) {
+            appendIniKey(out, key);
+            out += '=';
+            appendIniText(out, value);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// Writes `content` to "<path>.new", makes it durable and renames it over `path`: a
+// write cut short at any moment leaves the old file whole.
+bool SettingsStore::writeReplacing(const QString& path, const QByteArray& content)
 {
     if (!QDir().mkpath(dir_)) {
         qCWarning(lcPlatform) << "settings: data folder not writable";
         return false;
     }
-    if (!clean_ && QFileInfo::exists(path_)) {
-        const QString aside = path_ + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::copy(path_, aside);
-        clean_ = true;
-    }
-    const QString temp = path_ + QStringLiteral(".new");
-    QFile::remove(temp);
+    const QString temp = path + QStringLiteral(".new");
     {
-        QSettings s(temp, QSettings::IniFormat);
-        for (auto it = values_.constBegin(); it != values_.constEnd(); ++it) {
-            if (it->typeId() == QMetaType::Bool)
-                s.setValue(kBools + QLatin1Char('/') + encodeKey(it.key()), it->toBool() ? QStringLiteral("true")
-                                                                                          : QStringLiteral("false"));
-            else
-                s.setValue(kStrings + QLatin1Char('/') + encodeKey(it.key()), it->toString());
-        }
-        s.sync();
-        if (s.status() != QSettings::NoError) {
-            qCWarning(lcPlatform) << "settings: write failed; the old file stays";
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !f.flush() ||
+            ::fsync(f.handle()) != 0) {
+            qCWarning(lcPlatform).noquote() << "settings: write of" << QFileInfo(path).fileName()
+                                            << "failed; the old file stays";
+            f.close();
             QFile::remove(temp);
             return false;
         }
@@ -105,10 +236,48 @@ bool SettingsStore::save()
     if (beforeRename_ && !beforeRename_())
         return false;
     // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path_).constData()) != 0) {
-        qCWarning(lcPlatform) << "settings: could not replace the settings file; the old file stays";
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        qCWarning(lcPlatform).noquote() << "settings: could not replace" << QFileInfo(path).fileName()
+                                        << "; the old file stays";
         QFile::remove(temp);
         return false;
     }
     return true;
+}
+
+bool SettingsStore::save()
+{
+    if (!clean_ && QFileInfo::exists(path_)) {
+        const QString aside = path_ + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        QFile::copy(path_, aside);
+        clean_ = true;
+    }
+    return writeReplacing(path_, iniText());
+}
+
+bool SettingsStore::writeDocument(const QString& name, const QByteArray& content)
+{
+    if (!validDocumentName(name)) {
+        qCWarning(lcPlatform).noquote() << "settings: refused a document name";
+        return false;
+    }
+    const QString path = QDir(dir_).filePath(name);
+    // Unchanged: not written again (a large configuration is the same at most starts).
+    if (QFileInfo(path).size() == content.size()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == content)
+            return true;
+    }
+    return writeReplacing(path, content);
+}
+
+std::optional<QByteArray> SettingsStore::document(const QString& name) const
+{
+    if (!validDocumentName(name))
+        return std::nullopt;
+    QFile f(QDir(dir_).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,6 +50,89 @@ TEST_F(SettingsStoreTest, RoundTripKeepsTypesAndAwkwardValues)
     // The other type reads as absent.
     EXPECT_FALSE(s.boolean("version"));
     EXPECT_FALSE(s.string("installed"));
+}
+
+TEST_F(SettingsStoreTest, ItsOwnWriterIsReadBackByQSettingsWhateverTheText)
+{
+    // The values QSettings' INI reader treats specially: separators, quotes, control
+    // characters followed by hex digits, its type markers, spaces at the ends.
+    const QStringList texts = {
+        "", " ", "  lead", "trail  ", "a,b", "a;b", "a=b", "\"quoted\"", "back\\slash", "tab\there",
+        QString(QChar(0x01)) + "1f", QString(QChar(0)) + "7", "@ByteArray(x)", "@Variant(y)", "@Invalid()", "@@",
+        "#093167", "[strings]", "line\r\nbreak", "perché € 😀", "{\"a\":[1,\"x\"],\"b\":{}}", "%25%U0041",
+        QString(QChar(0x7F)) + QChar(0x85) + QChar(0x2028)};
+    {
+        SettingsStore s(dir.path());
+        for (int i = 0; i < texts.size(); ++i)
+            s.setString(QStringLiteral("k%1").arg(i), texts[i]);
+        s.setString(QStringLiteral("é key/with=odd;chars"), "v");
+        s.setBool("flag", true);
+        ASSERT_TRUE(s.save());
+    }
+    SettingsStore back(dir.path());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back.string(QStringLiteral("k%1").arg(i)), texts[i]) << i;
+    EXPECT_EQ(back.string(QStringLiteral("é key/with=odd;chars")), QString("v"));
+    EXPECT_EQ(back.boolean("flag"), true);
+    QSettings direct(file(), QSettings::IniFormat);
+    EXPECT_EQ(direct.value("strings/k4").toString(), "a,b") << "read by QSettings itself";
+}
+
+TEST_F(SettingsStoreTest, LeftoversOfAKilledSaveGoAtOnceAndTheWriteTakesNoLock)
+{
+    {
+        SettingsStore s(dir.path());
+        s.setString("userid", "55");
+        ASSERT_TRUE(s.save());
+    }
+    // Empty lock files as a process killed at the wrong moment leaves them: a writer
+    // that waits on them waits 30 s for them to go stale.
+    for (const char* leftover : {"settings.ini.new.lock", "settings.ini.lock", "settings.ini.new"}) {
+        QFile f(dir.filePath(leftover));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SettingsStore s(dir.path());
+    EXPECT_EQ(s.string("userid"), QString("55"));
+    for (const char* leftover : {"settings.ini.new.lock", "settings.ini.lock", "settings.ini.new"})
+        EXPECT_FALSE(QFile::exists(dir.filePath(leftover))) << leftover;
+    bool lockDuringWrite = true;
+    s.setBeforeRenameHook([&] {
+        lockDuringWrite = QFile::exists(dir.filePath("settings.ini.new.lock"));
+        return true;
+    });
+    s.setString("userid", "56");
+    ASSERT_TRUE(s.save());
+    EXPECT_FALSE(lockDuringWrite);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+TEST_F(SettingsStoreTest, DocumentsLiveBesideTheSettingsAndAreWrittenOnlyWhenChanged)
+{
+    const QByteArray big(3 * 1024 * 1024, 'x');
+    SettingsStore s(dir.path());
+    s.setString("userid", "55");
+    ASSERT_TRUE(s.save());
+    ASSERT_TRUE(s.writeDocument("config.json", big));
+    EXPECT_EQ(s.document("config.json"), big);
+    EXPECT_LT(QFileInfo(file()).size(), 100) << "the settings file stays small";
+    ASSERT_TRUE(s.save());
+    EXPECT_LT(QFileInfo(file()).size(), 100);
+
+    // The same content again is not written: the file is the one of before.
+    int renames = 0;
+    s.setBeforeRenameHook([&] {
+        ++renames;
+        return true;
+    });
+    ASSERT_TRUE(s.writeDocument("config.json", big));
+    EXPECT_EQ(renames, 0);
+    ASSERT_TRUE(s.writeDocument("config.json", big + "y"));
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(SettingsStore(dir.path()).document("config.json"), big + "y");
+
+    EXPECT_FALSE(s.writeDocument("../escape.json", "x"));
+    EXPECT_FALSE(s.writeDocument("sub/dir.json", "x"));
+    EXPECT_FALSE(s.document("missing.json"));
 }
 
 TEST_F(SettingsStoreTest, MissingOrCorruptFileReadsAsDefaults)

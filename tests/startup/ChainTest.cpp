@@ -277,7 +277,7 @@ TEST(ChainTest, ConfigurationFillsConfAndIsStored)
     EXPECT_FALSE(conf.Extrafields.isEmpty());
     EXPECT_TRUE(conf.mainStyleSheet.contains("body"));
     EXPECT_GT(conf.Params.str("createdOn").toLongLong(), 1600000000000LL);
-    EXPECT_EQ(a.fakes.store->string("config"), QString::fromUtf8(ChainApp::demo("views/config.json")));
+    EXPECT_EQ(a.fakes.store->document("config.json"), ChainApp::demo("views/config.json"));
     const Defaults& d = a.app->need<Defaults>();
     EXPECT_EQ(d.barcodeBtnLabel, conf.Params.str("splash_button_label"));
     EXPECT_EQ(d.usergroups, "1,9");
@@ -323,7 +323,7 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
         EXPECT_FALSE(conf.confLoaded) << c.what;
         EXPECT_TRUE(conf.Params.isEmpty()) << c.what;
         EXPECT_FALSE(conf.lastProblem().isEmpty()) << c.what;
-        EXPECT_FALSE(a.fakes.store->contains("config")) << c.what;
+        EXPECT_FALSE(a.fakes.store->document("config.json")) << c.what;
 
         a.clock.advanceTo(a.timeOf("Conf_init_problem") + 2999);
         EXPECT_EQ(conf.attempts(), 1) << c.what;

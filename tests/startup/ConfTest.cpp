@@ -79,7 +79,8 @@ TEST(ConfTest, ValidAnswersFillEverythingAtOnce)
 
     EXPECT_EQ(fx.defaults.barcodeBtnLabel, QStringLiteral("La mia carta"));
     EXPECT_EQ(fx.store.string(StoreKeys::BARCODE_BTN_LABEL), QStringLiteral("La mia carta"));
-    EXPECT_EQ(fx.store.string(StoreKeys::CONFIG), QString::fromUtf8(kConfig));
+    EXPECT_EQ(fx.store.document(Defaults::CONFIG_DOCUMENT), kConfig);
+    EXPECT_FALSE(fx.store.contains(StoreKeys::CONFIG)) << "not among the settings, which every save rewrites";
     EXPECT_EQ(fx.defaults.usergroups, QStringLiteral("1,9"));
     EXPECT_TRUE(fx.debug.isEmpty()) << fx.debug.join(QLatin1Char('\n')).toStdString();
 }
@@ -115,7 +116,7 @@ TEST(ConfTest, BrokenAnswersFailWithoutTouchingAnything)
         EXPECT_FALSE(fx.conf.confLoaded) << c.what;
         EXPECT_TRUE(fx.conf.Params.isEmpty() && fx.conf.Presets.isEmpty() && fx.conf.Language.isEmpty()) << c.what;
         EXPECT_TRUE(fx.conf.mainStyleSheet.isEmpty()) << c.what;
-        EXPECT_FALSE(fx.store.contains(StoreKeys::CONFIG)) << c.what;
+        EXPECT_FALSE(fx.store.document(Defaults::CONFIG_DOCUMENT)) << c.what;
         EXPECT_EQ(fx.defaults.barcodeBtnLabel, QStringLiteral("prima")) << c.what;
         EXPECT_TRUE(fx.defaults.usergroups.isEmpty()) << c.what;
     }
