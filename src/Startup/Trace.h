@@ -17,9 +17,12 @@ class Node;
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
 // image load, every screen entered or left. Each line has "t" (the app clock, ms)
-// and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
-// written as "[redacted]", and the app key, the password and the web token are
-// replaced wherever else they appear.
+// and "time" (UTC wall clock). Secrets and personal data never reach it: the app key,
+// the password, the web token, the device id and the user's e-mail. They are taken
+// out field by field before the line becomes JSON: a variable that carries one (by
+// its name, or by its value whatever its name) is written as "[redacted]", and in
+// the texts of addresses, errors and screen names each is replaced wherever it
+// appears, as it is or percent-encoded, however short.
 //
 // Lines: {"kind":"event","on":"root"|"stage","name":...}
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
@@ -48,10 +51,11 @@ public:
     // The screen engine reports here.
     void screen(const QString& change, const QString& name, const QString& targetView = {});
 
-    // Whether a variable of this name carries a secret (app key, password, tokens,
-    // the ciphered user id).
+    // Whether a variable of this name carries a secret or personal data (app key,
+    // password, tokens, the ciphered user id, the device id, the user name).
     static bool secretVariable(const QString& name);
-    static FormVars redacted(const FormVars& vars);
+    // The variables with those of a secret name, or holding one of `secretValues`, redacted.
+    static FormVars redacted(const FormVars& vars, const QStringList& secretValues = {});
 
     struct Sink;
 

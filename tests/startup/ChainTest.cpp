@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 const QStringList kChain = {
@@ -340,30 +343,47 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
     }
 }
 
-TEST(ChainTest, TraceNeverHoldsSecrets)
+TEST(ChainTest, TraceNeverHoldsSecretsOrPersonalData)
 {
-    ChainApp a;
-    a.fakes.store->setString("version", "4.0.105");
-    a.fakes.store->setBool("installed", true);
-    a.fakes.store->setBool("keepMeLogged", true);
-    a.fakes.secrets->write("password", "s3gret-è!");
-    a.fakes.secrets->write("webtoken", "tok-123456");
-    a.app->start();
-    a.clock.advance(40);
-    ASSERT_EQ(a.app->need<Defaults>().password, "s3gret-è!");
-    // A request that carries them by name and inside an address.
-    HttpRequest r = HttpRequest::get(QUrl("http://127.0.0.1:8123/page?pw=s3gret-%C3%A8!&x=tok-123456"),
-                                     {{"webtoken", "tok-123456"}, {"note", "s3gret-è!"}, {"appinfo", "QkJD"}});
-    a.app->platform().http->send(r, [](const HttpResponse&) {});
-    a.clock.advance(5000);
-    QString all;
-    for (const QJsonObject& l : a.trace->lines())
-        all += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
-    EXPECT_FALSE(all.contains("s3gret")) << all.toStdString();
-    EXPECT_FALSE(all.contains("tok-123456"));
-    EXPECT_FALSE(all.contains(a.app->config().APP_KEY));
-    EXPECT_FALSE(all.contains("QkJD"));
-    EXPECT_TRUE(all.contains("[redacted]"));
+    // Passwords that JSON escapes (quote, backslash, tab) and one too short to be
+    // looked for in the text: each is taken out by field, before the JSON is written.
+    const QString passwords[] = {"s3gret-è!", "a\"b\\c\td", "x9"};
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        ChainApp a;
+        a.fakes.store->setString("version", "4.0.105");
+        a.fakes.store->setBool("installed", true);
+        a.fakes.store->setBool("keepMeLogged", true);
+        a.fakes.store->setString("email", "giulia.rossi@example.it");
+        a.fakes.secrets->write("password", password);
+        a.fakes.secrets->write("webtoken", "tok-123456");
+        a.http().onPath(QStringLiteral("broken"),
+                        FakeAnswer::failure(QStringLiteral("Error transferring /broken?pw=") + password + " - refused"));
+        a.app->start();
+        a.clock.advance(40);
+        ASSERT_EQ(a.app->need<Defaults>().password, password);
+        const QString deviceId = a.app->need<Dev>().deviceId;
+        ASSERT_FALSE(deviceId.isEmpty());
+        // Requests that carry them by name, by value and inside an address and an error.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+        HttpRequest r = HttpRequest::get(QUrl("http://127.0.0.1:8123/page?pw=" + encoded + "&x=tok-123456"),
+                                         {{"webtoken", "tok-123456"}, {"note", password}, {"appinfo", "QkJD"},
+                                          {"id", deviceId}, {"contact", "giulia.rossi@example.it"}});
+        a.app->platform().http->send(r, [](const HttpResponse&) {});
+        a.app->platform().http->send(HttpRequest::get(QUrl("http://127.0.0.1:8123/broken")), [](const HttpResponse&) {});
+        a.clock.advance(5000);
+        ASSERT_EQ(a.events().last(), "MainScreen_Entered") << "the trace's own words are untouched";
+        QString all;
+        for (const QJsonObject& l : a.trace->lines())
+            all += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
+        const QString jsonEscaped =
+            QString::fromUtf8(QJsonDocument(QJsonArray{password}).toJson(QJsonDocument::Compact)).mid(2).chopped(2);
+        for (const QString& secret : {password, jsonEscaped, encoded, QStringLiteral("tok-123456"),
+                                      a.app->config().APP_KEY, QStringLiteral("QkJD"), deviceId,
+                                      QStringLiteral("giulia.rossi@example.it"), QStringLiteral("giulia.rossi%40example.it")})
+            EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
+        EXPECT_TRUE(all.contains("[redacted]"));
+    }
 }
 
 TEST(ChainTest, TheBackKeyAnswersAfterANormalStart)
