@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    run.headless = cli.isSet(QStringLiteral("headless"));
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {

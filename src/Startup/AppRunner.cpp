@@ -40,6 +40,8 @@ AppRunner::AppRunner(Scheduler& scheduler, std::shared_ptr<Stage> stage, Platfor
 AppRunner::~AppRunner()
 {
     alive_.reset();
+    if (options_.headless)
+        stage_->setRedrawHook({});
     app_.reset();
 }
 
@@ -54,10 +56,16 @@ bool AppRunner::start(QString* why)
         }
         trace.attach();
     }
-    if (!options_.screenshotDir.isEmpty()) {
-        shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
+    if (!options_.screenshotDir.isEmpty() || options_.headless) {
         renderer_ = std::make_unique<Renderer>();
         renderer_->setCacheFactory(BitmapRenderCache::factory());
+    }
+    if (options_.headless) {
+        frame_ = QImage(stage_->size(), QImage::Format_ARGB32_Premultiplied);
+        stage_->setRedrawHook([this] { drawFrame(); });
+    }
+    if (!options_.screenshotDir.isEmpty()) {
+        shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
         const std::weak_ptr<int> alive = alive_;
         // The splash just before it fades out (this listener comes before the chain's);
         // every main screen once entered.
@@ -94,6 +102,14 @@ void AppRunner::watchExitEvent()
     };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
+}
+
+void AppRunner::drawFrame()
+{
+    renderer_->renderStageInto(*stage_, frame_, QTransform());
+    if (++framesDrawn_ == 1)
+        if (Trace* trace = app_->get<Trace>())
+            trace->frame(framesDrawn_);
 }
 
 void AppRunner::screenshot(const QString& label)

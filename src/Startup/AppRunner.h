@@ -3,6 +3,7 @@
 #include "Startup/AppConfig.h"
 #include "platform/Platform.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,9 @@ struct RunOptions {
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    // --headless: no window draws the stage, so the run draws each due frame into an
+    // offscreen image of the stage's size, as the window would.
+    bool headless = false;
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -50,6 +54,7 @@ public:
 private:
     void watchExitEvent();
     void screenshot(const QString& label);
+    void drawFrame();
 
     Scheduler& scheduler_;
     std::shared_ptr<Stage> stage_;
@@ -57,6 +62,8 @@ private:
     std::unique_ptr<Initialize> app_;
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
+    QImage frame_;
+    int framesDrawn_ = 0;
     bool exiting_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

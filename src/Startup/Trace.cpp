@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 struct Trace::Sink {
     Initialize* app = nullptr; // null once the trace is gone: nothing more is written
@@ -87,6 +88,9 @@ struct Trace::Sink {
                 it.value() = scrubValue(it.value(), secretValues);
         line.insert(QStringLiteral("t"), double(app->scheduler().now()));
         line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        line.insert(QStringLiteral("wall"),
+                    double(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()) / 1e6);
         if (file) {
             file->write(QJsonDocument(line).toJson(QJsonDocument::Compact));
             file->write("\n");
@@ -240,6 +244,11 @@ void Trace::screen(const QString& change, const QString& name, const QString& ta
                   {QStringLiteral("change"), change},
                   {QStringLiteral("name"), name},
                   {QStringLiteral("targetView"), targetView}});
+}
+
+void Trace::frame(int number)
+{
+    sink_->write({{QStringLiteral("kind"), QStringLiteral("frame")}, {QStringLiteral("n"), number}});
 }
 
 bool Trace::secretVariable(const QString& name)

@@ -16,8 +16,9 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left. Each line has "t" (the app clock, ms)
-// and "time" (UTC wall clock). Secrets and personal data never reach it: the app key,
+// image load, every screen entered or left, the first frame drawn. Each line has "t"
+// (the app clock, ms), "time" (UTC wall clock) and "wall" (the same, seconds since
+// the Unix epoch to the microsecond, for timing from outside). Secrets and personal data never reach it: the app key,
 // the password, the web token, the device id and the user's e-mail. They are taken
 // out field by field before the line becomes JSON: a variable that carries one (by
 // its name, or by its value whatever its name) is written as "[redacted]", and in
@@ -29,6 +30,7 @@ class Node;
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
 //        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+//        {"kind":"frame","n":1}
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -50,6 +52,8 @@ public:
 
     // The screen engine reports here.
     void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // Whoever draws the stage reports its first frame here.
+    void frame(int number);
 
     // Whether a variable of this name carries a secret or personal data (app key,
     // password, tokens, the ciphered user id, the device id, the user name).
