@@ -126,6 +126,20 @@ private:
 
     void applyAuthorisation(int status, bool answered);
 
+    // While one lives, saves are held and made once when the last one goes.
+    class OneSave {
+    public:
+        explicit OneSave(Defaults& d);
+        ~OneSave();
+        OneSave(const OneSave&) = delete;
+        OneSave& operator=(const OneSave&) = delete;
+
+    private:
+        Defaults& d_;
+    };
+    int holdSaves_ = 0;
+    bool savePending_ = false;
+
     ListenerId authorisationListener_ = 0;
     KeyValueStore& store_;
     SecureStore& secrets_;

@@ -178,6 +178,9 @@ void SettingsStore::load()
             qCInfo(lcPlatform).noquote() << "settings: value of" << decodeKey(k) << "is no truth value; read as absent";
     }
     s.endGroup();
+    // The values the file holds, as this store writes them (what it can't read stays
+    // in the file until a value changes).
+    onDisk_ = iniText();
 }
 
 QByteArray SettingsStore::iniText() const
@@ -252,8 +255,16 @@ bool SettingsStore::save()
         QFile::remove(aside);
         QFile::copy(path_, aside);
         clean_ = true;
+        onDisk_.reset();
     }
-    return writeReplacing(path_, iniText());
+    // The same values as on disk: nothing to write (most saves of a start change nothing).
+    const QByteArray text = iniText();
+    if (onDisk_ && *onDisk_ == text)
+        return true;
+    if (!writeReplacing(path_, text))
+        return false;
+    onDisk_ = text;
+    return true;
 }
 
 bool SettingsStore::writeDocument(const QString& name, const QByteArray& content)

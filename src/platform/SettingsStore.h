@@ -7,7 +7,7 @@
 // The key-value store on disk: an INI file ("settings.ini") in the data folder, in the
 // layout QSettings reads ([strings] and [bools]). Values live in memory until save(),
 // which writes a whole new file beside the old one and renames it over it, so a
-// write cut short leaves the old values. The file is read with QSettings and written
+// write cut short leaves the old values; a save that changes nothing writes nothing. The file is read with QSettings and written
 // by the store itself: no lock file, so a lock left by a killed process can't stall
 // a start (leftovers of earlier runs are cleared when the store opens). A missing or
 // unreadable file, and a value that isn't a text or a truth value, read as absent.
@@ -39,5 +39,6 @@ private:
     QString dir_;
     QString path_;
     bool clean_ = true;
+    std::optional<QByteArray> onDisk_; // the values' INI text as the file has it, when known
     std::function<bool()> beforeRename_;
 };

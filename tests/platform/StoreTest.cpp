@@ -104,6 +104,23 @@ TEST_F(SettingsStoreTest, LeftoversOfAKilledSaveGoAtOnceAndTheWriteTakesNoLock)
     ASSERT_TRUE(s.save());
     EXPECT_FALSE(lockDuringWrite);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
+
+    // A save that changes nothing writes nothing, also in the next run.
+    int writes = 0;
+    s.setBeforeRenameHook([&] { return ++writes > 0; });
+    s.setString("userid", "56");
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(writes, 0);
+    SettingsStore next(dir.path());
+    next.setBeforeRenameHook([&] { return ++writes > 0; });
+    next.setBool("firstRun", false);
+    ASSERT_TRUE(next.save());
+    EXPECT_EQ(writes, 1);
+    next.setBool("firstRun", false);
+    next.remove("nothing");
+    ASSERT_TRUE(next.save());
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(SettingsStore(dir.path()).boolean("firstRun"), false);
 }
 
 TEST_F(SettingsStoreTest, DocumentsLiveBesideTheSettingsAndAreWrittenOnlyWhenChanged)

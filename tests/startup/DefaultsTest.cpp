@@ -199,6 +199,19 @@ TEST(DefaultsRestore, LegacySecretsMoveToTheSecureStore)
     EXPECT_FALSE(fx.store.contains(WEBTOKEN));
 }
 
+TEST(DefaultsRestore, TheRestoreIsOneSave)
+{
+    // Forgetting a stored user changes six values; on disk that is one write.
+    Fixture fx;
+    fx.seedUser();
+    fx.store.setString(VERSION, AppConfig::appVersion());
+    fx.store.setBool(KEEP_ME_LOGGED, false);
+    const Defaults d = fx.restore();
+    EXPECT_EQ(d.userid, QString());
+    EXPECT_EQ(fx.store.string(USERID), QString());
+    EXPECT_EQ(fx.store.saves(), 1);
+}
+
 TEST(DefaultsRestore, TheConfigurationOfEarlierBuildsLeavesTheSettings)
 {
     Fixture fx;
