@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -91,13 +93,21 @@ int main(int argc, char** argv)
         window->setBackKeyHandler([appState] { appState->dispatch(AppState::BackKey); });
     }
 
-    AppRunner runner(scheduler, stage, std::move(desktop.platform), *config, run);
-    runner.onExit = [] { QCoreApplication::quit(); };
-    if (!runner.start(&why)) {
+    auto runner = std::make_unique<AppRunner>(scheduler, stage, std::move(desktop.platform), *config, run);
+    runner->onExit = [] { QCoreApplication::quit(); };
+    if (!runner->start(&why)) {
         err << "selvor: " << why << "\n";
         return 2;
     }
     const int rc = app.exec();
+    // The app's own state goes in order: the services, the stores (settings are
+    // written as they change; the keyring's last writes are waited for), the trace.
     window.reset();
-    return rc;
+    runner.reset();
+    // What is left is Qt's process-wide teardown (fonts, plugins, threads; image
+    // decoding still on its way): it keeps nothing (the image cache on disk is written
+    // file by file, atomically) and takes longer than all of the above, so the
+    // process leaves without it.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }
