@@ -7,6 +7,7 @@
 #include "Startup/Datas.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/Effects.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
@@ -38,7 +39,7 @@ Initialize::Initialize(Platform platform, Scheduler& scheduler, AppConfig config
       scheduler_(scheduler),
       config_(std::move(config)),
       tweens_(std::make_unique<Tweens>(scheduler_)),
-      helper_(std::make_unique<Helper>(config_))
+      helper_(std::make_unique<Helper>(config_, this))
 {
 }
 
@@ -101,6 +102,8 @@ void Initialize::setUpViewServices()
         create<Loaders>();
     if (!get<Ui>())
         create<Ui>();
+    if (!get<Effects>())
+        create<Effects>();
 }
 
 // ------------------------------------------------------------------ the chain

@@ -1,6 +1,7 @@
 #include "Startup/AppRunner.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Location.h"
 #include "runtime/EventLoopDriver.h"
 #include "display/Renderer.h"
 #include "runtime/Scheduler.h"
@@ -43,6 +44,22 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
+    cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
+                   QStringLiteral("SECONDS")});
+    cli.addOption({QStringLiteral("location"),
+                   QStringLiteral("Replay this NMEA recording as the device's position, at its recorded pace "
+                                  "(without it: the system's position source, where there is one)."),
+                   QStringLiteral("FILE.nmea")});
+    cli.addOption({QStringLiteral("location-permission"),
+                   QStringLiteral("The location permission the device starts with: %1 (default ask; a question "
+                                  "is answered granted).")
+                       .arg(LocationAuthorisation::statusNames().join(QStringLiteral(", "))),
+                   QStringLiteral("STATE"), QStringLiteral("ask")});
+    cli.addOption({QStringLiteral("check-location"),
+                   QStringLiteral("Once the main screen is in, check the location permission as a screen that "
+                                  "needs the position does (screen) or as the settings row's location switch "
+                                  "does (settings: a refusal shows the location alert)."),
+                   QStringLiteral("screen|settings")});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -54,8 +71,32 @@ int main(int argc, char** argv)
         err << "selvor: unknown device profile \"" << deviceName << "\", using " << profile.id << " (known: "
             << DeviceProfiles::names().join(QStringLiteral(", ")) << ")\n";
 
+    const auto permission = LocationAuthorisation::statusFromName(cli.value(QStringLiteral("location-permission")));
+    if (!permission) {
+        err << "selvor: --location-permission: one of " << LocationAuthorisation::statusNames().join(QStringLiteral(", "))
+            << "\n";
+        return 2;
+    }
+
     RunOptions run;
     run.server = cli.value(QStringLiteral("server"));
+    if (cli.isSet(QStringLiteral("check-location"))) {
+        const QString context = cli.value(QStringLiteral("check-location"));
+        if (context != QLatin1String("screen") && context != QLatin1String("settings")) {
+            err << "selvor: --check-location: screen or settings\n";
+            return 2;
+        }
+        run.checkLocation = context == QLatin1String("settings") ? context : QString();
+    }
+    if (cli.isSet(QStringLiteral("exit-after"))) {
+        bool ok = false;
+        const double seconds = cli.value(QStringLiteral("exit-after")).toDouble(&ok);
+        if (!ok || seconds <= 0) {
+            err << "selvor: --exit-after: a number of seconds above 0\n";
+            return 2;
+        }
+        run.exitAfterMs = qRound64(seconds * 1000);
+    }
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
@@ -82,7 +123,12 @@ int main(int argc, char** argv)
                      : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
-    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po);
+    po.locationFile = cli.value(QStringLiteral("location"));
+    po.locationPermission = *permission;
+    QString platformProblem;
+    DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &platformProblem);
+    if (!platformProblem.isEmpty())
+        err << "selvor: --location " << platformProblem << " (no position)\n";
     QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;
     if (!headless) {

@@ -22,6 +22,10 @@ public:
     void flushTags();
     const QHash<QString, QString>& pendingTags() const { return pending_; }
 
+    // Asks the push service whether notifications are allowed; raises
+    // "notificationsResponseSend" on the stage once it knows (not before push is built).
+    void checkAuthorisation() {}
+
     // Shows the pending notification (nothing to show until push is built).
     void showNotificationPopup();
 

@@ -1,6 +1,7 @@
 #include "Startup/AppRunner.h"
 
 #include "Initialize.h"
+#include "Startup/Geo.h"
 #include "Startup/Trace.h"
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
@@ -80,16 +81,45 @@ bool AppRunner::start(QString* why)
             },
             alive_);
     }
+    watchLocationCheck();
     watchExitEvent();
     app_->start();
     return true;
 }
 
-void AppRunner::watchExitEvent()
+void AppRunner::watchLocationCheck()
 {
-    if (options_.exitOn.isEmpty())
+    if (!options_.checkLocation)
         return;
     const std::weak_ptr<int> alive = alive_;
+    // After the main entry's own work, before an exit on that same event.
+    stage_->once(
+        Initialize::MAIN_SCREEN_ENTERED,
+        [this, alive](Event&) {
+            scheduler_.callLater(0, [this, alive] {
+                if (alive.expired())
+                    return;
+                if (Geo* geo = app_->get<Geo>())
+                    geo->checkPermissions(*options_.checkLocation);
+                screenshot(QStringLiteral("location-check"));
+            });
+        },
+        alive_);
+}
+
+void AppRunner::watchExitEvent()
+{
+    const std::weak_ptr<int> alive = alive_;
+    if (options_.exitAfterMs > 0)
+        scheduler_.callLater(options_.exitAfterMs, [this, alive] {
+            if (alive.expired() || exiting_)
+                return;
+            exiting_ = true;
+            if (onExit)
+                onExit();
+        });
+    if (options_.exitOn.isEmpty())
+        return;
     const auto exit = [this, alive](Event&) {
         if (exiting_)
             return;

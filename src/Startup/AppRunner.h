@@ -25,6 +25,10 @@ struct RunOptions {
     // --headless: no window draws the stage, so the run draws each due frame into an
     // offscreen image of the stage's size, as the window would.
     bool headless = false;
+    qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
+    // --check-location: once the main screen is in, check the location permission
+    // with this context ("" as a screen does, "settings" as the settings row does).
+    std::optional<QString> checkLocation;
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -53,6 +57,7 @@ public:
 
 private:
     void watchExitEvent();
+    void watchLocationCheck();
     void screenshot(const QString& label);
     void drawFrame();
 

@@ -154,8 +154,7 @@ void Datas::refreshFavorites(const QJsonArray& outdatedCategoryIds, const QJsonA
 
 bool Datas::sendsUser() const
 {
-    const Defaults& d = defaults();
-    return d.userLogged && !d.userid.isEmpty() && d.userid != QLatin1String("null");
+    return defaults().sendsUserId();
 }
 
 HttpRequest Datas::activeNotificationsRequest() const

@@ -74,6 +74,9 @@ public:
     QJsonObject lockedTutorials;
     static constexpr bool reloadConfig = true;
 
+    // Whether requests carry the user id (`u`): a logged-in user that has one.
+    bool sendsUserId() const { return userLogged && !userid.isEmpty() && userid != QLatin1String("null"); }
+
     // The start-up step: restore(), then "Defaults_init_completed" on the root.
     void init();
 

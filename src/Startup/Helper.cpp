@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-Helper::Helper(const AppConfig& config)
-    : domainRoot_(config.DOMAIN_ROOT), key_(config.CIPHER_KEY), coder_(config.CIPHER_ALPHABET)
+Helper::Helper(const AppConfig& config, Initialize* app)
+    : app_(app), domainRoot_(config.DOMAIN_ROOT), key_(config.CIPHER_KEY), coder_(config.CIPHER_ALPHABET)
 {
 }
 

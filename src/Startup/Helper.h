@@ -9,14 +9,17 @@
 
 #include <memory>
 
+class Initialize;
 class Node;
+class TextField;
 
 // Operations that views and services share. The pure ones are static; the ones
 // that need the server address or the cipher settings belong to the app instance's
-// Helper, built from its AppConfig.
+// Helper, built from its AppConfig. The app links need the app itself: only the
+// app instance's own Helper runs them (another ignores them).
 class Helper {
 public:
-    explicit Helper(const AppConfig& config);
+    explicit Helper(const AppConfig& config, Initialize* app = nullptr);
 
     // A screen's preset with the request's overrides: a new record that starts from
     // the preset's keys; an override value replaces the preset's unless it is "INH"
@@ -77,9 +80,29 @@ public:
 
     const Base64& base64() const { return coder_; }
 
+    // --- app links
+    // Runs an app link (a JSON record): its API call first, when it has one (the app
+    // key and the user context go only to the server's own origin), then the screen,
+    // the system screen or the outside address it names. A link that can't be used
+    // gives a debug message and does nothing; so does a failed API call.
+    void parseAppLink(const QString& link = {}) const;
+    // A tapped link of a text: vibration, then an "appdata=" link runs as an app link
+    // ("|" standing for '"'), any other opens in the browser (allowed schemes only)
+    // with an "External URL" event labelled by the caller screen's name.
+    void parseHyperlink(const QString& target, const std::shared_ptr<Node>& caller) const;
+    // Asks the server for the app link of a flylink id and runs the answer.
+    void parseFlylink(const QString& flylink = {}, const QString& component = AppConstants::QEL_CODENAME) const;
+    // The text layer's entry point: every link tapped in `field` from now on goes to
+    // parseHyperlink with the screen that shows the text (held weakly).
+    void followTextLinks(TextField& field, const std::shared_ptr<Node>& parentScreen) const;
+
 private:
     char16_t keyUnit(qsizetype position) const;
+    void navigateAppLink(const Record& link, bool madeCall) const;
+    void linkDebug(const QString& text) const;
 
+    Initialize* app_ = nullptr;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers check the app's Helper is still there
     QString domainRoot_;
     QString key_;
     Base64 coder_;

@@ -8,6 +8,11 @@ class Scan {
 public:
     explicit Scan(Initialize& app) : app_(app) {}
 
+    // Whether the device has a scanner, and its camera authorisation check (which
+    // writes Permissions::CameraAuthorized).
+    bool hasScanner() const { return false; }
+    void checkAuthorisation() {}
+
 private:
     [[maybe_unused]] Initialize& app_;
 };

@@ -251,6 +251,13 @@ void Trace::frame(int number)
     sink_->write({{QStringLiteral("kind"), QStringLiteral("frame")}, {QStringLiteral("n"), number}});
 }
 
+void Trace::location(double lat, double lon)
+{
+    sink_->write({{QStringLiteral("kind"), QStringLiteral("location")},
+                  {QStringLiteral("lat"), lat},
+                  {QStringLiteral("lon"), lon}});
+}
+
 bool Trace::secretVariable(const QString& name)
 {
     static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),

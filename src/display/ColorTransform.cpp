@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 int clampByte(double v)
@@ -54,27 +55,79 @@ QColor ColorTransform::apply(const QColor& c) const
                   c.alpha());
 }
 
+namespace {
+
+// Per-channel tables for opaque pixels, each value already in its place in the pixel;
+// the rare partly transparent pixel (soft edges, glyphs) is worked out on its own.
+struct Tables {
+    quint32 r[256], g[256], b[256];
+};
+
+// Transforms the rect `part` of `source` into `out` from its top-left (the same image
+// and rect for in place).
+void transformLines(const ColorTransform& t, const QImage& source, const QRect& part, QImage& out)
+{
+    Tables lut;
+    for (int c = 0; c < 256; ++c) {
+        lut.r[c] = quint32(clampByte(c * t.rm + t.ro)) << 16;
+        lut.g[c] = quint32(clampByte(c * t.gm + t.go)) << 8;
+        lut.b[c] = quint32(clampByte(c * t.bm + t.bo));
+    }
+    const bool inPlace = &source == &out;
+    const int w = part.width();
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(inPlace ? part.y() + y : y)) + (inPlace ? part.x() : 0);
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(part.y() + y)) + part.x();
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            const quint32 a = p >> 24;
+            if (a == 255) {
+                line[x] = 0xFF000000u | lut.r[(p >> 16) & 0xFF] | lut.g[(p >> 8) & 0xFF] | lut.b[p & 0xFF];
+            } else if (a == 0) {
+                line[x] = 0;
+            } else {
+                // Premultiplied: c_p' = m * c_p + o * a, so no division is needed.
+                const double af = a / 255.0;
+                const int r = std::min(int(a), clampByte(qRed(p) * t.rm + t.ro * af));
+                const int g = std::min(int(a), clampByte(qGreen(p) * t.gm + t.go * af));
+                const int b = std::min(int(a), clampByte(qBlue(p) * t.bm + t.bo * af));
+                line[x] = qRgba(r, g, b, int(a));
+            }
+        }
+    }
+}
+
+bool workable(QImage::Format f)
+{
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32;
+}
+
+} // namespace
+
 void ColorTransform::applyTo(QImage& image) const
 {
     if (isIdentity() || image.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!workable(image.format()))
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Premultiplied: c_p' = m * c_p + o * a, so no division is needed.
-    const int h = image.height();
-    const int w = image.width();
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = line[x];
-            const int a = qAlpha(p);
-            if (a == 0)
-                continue;
-            const double af = a / 255.0;
-            const int r = std::min(a, clampByte(qRed(p) * rm + ro * af));
-            const int g = std::min(a, clampByte(qGreen(p) * gm + go * af));
-            const int b = std::min(a, clampByte(qBlue(p) * bm + bo * af));
-            line[x] = qRgba(r, g, b, a);
-        }
+    image.detach(); // lines are read where they are written
+    transformLines(*this, image, image.rect(), image);
+}
+
+void ColorTransform::applyTo(const QImage& source, QImage& out, const QRect& part) const
+{
+    const QRect r = part.isEmpty() ? source.rect() : part.intersected(source.rect());
+    if (r.isEmpty()) {
+        out = QImage();
+        return;
     }
+    const QImage in = workable(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (out.size() != r.size() || out.format() != in.format() || !out.isDetached())
+        out = QImage(r.size(), in.format());
+    if (isIdentity()) {
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(out.scanLine(y), in.constScanLine(r.y() + y) + size_t(r.x()) * 4, size_t(r.width()) * 4);
+        return;
+    }
+    transformLines(*this, in, r, out);
 }

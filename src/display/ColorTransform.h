@@ -21,8 +21,15 @@ struct ColorTransform {
     ColorTransform then(const ColorTransform& outer) const;
 
     QColor apply(const QColor& c) const; // alpha is kept
-    // Applies to every pixel of an image in Format_ARGB32_Premultiplied (converted if needed).
+    // Applies to every pixel of an image in place. Format_RGB32 and
+    // Format_ARGB32_Premultiplied are worked on as they are; other formats are
+    // converted to the premultiplied one first. Opaque pixels come out exactly as
+    // apply() gives their colour.
     void applyTo(QImage& image) const;
+    // The same for the `part` of `source` (all of it when empty) into `out`, which
+    // takes the part's size (reused when it already has that size and format);
+    // `source` stays as it is: for kept images that must stay untransformed.
+    void applyTo(const QImage& source, QImage& out, const QRect& part = {}) const;
 
     bool operator==(const ColorTransform&) const = default;
 };

@@ -99,8 +99,12 @@ std::shared_ptr<TapRecognizer> TapRecognizer::attach(const NodePtr& node, Option
 bool TapRecognizer::isTap(const Point& p, qint64 t) const
 {
     NodePtr n = node();
-    return n && !p.shared && t - p.startTime <= options_.maxDurationMs && dist(p.pos, p.start) <= options_.maxMovePx &&
-           n->hitTestGlobal(p.pos);
+    if (!n || p.shared || t - p.startTime > options_.maxDurationMs || dist(p.pos, p.start) > options_.maxMovePx)
+        return false;
+    // Lifted over the node as the stage finds it: not where an ancestor's scroll
+    // rectangle clips it away, nor where a node on top takes the point.
+    Stage* stage = n->stage();
+    return stage && n->contains(stage->hitNode(p.pos));
 }
 
 void TapRecognizer::ended(int, const Point& p, qint64 t)

@@ -43,7 +43,7 @@ private:
 };
 
 // A single touch (no other point down meanwhile) lifted within maxDurationMs of its begin, no further than maxMovePx from
-// where it began, over the node.
+// where it began, over the node: where the stage's hit test finds the node or one of its descendants.
 class TapRecognizer : public GestureRecognizer {
 public:
     struct Options {

@@ -171,7 +171,12 @@ bool isHeading(const QString& n)
     return n.size() == 2 && n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') && n[1] <= QLatin1Char('6');
 }
 
-bool isBlockTag(const QString& n) { return n == QLatin1String("p") || n == QLatin1String("li") || isHeading(n); }
+bool isBlockTag(const QString& n)
+{
+    return n == QLatin1String("p") || n == QLatin1String("li") || n == QLatin1String("div") || isHeading(n);
+}
+
+bool isList(const QString& n) { return n == QLatin1String("ul") || n == QLatin1String("ol"); }
 
 // Reads a font tag's size: "14", "+2", "-2" (relative to the inherited size).
 std::optional<double> fontSize(const QString& v, double current)
@@ -248,6 +253,7 @@ private:
         // The character format of `format` with the link, made once per element:
         // every piece of its text is inserted with it.
         std::optional<QTextCharFormat> insertFormat;
+        int items = 0; // list items so far, for the numbers of an ordered list
     };
 
     void open(const Token& t)
@@ -261,10 +267,10 @@ private:
             return;
 
         // Paragraphs and headings don't nest: a new block closes an open one.
-        if (isBlockTag(n) || n == QLatin1String("ul")) {
+        if (isBlockTag(n) || isList(n)) {
             for (int i = int(stack_.size()) - 1; i > 0; --i) {
                 const QString& open = stack_[i].name;
-                if (open == QLatin1String("ul") || (open == QLatin1String("li") && n != QLatin1String("li")))
+                if (isList(open) || (open == QLatin1String("li") && n != QLatin1String("li")))
                     break;
                 if (open == QLatin1String("p") || isHeading(open) || (open == QLatin1String("li") && n == QLatin1String("li"))) {
                     while (int(stack_.size()) > i)
@@ -278,6 +284,7 @@ private:
         Element e;
         e.name = n;
         e.format = parent.format;
+        e.format.bottomMargin = 0; // a margin spaces its own block, not those inside it
         e.href = parent.href;
         e.hidden = parent.hidden;
 
@@ -286,8 +293,14 @@ private:
             style.bold = true;
         else if (n == QLatin1String("strong") && !(o_.sheet && o_.sheet->hasStyle(n)))
             style.bold = true; // without a rule of its own, strong is bold
+        else if (n == QLatin1String("em"))
+            style.italic = true;
         if (o_.sheet) {
             style.merge(o_.sheet->style(n));
+            // Links are never visited here, and no pointer hovers on a touch screen: of
+            // the link states only a:link applies.
+            if (n == QLatin1String("a") && t.attrs.contains(QStringLiteral("href")))
+                style.merge(o_.sheet->style(QStringLiteral("a:link")));
             const QString cls = t.attrs.value(QStringLiteral("class")).trimmed();
             if (!cls.isEmpty())
                 style.merge(o_.sheet->style(QLatin1Char('.') + cls));
@@ -316,7 +329,7 @@ private:
         const TextDisplay display = style.display.value_or(isBlockTag(n) ? TextDisplay::Block : TextDisplay::Inline);
         if (display == TextDisplay::None)
             e.hidden = true;
-        e.list = n == QLatin1String("ul");
+        e.list = isList(n);
         e.block = display == TextDisplay::Block && !e.list;
 
         stack_.push_back(e);
@@ -356,13 +369,14 @@ private:
         if (e.block || e.list) {
             trimTrailingSpace();
             pendingBlock_ = true;
+            freshBlock_ = false;
             if (o_.multiline)
                 atLineStart_ = true;
         }
     }
 
     // Starts the block of a block element: a new paragraph unless the current one is
-    // still empty; list items join the list of their ul.
+    // still empty; list items join the list of their ul or ol.
     void startBlock(const Element& e)
     {
         if (!o_.multiline) {
@@ -370,7 +384,9 @@ private:
             return;
         }
         const QTextBlockFormat bf = blockFormat(e.format);
-        if (hasContent_ || pendingBlock_) {
+        // A block opened right inside another that has no text yet ("<div><p>") shares
+        // its paragraph rather than leaving an empty line.
+        if ((hasContent_ || pendingBlock_) && !(freshBlock_ && !pendingBlock_)) {
             trimTrailingSpace();
             cursor_.insertBlock(bf, charFormat(e.format, o_.fonts));
         } else {
@@ -380,15 +396,25 @@ private:
         pendingBlock_ = false;
         hasContent_ = true; // an empty paragraph is an empty line
         atLineStart_ = true;
+        freshBlock_ = true;
         if (e.name == QLatin1String("li"))
             addBullet(e.format);
     }
 
-    // A list item starts with a bullet in its own colour and hangs its lines
-    // after the bullet.
+    // A list item starts with a bullet (in an ordered list its number) in its own
+    // colour and hangs its lines after it.
     void addBullet(const TextFormat& f)
     {
-        const QString bullet = QStringLiteral("\u2022\u00A0");
+        QString bullet = QStringLiteral("\u2022\u00A0");
+        for (int i = int(stack_.size()) - 2; i > 0; --i) {
+            if (!stack_[i].list)
+                continue;
+            const int number = ++stack_[i].items;
+            if (stack_[i].name == QLatin1String("ol"))
+                bullet = QString::number(number) + QStringLiteral(".\u00A0");
+            break;
+        }
+        freshBlock_ = false;
         const QTextCharFormat cf = charFormat(f, o_.fonts);
         QFontMetricsF metrics(cf.font());
         const double hang = metrics.horizontalAdvance(bullet);
@@ -485,6 +511,7 @@ private:
         }
         cursor_.insertText(s, *e.insertFormat);
         hasContent_ = true;
+        freshBlock_ = false;
         lastSpace_ = s.endsWith(QLatin1Char(' '));
     }
 
@@ -504,6 +531,7 @@ private:
     bool hasContent_ = false;
     bool atLineStart_ = true;
     bool lastSpace_ = false;
+    bool freshBlock_ = false; // the current paragraph was just opened and holds nothing yet
 };
 
 } // namespace
@@ -580,6 +608,8 @@ QTextBlockFormat blockFormat(const TextFormat& f)
         bf.setLineHeight(f.leading, QTextBlockFormat::LineDistanceHeight);
     if (f.leftMargin != 0)
         bf.setLeftMargin(f.leftMargin);
+    if (f.bottomMargin != 0)
+        bf.setBottomMargin(f.bottomMargin);
     return bf;
 }
 

@@ -13,10 +13,11 @@ class QTextDocument;
 // Builds a text document from the HTML subset that the server and the views send,
 // without Qt's HTML importer: only the tags below are understood, everything else
 // is dropped or shown as plain text, and no resource is ever asked for.
-//   p (class, align), br, a (href), b, strong, i, u, ul, li, h1-h6,
+//   p (class, align), div, br, a (href), b, strong, i, em, u, ul, ol, li, h1-h6,
 //   font (color, face, size), span (class).
 // The cascade: the default format, then the "body" rule, then for each element its
-// tag rule, its class rule and its own attributes; children inherit.
+// tag rule (for a link also "a:link"), its class rule and its own attributes; children
+// inherit, except the space after a paragraph (margin-bottom).
 namespace HtmlText {
 
 struct Options {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double PaintContext::deviceScale() const
 {
@@ -210,12 +211,14 @@ void Node::requestRedraw()
         maskedBy_->requestRedraw();
 }
 
-void Node::bumpRevision()
+void Node::bumpRevision(int depth)
 {
+    // A mask's shape is part of the look of the node it masks, and so of that node's
+    // ancestors. Masks may sit anywhere in the tree; the depth stops a loop of them.
     for (Node* n = this; n; n = n->parent_) {
         ++n->revision_;
-        if (n->maskedBy_)
-            ++n->maskedBy_->revision_;
+        if (n->maskedBy_ && depth < 8)
+            n->maskedBy_->bumpRevision(depth + 1);
     }
 }
 
@@ -231,7 +234,7 @@ void Node::transformChanged()
         parent_->invalidateBoundsUp();
         parent_->bumpRevision();
     } else if (maskedBy_) {
-        ++maskedBy_->revision_;
+        maskedBy_->bumpRevision();
     }
     requestRedraw();
 }
@@ -317,6 +320,52 @@ void Node::setRotation(double degrees)
     setTransformValue(rot_, degrees);
 }
 
+QTransform Node::transform() const
+{
+    if (rot_ == 0)
+        return QTransform(sx_, 0, 0, sy_, x_, y_);
+    QTransform m;
+    m.translate(x_, y_);
+    m.rotate(rot_);
+    m.scale(sx_, sy_);
+    return m;
+}
+
+void Node::setTransform(const QTransform& m)
+{
+    const double a = m.m11(), b = m.m12(), c = m.m21(), d = m.m22();
+    for (double v : {a, b, c, d, m.dx(), m.dy(), m.m13(), m.m23(), m.m33()})
+        if (!usable(v))
+            return;
+    // The x axis goes to (a, b) = scaleX * (cos, sin), the y axis to (c, d) =
+    // scaleY * (-sin, cos).
+    double sx = a, sy = d, rot = 0;
+    if (b != 0 || c != 0) {
+        sx = std::hypot(a, b);
+        if (sx > 0) {
+            rot = std::atan2(b, a);
+            sy = (a * d - b * c) / sx;
+        } else {
+            rot = std::atan2(-c, d);
+            sy = std::hypot(c, d);
+        }
+        const double skew = std::abs(c + sy * std::sin(rot)) + std::abs(d - sy * std::cos(rot));
+        if (skew > 1e-9 * std::max({1.0, std::abs(sx), std::abs(sy)}))
+            qWarning() << "Node: dropped the skew of a transform set on" << name_;
+        rot = rot * 180.0 / M_PI;
+    }
+    if (m.m13() != 0 || m.m23() != 0 || m.m33() != 1)
+        qWarning() << "Node: dropped the perspective of a transform set on" << name_;
+    if (x_ == m.dx() && y_ == m.dy() && sx_ == sx && sy_ == sy && rot_ == rot)
+        return;
+    x_ = m.dx();
+    y_ = m.dy();
+    sx_ = sx;
+    sy_ = sy;
+    rot_ = rot;
+    transformChanged();
+}
+
 QTransform Node::localToParent() const
 {
     const double sx = scrollRect_ ? scrollRect_->x() : 0;
@@ -377,24 +426,24 @@ std::optional<QRectF> Node::ownBounds() const
     return b;
 }
 
+std::optional<QRectF> Node::unclippedBounds() const
+{
+    std::optional<QRectF> b = ownBounds();
+    for (const auto& c : children_) {
+        const auto& cb = c->localBounds();
+        if (!cb)
+            continue;
+        const QRectF r = c->localToParent().mapRect(*cb);
+        b = b ? b->united(r) : r;
+    }
+    return b;
+}
+
 const std::optional<QRectF>& Node::localBounds() const
 {
     if (boundsValid_)
         return bounds_;
-    std::optional<QRectF> b;
-    if (scrollRect_) {
-        b = *scrollRect_;
-    } else {
-        b = ownBounds();
-        for (const auto& c : children_) {
-            const auto& cb = c->localBounds();
-            if (!cb)
-                continue;
-            const QRectF r = c->localToParent().mapRect(*cb);
-            b = b ? b->united(r) : r;
-        }
-    }
-    bounds_ = b;
+    bounds_ = scrollRect_ ? std::optional<QRectF>(*scrollRect_) : unclippedBounds();
     boundsValid_ = true;
     return bounds_;
 }
@@ -405,16 +454,33 @@ QRectF Node::bounds() const
     return b ? *b : QRectF();
 }
 
+QRectF Node::fullExtent() const
+{
+    if (!scrollRect_)
+        return bounds();
+    const auto b = unclippedBounds();
+    return b ? *b : QRectF();
+}
+
+double Node::tidySize(double v)
+{
+    // A size read back from a scale that was solved for it carries an ulp or two of
+    // noise (400 / 300 * 300 is 399.99999999999994), which truncation would turn into
+    // one unit less. Within a few ulps of a value at a billionth, the value is meant.
+    const double r = std::round(v * 1e9) / 1e9;
+    return std::abs(r - v) <= 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(v)) ? r : v;
+}
+
 double Node::width() const
 {
     const auto& b = localBounds();
-    return b ? localToParent().mapRect(*b).width() : 0;
+    return b ? tidySize(localToParent().mapRect(*b).width()) : 0;
 }
 
 double Node::height() const
 {
     const auto& b = localBounds();
-    return b ? localToParent().mapRect(*b).height() : 0;
+    return b ? tidySize(localToParent().mapRect(*b).height()) : 0;
 }
 
 // Parent-space width of a rotated box is |cos|*sx*w + |sin|*sy*h (height: |sin|*sx*w +
@@ -628,6 +694,8 @@ bool Node::ownHit(const QPointF& p) const
 
 QTransform Node::maskToLocal() const
 {
+    if (!mask_)
+        return {};
     // A mask in the same tree is placed where it stands; one outside it sits in our parent's space.
     const Node* rootA = this;
     while (rootA->parent_)

@@ -48,6 +48,14 @@ struct PaintContext {
 struct Layer {
     QImage image;
     QPoint origin;
+    // The masked nodes drawn into the image and where their masks stood then (the
+    // mask's coordinates to the node's). A mask may lie outside the subtree, and it
+    // moves without changing the subtree's revision: a render cache compares these.
+    struct MaskUse {
+        std::weak_ptr<const Node> node;
+        QTransform placement;
+    };
+    std::vector<MaskUse> masks;
     bool isNull() const { return image.isNull(); }
 };
 
@@ -110,7 +118,8 @@ public:
 // towards tintColor by tintAmount (0..1) followed by brightness (-1..1), composed
 // with the ancestors' (the child's first); a scroll rectangle; a mask node (its shape,
 // alpha ignored, clips this node; a mask is not drawn itself; a mask that is not on
-// the stage is placed in this node's parent's space).
+// the stage is placed in this node's parent's space). A change of a mask's shape
+// counts as a change of the masked node's subtree.
 //
 // Input: the node is a hit target only when visible (with its ancestors),
 // mouseEnabled, and a point lies on one of its shapes or contentHit(); children are
@@ -190,6 +199,15 @@ public:
     double rotation() const { return rot_; } // degrees, clockwise
     void setRotation(double degrees);
 
+    // The node's own matrix, translate(x, y) * rotate(rotation) * scale(scaleX, scaleY),
+    // without the scroll rectangle's shift.
+    QTransform transform() const;
+    // Sets x, y, scaleX, scaleY and rotation from a matrix in one change (one redraw,
+    // one revision). The matrix is read as a scale, then a rotation, then a move; a skew
+    // or perspective part can't be shown by a node and is dropped with a warning.
+    // Matrices with values that are not finite numbers are ignored.
+    void setTransform(const QTransform& m);
+
     // This node's coordinates to the parent's (scroll rectangle included).
     QTransform localToParent() const;
     // This node's coordinates to the stage's (or the root's when off stage).
@@ -202,11 +220,19 @@ public:
     // --- size
     // Own coordinates; an empty rect when nothing is drawn or held.
     QRectF bounds() const;
+    // Everything the subtree holds in own coordinates, as bounds() but without this
+    // node's own scroll rectangle: what a scrolled content measures in all (children,
+    // hidden ones and transparent shapes included; a child's own scroll rectangle
+    // still clips that child). Equal to bounds() when there is no scroll rectangle.
+    QRectF fullExtent() const;
     bool hasBounds() const { return localBounds().has_value(); }
     virtual double width() const;
     virtual double height() const;
     virtual void setWidth(double w);
     virtual void setHeight(double h);
+    // A measured size with the rounding noise of a solved scale taken off, so a size
+    // that was set reads back as set (subclasses' width()/height() use it too).
+    static double tidySize(double v);
 
     // --- visual state
     bool visible() const { return visible_; }
@@ -232,6 +258,8 @@ public:
     // Refused (false) for this node itself or one of its ancestors.
     bool setMask(const NodePtr& mask);
     bool isMask() const { return maskedBy_ != nullptr; }
+    // The mask's coordinates to this node's (identity without a mask).
+    QTransform maskToLocal() const;
 
     // --- drawing
     Graphics& graphics() { return graphics_; }
@@ -307,7 +335,7 @@ private:
     void setExtent(double v, bool horizontal); // width or height, by scaling
     void visualChanged();
     void boundsChanged();
-    void bumpRevision();
+    void bumpRevision(int depth = 0);
     void requestRedraw();
     void invalidateBoundsUp();
     void attachStage(Stage* stage);
@@ -316,8 +344,8 @@ private:
     bool subtreeHit(const QPointF& local) const;
     bool ownHit(const QPointF& local) const;
     bool maskAllows(const QPointF& local) const;
-    QTransform maskToLocal() const;
     bool isAncestorOf(const Node* n) const;
+    std::optional<QRectF> unclippedBounds() const; // own drawing and children, no scroll rectangle
 
     QString name_;
     Node* parent_ = nullptr;

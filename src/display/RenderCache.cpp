@@ -35,6 +35,26 @@ QImage opaqueIfPossible(QImage image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether every mask drawn into the layer still stands where it stood. The placement
+// goes through the transforms of the whole tree, so moving an ancestor of both the mask
+// and its node changes its last bits: far less than a pixel is the same place.
+bool masksInPlace(const Layer& layer)
+{
+    for (const Layer::MaskUse& use : layer.masks) {
+        const auto n = use.node.lock();
+        if (!n)
+            return false;
+        const QTransform now = n->maskToLocal();
+        const QTransform& was = use.placement;
+        const auto near = [](double a, double b, double eps) { return std::abs(a - b) <= eps; };
+        if (!near(now.m11(), was.m11(), 1e-9) || !near(now.m12(), was.m12(), 1e-9)
+            || !near(now.m21(), was.m21(), 1e-9) || !near(now.m22(), was.m22(), 1e-9)
+            || !near(now.dx(), was.dx(), 1e-6) || !near(now.dy(), was.dy(), 1e-6))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
@@ -50,7 +70,7 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
     if (alpha < 1)
         return std::nullopt;
 
-    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_)) {
+    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_) && masksInPlace(layer_)) {
         const double dx = device.dx() - device_.dx();
         const double dy = device.dy() - device_.dy();
         const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));

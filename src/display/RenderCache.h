@@ -5,8 +5,10 @@
 
 // The render cache of a node with cacheAsBitmap on: its subtree drawn once into an
 // image at its full transform to the display, then moved as that image. It is drawn
-// again when the subtree changes (content, children, filters, mask), when the scale
-// or rotation to the display changes, or when a move needs a part it doesn't hold.
+// again when the subtree changes (content, children, filters, mask), when a mask drawn
+// into it no longer stands where it stood against its node (a mask outside the
+// subtree, or the node moving under it), when the scale or rotation to the display
+// changes, or when a move needs a part it doesn't hold.
 // Moves by whole display pixels give exactly the uncached picture; other moves put the
 // image on the nearest pixel. While the node or an ancestor is partly transparent it is
 // drawn uncached, as alpha applies to each shape, not to the picture as a whole.

@@ -3,6 +3,7 @@
 #include "display/Stage.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QRect areaOf(const QRectF& r)
@@ -77,8 +78,14 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
     ctx.color = own.isIdentity() ? parent.color : own.then(parent.color);
 
     const QRectF dev = ctx.device.mapRect(*lb);
+    // A colour transform on a group (or on a node that may be cached) is applied to the
+    // group's picture, drawn neutral, as a cached picture of it would be: the same
+    // pixels either way. Shapes of a lone node take it on their colours; so does a
+    // group seen through partial alpha, where a picture would change the look.
+    const bool colourLayer = !ctx.coverage && !own.isIdentity() && ctx.alpha >= 1
+        && (!node.children_.empty() || node.cacheAsBitmap_);
     const bool layered = !ctx.coverage && (!node.filters_.empty() || node.mask_ ||
-                                           (node.cacheAsBitmap_ && cacheFactory_));
+                                           (node.cacheAsBitmap_ && cacheFactory_) || colourLayer);
     QMarginsF out;
     if (layered && !node.filters_.empty())
         out = filterOutset(node, FilterContext{ctx.device, ctx.deviceScale(), areaOf(dev)});
@@ -87,7 +94,7 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
         return;
     }
     if (layered)
-        paintLayered(node, painter, ctx, dev, out);
+        paintLayered(node, painter, ctx, dev, out, colourLayer);
     else
         paintContents(node, painter, ctx);
 }
@@ -151,13 +158,14 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
 }
 
 void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
-                            const QMarginsF& out)
+                            const QMarginsF& out, bool colourLayer)
 {
     const QRect area = areaOf(dev.marginsAdded(out).intersected(ctx.clip.marginsAdded(out)));
     if (area.isEmpty())
         return;
 
     std::optional<Layer> layer;
+    bool kept = false; // the layer belongs to a cache and stays neutral
     if (node.cacheAsBitmap_ && cacheFactory_) {
         if (!node.renderCache_)
             node.renderCache_ = cacheFactory_(node);
@@ -165,12 +173,21 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             const QTransform rootToDevice = ctx.rootToDevice;
             layer = node.renderCache_->layerFor(node, ctx.device, area,
                                                 [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    return neutralLayer(node, d, a, rootToDevice);
+                                                    std::vector<Layer::MaskUse> masks;
+                                                    auto* outer = std::exchange(maskLog_, &masks);
+                                                    Layer l = neutralLayer(node, d, a, rootToDevice);
+                                                    maskLog_ = outer;
+                                                    l.masks = std::move(masks);
+                                                    return l;
                                                 });
+            // A kept layer drawn into another one brings its masks along.
+            if (layer && maskLog_)
+                maskLog_->insert(maskLog_->end(), layer->masks.begin(), layer->masks.end());
+            kept = layer.has_value();
         }
     }
     if (!layer) {
-        if (node.filters_.empty() && !node.mask_) {
+        if (node.filters_.empty() && !node.mask_ && !colourLayer) {
             paintContents(node, painter, ctx);
             return;
         }
@@ -178,12 +195,19 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     }
     if (layer->isNull())
         return;
-    QImage img = layer->image;
-    if (!ctx.color.isIdentity())
-        ctx.color.applyTo(img); // detaches: a cached layer stays neutral
     painter.resetTransform();
     painter.setOpacity(ctx.alpha);
-    painter.drawImage(layer->origin, img);
+    if (ctx.color.isIdentity()) {
+        painter.drawImage(layer->origin, layer->image);
+    } else if (kept) {
+        // Only what this frame shows of the kept picture (a sliding screen shows part).
+        const QRect part = area.translated(-layer->origin);
+        ctx.color.applyTo(layer->image, scratch_, part);
+        painter.drawImage(layer->origin + part.intersected(layer->image.rect()).topLeft(), scratch_);
+    } else {
+        ctx.color.applyTo(layer->image);
+        painter.drawImage(layer->origin, layer->image);
+    }
 }
 
 Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea)
@@ -212,6 +236,8 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
         paintContents(node, lp, c);
     }
     if (node.mask_) {
+        if (maskLog_)
+            maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
         QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
         m.fill(Qt::transparent);
         {

@@ -21,7 +21,9 @@ class Stage;
 // lies outside the visible device area is skipped with its whole subtree, so a long
 // list costs what is on screen. Nodes with filters, a mask or a render cache are
 // drawn through an offscreen layer: subtree, then mask, then filters, then the
-// node's alpha and colour transform when the layer is composited.
+// node's alpha and colour transform when the layer is composited. A colour transform
+// of a node with children (or with cacheAsBitmap) at full alpha goes through a layer
+// too, so a cached node and the same node drawn uncached give the same pixels.
 class Renderer {
 public:
     using CacheFactory = std::function<std::shared_ptr<NodeRenderCache>(const Node&)>;
@@ -54,10 +56,14 @@ private:
     void paintOwn(const Node& node, QPainter& painter, const PaintContext& ctx);
     // `out`: the filters' outset, as paintNode found it.
     void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
-                      const QMarginsF& out);
+                      const QMarginsF& out, bool colourLayer);
     Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
     QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
 
     CacheFactory cacheFactory_;
     Stats stats_;
+    // While a layer is drawn for a render cache: where the masks drawn into it go.
+    std::vector<Layer::MaskUse>* maskLog_ = nullptr;
+    // A kept layer with a colour transform is drawn through this, reused frame to frame.
+    QImage scratch_;
 };

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 std::optional<TextAlign> textAlignFromName(const QString& name)
 {
@@ -28,6 +30,10 @@ void TextStyle::merge(const TextStyle& over)
         size = over.size;
     if (over.bold)
         bold = over.bold;
+    if (over.italic)
+        italic = over.italic;
+    if (over.underline)
+        underline = over.underline;
     if (over.align)
         align = over.align;
     if (over.leading)
@@ -36,6 +42,8 @@ void TextStyle::merge(const TextStyle& over)
         letterSpacing = over.letterSpacing;
     if (over.leftMargin)
         leftMargin = over.leftMargin;
+    if (over.bottomMargin)
+        bottomMargin = over.bottomMargin;
     if (over.display)
         display = over.display;
 }
@@ -50,6 +58,10 @@ void TextStyle::applyTo(TextFormat& f) const
         f.size = *size;
     if (bold)
         f.bold = *bold;
+    if (italic)
+        f.italic = *italic;
+    if (underline)
+        f.underline = *underline;
     if (align)
         f.align = *align;
     if (leading)
@@ -58,6 +70,8 @@ void TextStyle::applyTo(TextFormat& f) const
         f.letterSpacing = *letterSpacing;
     if (leftMargin)
         f.leftMargin = *leftMargin;
+    if (bottomMargin)
+        f.bottomMargin = *bottomMargin;
 }
 
 namespace {
@@ -100,85 +114,105 @@ QString readFamily(const QString& value)
     return first;
 }
 
-std::optional<bool> readWeight(const QString& value)
+// A keyword value, any case: the meaning of the first keyword of the table it matches.
+template <class T>
+std::optional<T> readKeyword(const QString& value, std::initializer_list<std::pair<const char*, T>> table)
 {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("bold") || v == QLatin1String("bolder"))
-        return true;
-    if (v == QLatin1String("normal") || v == QLatin1String("lighter"))
-        return false;
+    for (const auto& [word, meaning] : table)
+        if (v == QLatin1String(word))
+            return meaning;
+    return std::nullopt;
+}
+
+std::optional<bool> readWeight(const QString& value)
+{
+    if (const auto w = readKeyword<bool>(value, {{"bold", true}, {"bolder", true}, {"normal", false}, {"lighter", false}}))
+        return w;
     bool ok = false;
-    const int n = v.toInt(&ok);
+    const int n = value.trimmed().toInt(&ok);
     if (ok)
         return n >= 600;
     return std::nullopt;
 }
 
+std::optional<bool> readFontStyle(const QString& value)
+{
+    return readKeyword<bool>(value, {{"italic", true}, {"oblique", true}, {"normal", false}});
+}
+
+// Underline is the one decoration the text fields draw; "none" takes it away.
+std::optional<bool> readDecoration(const QString& value)
+{
+    return readKeyword<bool>(value, {{"underline", true}, {"none", false}});
+}
+
 std::optional<TextDisplay> readDisplay(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("inline"))
-        return TextDisplay::Inline;
-    if (v == QLatin1String("block"))
-        return TextDisplay::Block;
-    if (v == QLatin1String("none"))
-        return TextDisplay::None;
-    return std::nullopt;
+    return readKeyword<TextDisplay>(
+        value, {{"inline", TextDisplay::Inline}, {"block", TextDisplay::Block}, {"none", TextDisplay::None}});
+}
+
+// Sets a member from a value that was read; a value that can't be read leaves the
+// member as an earlier declaration set it.
+template <class T>
+bool keep(std::optional<T>& member, std::optional<T> value)
+{
+    if (!value)
+        return false;
+    member = std::move(value);
+    return true;
+}
+
+std::optional<double> positiveLength(const QString& value)
+{
+    const auto v = readLength(value);
+    return v && *v > 0 ? v : std::nullopt;
+}
+
+std::optional<QString> family(const QString& value)
+{
+    const QString f = readFamily(value);
+    return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
 }
 
 // Applies one declaration; false when the property or its value isn't understood.
 bool declare(TextStyle& s, const QString& property, const QString& value)
 {
     const QString p = property.trimmed().toLower();
-    if (p == QLatin1String("color")) {
-        s.color = readColour(value);
-        return s.color.has_value();
-    }
-    if (p == QLatin1String("font-family")) {
-        const QString family = readFamily(value);
-        if (family.isEmpty())
-            return false;
-        s.font = family;
-        return true;
-    }
-    if (p == QLatin1String("font-size")) {
-        const auto v = readLength(value);
-        if (!v || *v <= 0)
-            return false;
-        s.size = v;
-        return true;
-    }
-    if (p == QLatin1String("font-weight")) {
-        s.bold = readWeight(value);
-        return s.bold.has_value();
-    }
-    if (p == QLatin1String("text-align")) {
-        s.align = textAlignFromName(value);
-        return s.align.has_value();
-    }
-    if (p == QLatin1String("leading")) {
-        s.leading = readLength(value);
-        return s.leading.has_value();
-    }
-    if (p == QLatin1String("letter-spacing")) {
-        s.letterSpacing = readLength(value);
-        return s.letterSpacing.has_value();
-    }
-    if (p == QLatin1String("margin-left")) {
-        s.leftMargin = readLength(value);
-        return s.leftMargin.has_value();
-    }
-    if (p == QLatin1String("display")) {
-        s.display = readDisplay(value);
-        return s.display.has_value();
-    }
+    if (p == QLatin1String("color"))
+        return keep(s.color, readColour(value));
+    if (p == QLatin1String("font-family"))
+        return keep(s.font, family(value));
+    if (p == QLatin1String("font-size"))
+        return keep(s.size, positiveLength(value));
+    if (p == QLatin1String("font-weight"))
+        return keep(s.bold, readWeight(value));
+    if (p == QLatin1String("font-style"))
+        return keep(s.italic, readFontStyle(value));
+    if (p == QLatin1String("text-decoration"))
+        return keep(s.underline, readDecoration(value));
+    if (p == QLatin1String("text-align"))
+        return keep(s.align, textAlignFromName(value));
+    if (p == QLatin1String("leading"))
+        return keep(s.leading, readLength(value));
+    if (p == QLatin1String("letter-spacing"))
+        return keep(s.letterSpacing, readLength(value));
+    if (p == QLatin1String("margin-left"))
+        return keep(s.leftMargin, readLength(value));
+    if (p == QLatin1String("margin-bottom"))
+        return keep(s.bottomMargin, readLength(value));
+    if (p == QLatin1String("display"))
+        return keep(s.display, readDisplay(value));
     return false;
 }
 
-// A selector we can apply: a tag name or a class.
+// A selector we can apply: a tag name or a class, either with a link state
+// ("a:link", "a:hover").
 bool validSelector(const QString& sel)
 {
-    static const QRegularExpression re(QStringLiteral("^\\.?[A-Za-z_][A-Za-z0-9_-]*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\.?[A-Za-z_][A-Za-z0-9_-]*(:(link|visited|hover|active))?$"));
     return re.match(sel).hasMatch();
 }
 

@@ -10,11 +10,13 @@
 #include <memory>
 
 // A style sheet for the HTML subset of text fields, written in cascading-style-sheet
-// syntax: rules for tag selectors (body, p, a, strong, ul, li, h1 ... h6, span) and
-// class selectors (".note"), with the properties color, font-family, font-size,
-// font-weight, text-align, leading, letter-spacing, margin-left and display.
-// Anything else (other properties, pseudo-classes, @-rules, compound selectors) is
-// skipped; the parser never fails on bad input, it reports what it skipped.
+// syntax: rules for tag selectors (body, p, div, a, strong, em, ul, ol, li, h1 ... h6,
+// span), class selectors (".note") and link states ("a:link", "a:hover"), with the
+// properties color, font-family, font-size, font-weight, font-style, text-decoration
+// (underline, none), text-align, leading, letter-spacing, margin-left, margin-bottom and
+// display. Anything else (other properties, other pseudo-classes, @-rules, compound
+// selectors) is skipped; the parser never fails on bad input, it reports what it
+// skipped. A declaration that can't be read leaves the earlier value of its property.
 class StyleSheet {
 public:
     using DebugFn = std::function<void(const QString& message)>;

@@ -19,6 +19,8 @@ QString templateKindName(TemplateKind kind)
         return QStringLiteral("rect");
     case TemplateKind::RoundRect:
         return QStringLiteral("roundRect");
+    case TemplateKind::Ellipse:
+        return QStringLiteral("ellipse");
     case TemplateKind::Gradient:
         return QStringLiteral("gradient");
     case TemplateKind::BitmapHolder:
@@ -50,9 +52,9 @@ namespace {
 
 std::optional<TemplateKind> kindFromName(const QString& n)
 {
-    for (TemplateKind k : {TemplateKind::Container, TemplateKind::Rect, TemplateKind::RoundRect, TemplateKind::Gradient,
-                           TemplateKind::BitmapHolder, TemplateKind::Text, TemplateKind::TwoState,
-                           TemplateKind::Instance})
+    for (TemplateKind k : {TemplateKind::Container, TemplateKind::Rect, TemplateKind::RoundRect, TemplateKind::Ellipse,
+                           TemplateKind::Gradient, TemplateKind::BitmapHolder, TemplateKind::Text,
+                           TemplateKind::TwoState, TemplateKind::Instance})
         if (templateKindName(k) == n)
             return k;
     return std::nullopt;
@@ -217,9 +219,10 @@ TemplateNode readNode(const QJsonObject& o, const QString& where, QStringList& e
     n.scaleX = r.number(QStringLiteral("scaleX"), 1);
     n.scaleY = r.number(QStringLiteral("scaleY"), 1);
     n.mouseEnabled = r.boolean(QStringLiteral("mouseEnabled"), true);
+    n.mask = r.text(QStringLiteral("mask"));
 
     const bool sized = n.kind == TemplateKind::Rect || n.kind == TemplateKind::RoundRect
-        || n.kind == TemplateKind::Gradient || n.kind == TemplateKind::BitmapHolder || n.kind == TemplateKind::Text;
+        || n.kind == TemplateKind::Ellipse || n.kind == TemplateKind::Gradient || n.kind == TemplateKind::BitmapHolder || n.kind == TemplateKind::Text;
     if (sized && (n.width <= 0 || n.height <= 0))
         r.error(QStringLiteral("a %1 needs a width and a height above 0").arg(kind));
 
@@ -232,6 +235,7 @@ TemplateNode readNode(const QJsonObject& o, const QString& where, QStringList& e
         n.cornerY = r.number(QStringLiteral("cornerY"), -1);
         [[fallthrough]];
     case TemplateKind::Rect:
+    case TemplateKind::Ellipse:
         n.fill = r.colour(QStringLiteral("fill"), 0);
         n.fillAlpha = r.number(QStringLiteral("fillAlpha"), 1, 0, 1);
         break;
@@ -317,6 +321,24 @@ std::vector<TemplateNode> readChildren(const QJsonValue& v, const QString& where
         }
         out.push_back(std::move(n));
     }
+    // Masks name siblings; the display tree takes a mask for one node at a time and
+    // no mask for a mask.
+    QHash<QString, QString> maskedBy;
+    for (const TemplateNode& n : out) {
+        if (n.mask.isEmpty())
+            continue;
+        const QString at = where + QStringLiteral(" > ") + (n.name.isEmpty() ? QStringLiteral("[unnamed]") : n.name);
+        if (n.mask == n.name)
+            errors << at + QStringLiteral(": a child can't mask itself");
+        else if (!names.contains(n.mask))
+            errors << at + QStringLiteral(": \"mask\" names no sibling named \"%1\"").arg(n.mask);
+        else if (maskedBy.contains(n.mask))
+            errors << at + QStringLiteral(": \"%1\" masks more than one child").arg(n.mask);
+        maskedBy.insert(n.mask, n.name);
+    }
+    for (const TemplateNode& n : out)
+        if (!n.mask.isEmpty() && maskedBy.contains(n.name))
+            errors << where + QStringLiteral(" > %1: a mask can't have a mask").arg(n.name);
     return out;
 }
 

@@ -23,11 +23,15 @@
 //   { "name": "TitleTF", "kind": "text", "x": 0, "y": 0, "width": 100, "height": 20,
 //     "registration": "topLeft" | "center" | ... | [rx, ry],
 //     "alpha": 1, "visible": true, "scaleX": 1, "scaleY": 1, "mouseEnabled": true,
-//     ... kind keys ... }
+//     "mask": "circle_mask", ... kind keys ... }
+// "mask" names a sibling whose shape clips this child (the sibling is then not drawn
+// itself; its fill and alpha don't matter). A sibling masks one child at most, and a
+// mask has no mask of its own.
 // Kinds and their keys:
 //   container     "children"
 //   rect          "fill" "#RRGGBB", "fillAlpha" 0..1 (0 makes a transparent holder or tap area)
 //   roundRect     as rect, plus "corner" (ellipse width of the corners), "cornerY"
+//   ellipse       as rect: the ellipse inside the box (a circle in a square box)
 //   gradient      "stops": [{"position": 0..1, "color": "#RRGGBB", "alpha": 0..1}], "angle" degrees
 //   bitmapHolder  a transparent box of width x height that an image is loaded into
 //   text          "format": {"font","size","color","bold","italic","underline","leading",
@@ -38,7 +42,7 @@
 // Geometry: (x, y) is where the child's registration point sits in its parent; the
 // child's box of width x height is drawn around it. The template's own registration
 // point becomes the origin of the view.
-enum class TemplateKind { Container, Rect, RoundRect, Gradient, BitmapHolder, Text, TwoState, Instance };
+enum class TemplateKind { Container, Rect, RoundRect, Ellipse, Gradient, BitmapHolder, Text, TwoState, Instance };
 
 QString templateKindName(TemplateKind kind);
 
@@ -61,6 +65,7 @@ struct TemplateNode {
     bool visible = true;
     double scaleX = 1, scaleY = 1;
     bool mouseEnabled = true;
+    QString mask; // the sibling that masks this child, "" for none
 
     quint32 fill = 0;
     double fillAlpha = 1;

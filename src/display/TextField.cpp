@@ -104,10 +104,16 @@ void TextField::changed()
         const double h = layout_.textHeight() + 2 * Gutter;
         if (!layout_.wordWrap()) {
             const double w = layout_.textWidth() + 2 * Gutter;
-            if (autoSize_ == TextAutoSize::Center)
-                setX(x() + (boxW_ - w) / 2);
-            else if (autoSize_ == TextAutoSize::Right)
-                setX(x() + (boxW_ - w));
+            // The anchor keeps its place in the parent: the box's change goes through the
+            // field's scale and rotation before it moves the position.
+            const double shift = autoSize_ == TextAutoSize::Center ? (boxW_ - w) / 2
+                : autoSize_ == TextAutoSize::Right                 ? boxW_ - w
+                                                                   : 0;
+            if (shift != 0) {
+                const QTransform m = localToParent();
+                const QPointF d = m.map(QPointF(shift, 0)) - m.map(QPointF(0, 0));
+                setPosition(x() + d.x(), y() + d.y());
+            }
             boxW_ = w;
         }
         boxH_ = h;
@@ -115,8 +121,8 @@ void TextField::changed()
     contentChanged();
 }
 
-double TextField::width() const { return boxW_ * std::abs(scaleX()); }
-double TextField::height() const { return boxH_ * std::abs(scaleY()); }
+double TextField::width() const { return tidySize(boxW_ * std::abs(scaleX())); }
+double TextField::height() const { return tidySize(boxH_ * std::abs(scaleY())); }
 
 void TextField::setWidth(double w)
 {

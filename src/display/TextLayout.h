@@ -14,8 +14,8 @@ class QPainter;
 class QTextDocument;
 
 // The text of one text field, laid out once per change: plain text or the HTML
-// subset (p, br, a, strong, b, i, u, ul, li, h1-h6, font color/face/size, span and
-// p class) styled by a style sheet over a default format. The document is built
+// subset (p, div, br, a, strong, b, i, em, u, ul, ol, li, h1-h6, font color/face/size,
+// span and p class) styled by a style sheet over a default format. The document is built
 // directly from the markup, so nothing is ever loaded: images, files and network
 // references in the HTML show nothing, and links are only reported (linkAt).
 // Coordinates are those of the glyph box: (0, 0) is the top-left of the first line.

@@ -80,12 +80,24 @@ void ViewFactory::fill(Node& view, const Template& t, int depth)
 
 void ViewFactory::buildChildren(Node& parent, const std::vector<TemplateNode>& children, QPointF shift, int depth)
 {
+    QHash<QString, NodePtr> built;
     for (const TemplateNode& spec : children) {
         NodePtr n = build(spec, depth);
         if (!n)
             continue;
         n->setPosition(n->x() + shift.x(), n->y() + shift.y());
         parent.addChild(n);
+        if (!spec.name.isEmpty())
+            built.insert(spec.name, n);
+    }
+    // Masks name siblings, so they are set once all of them stand.
+    for (const TemplateNode& spec : children) {
+        if (spec.mask.isEmpty())
+            continue;
+        const NodePtr n = built.value(spec.name);
+        const NodePtr mask = built.value(spec.mask);
+        if (n && (!mask || !n->setMask(mask)))
+            report(QStringLiteral("\"%1\": mask \"%2\" could not be set").arg(spec.name, spec.mask));
     }
 }
 
@@ -108,6 +120,11 @@ NodePtr ViewFactory::build(const TemplateNode& s, int depth)
         n = Node::create(s.name);
         n->graphics().beginFill(rgb(s.fill), s.fillAlpha);
         n->graphics().drawRoundRect(box.x(), box.y(), box.width(), box.height(), s.corner, s.cornerY);
+        break;
+    case TemplateKind::Ellipse:
+        n = Node::create(s.name);
+        n->graphics().beginFill(rgb(s.fill), s.fillAlpha);
+        n->graphics().drawEllipse(box.x(), box.y(), box.width(), box.height());
         break;
     case TemplateKind::Gradient: {
         n = Node::create(s.name);

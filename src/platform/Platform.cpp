@@ -3,7 +3,7 @@
 bool Platform::complete() const
 {
     return http && images && store && secrets && device && appState && reachability && urls && toasts && alerts &&
-           haptics && sounds && share && tracking && push && localNotifications && analytics;
+           haptics && sounds && share && tracking && locationAuthorisation && location && push && localNotifications && analytics;
 }
 
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options)
@@ -25,6 +25,8 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.sounds = Platform::install<RecordingSounds>(p.sounds);
     f.share = Platform::install<FakeShareSheet>(p.share);
     f.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
+    f.locationAuthorisation = Platform::install<StandInLocationAuthorisation>(p.locationAuthorisation, scheduler);
+    f.location = Platform::install<FakePositionSource>(p.location);
     f.push = Platform::install<StandInPush>(p.push, scheduler);
     f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);

@@ -8,6 +8,7 @@
 #include "platform/Http.h"
 #include "platform/Images.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Location.h"
 #include "platform/Push.h"
 #include "platform/Reachability.h"
 #include "platform/ShareSheet.h"
@@ -33,6 +34,8 @@ struct Platform {
     std::unique_ptr<Sounds> sounds;
     std::unique_ptr<ShareSheet> share;
     std::unique_ptr<TrackingAuthorisation> tracking;
+    std::unique_ptr<LocationAuthorisation> locationAuthorisation;
+    std::unique_ptr<PositionSource> location;
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
     std::unique_ptr<Analytics> analytics;
@@ -71,6 +74,8 @@ struct FakePlatform {
     RecordingSounds* sounds = nullptr;
     FakeShareSheet* share = nullptr;
     StandInTracking* tracking = nullptr;
+    StandInLocationAuthorisation* locationAuthorisation = nullptr;
+    FakePositionSource* location = nullptr;
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
     RecordingAnalytics* analytics = nullptr;
@@ -82,5 +87,6 @@ struct FakePlatformOptions {
 };
 
 // Tracking is available on an iOS profile only; haptics follow the profile's vibrator.
-// Every image address answers with an 8x8 grey image unless the test says otherwise.
+// The location permission is not asked yet (a question is answered "granted") and a
+// position source is there. Every image address answers with an 8x8 grey image unless the test says otherwise.
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options = {});

@@ -410,10 +410,12 @@ TEST_F(AppTest, ForegroundAndBackgroundOnceTheConfigurationIsLoaded)
     EXPECT_FALSE(app.keyHandlerAttached());
 
     fx->conf->confLoaded = true;
+    fx->fake.locationAuthorisation->change(LocationAuthorisation::Status::Granted);
     geo.startLocationUpdates();
+    EXPECT_TRUE(geo.updating());
     fx->fake.appState->raise(AppState::Background);
     EXPECT_FALSE(app.appActive);
-    EXPECT_FALSE(geo.updating);
+    EXPECT_FALSE(geo.updating());
     EXPECT_EQ(nav.slideshowSignals, QStringList{"StopSlideshow"});
     EXPECT_EQ(nav.webViewHides, 1);
     fx->fake.appState->raise(AppState::Background); // repeated: nothing more to hide
@@ -425,7 +427,7 @@ TEST_F(AppTest, ForegroundAndBackgroundOnceTheConfigurationIsLoaded)
     fx->fake.appState->raise(AppState::Foreground);
     fx->fake.appState->raise(AppState::Foreground); // repeated: one wait
     EXPECT_TRUE(app.appActive);
-    EXPECT_TRUE(geo.updating);
+    EXPECT_TRUE(geo.updating());
     EXPECT_TRUE(app.keyHandlerAttached());
     EXPECT_TRUE(fx->fake.device->immersive());
     EXPECT_EQ(nav.webViewShows, 0);

@@ -192,4 +192,42 @@ TEST_F(InputTest, RecognisersFindTapsDoubleTapsAndPinchesFromTimestamps)
     EXPECT_TRUE(got.isEmpty());
 }
 
+TEST_F(InputTest, ATapCountsOnlyWhereTheNodeCanBeHitOnTheStage)
+{
+    f.stage->setTouchEnabled(true);
+    // A list window shows content y 0..200; the row reaches below it.
+    auto window = f.stage->addChild(Node::create("window"));
+    window->setScrollRect(QRectF(0, 0, 400, 200));
+    auto row = window->addChild(StageFixture::box("row", 400, 300));
+    auto badge = row->addChild(StageFixture::box("badge", 40, 40));
+    badge->setPosition(300, 20);
+    auto label = row->addChild(StageFixture::box("label", 40, 40));
+    label->setPosition(200, 20);
+    label->setMouseEnabled(false); // drawn on top but not a target
+    // A bar over the window's top, above the row in the stacking order.
+    auto bar = f.stage->addChild(StageFixture::box("bar", 400, 30, Qt::blue));
+    int taps = 0;
+    TapRecognizer::attach(row);
+    row->addListener(GestureEvents::Tap, [&](Event&) { ++taps; });
+
+    struct Case {
+        const char* what;
+        QPointF down, up;
+        bool tap;
+    };
+    const Case cases[] = {
+        {"on the row", {100, 100}, {110, 100}, true},
+        {"lifted on the row's own child", {290, 50}, {305, 50}, true},
+        {"lifted under a node that takes no hits", {190, 50}, {205, 50}, true},
+        {"lifted where the window clips the row away", {100, 190}, {100, 210}, false},
+        {"lifted on a node on top", {100, 45}, {100, 25}, false},
+    };
+    for (const auto& c : cases) {
+        taps = 0;
+        f.stage->touchBegin(1, c.down, 1000);
+        f.stage->touchEnd(1, c.up, 1050);
+        EXPECT_EQ(taps, c.tap ? 1 : 0) << c.what;
+    }
+}
+
 } // namespace

@@ -57,6 +57,41 @@ TEST_F(RenderTest, AlphaAndColourTransformsReachThePixels)
     }
 }
 
+TEST_F(RenderTest, PixelColourTransformsMatchTheShapeColours)
+{
+    // Every level of each channel, opaque, in both pixel formats the renderer keeps.
+    QImage ramp(256, 3, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x) {
+        ramp.setPixel(x, 0, qRgb(x, 0, 0));
+        ramp.setPixel(x, 1, qRgb(0, x, 0));
+        ramp.setPixel(x, 2, qRgb(x, 255 - x, x / 2));
+    }
+    const ColorTransform transforms[] = {
+        ColorTransform::brightness(-0.5), ColorTransform::brightness(0.37), ColorTransform::tint(QColor(10, 200, 90), 0.3),
+        ColorTransform::tint(QColor(227, 6, 19), 0.8).then(ColorTransform::brightness(-0.13)),
+    };
+    for (const ColorTransform& t : transforms) {
+        for (const QImage& source : {ramp, ramp.convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
+            QImage out;
+            t.applyTo(source, out);
+            QImage inPlace = source;
+            t.applyTo(inPlace);
+            EXPECT_EQ(out.format(), source.format());
+            EXPECT_EQ(out, inPlace);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x)
+                    ASSERT_EQ(QColor(out.pixel(x, y)), t.apply(QColor(source.pixel(x, y)))) << x << "," << y;
+        }
+    }
+    // Partly transparent pixels stay valid premultiplied ones; the source is left as it was.
+    QImage soft(1, 1, QImage::Format_ARGB32_Premultiplied);
+    soft.setPixel(0, 0, qRgba(100, 20, 60, 100));
+    QImage out;
+    ColorTransform::brightness(1).applyTo(soft, out);
+    EXPECT_EQ(out.pixel(0, 0), qRgba(100, 100, 100, 100));
+    EXPECT_EQ(soft.pixel(0, 0), qRgba(100, 20, 60, 100));
+}
+
 TEST_F(RenderTest, BitmapsGradientsAndShapesDraw)
 {
     QImage bmp(4, 4, QImage::Format_ARGB32);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 TEST(TreeTest, BoundsCountTransparentShapesScaledAndHiddenChildren)
@@ -150,6 +152,82 @@ TEST(TreeTest, LocalGlobalConversionAndBoundsInAncestorSpace)
     window->setScrollRect(QRectF(0, 300, 100, 200));
     EXPECT_DOUBLE_EQ(window->height(), 200);
     EXPECT_EQ(window->child("long")->localToGlobal(QPointF(0, 300)), QPointF(0, 0));
+}
+
+TEST(TreeTest, FullExtentMeasuresWhatTheOwnScrollRectangleHides)
+{
+    // A scrolled content: its own scroll rectangle sizes it, its extent is all it holds.
+    auto content = Node::create("content");
+    content->addChild(StageFixture::box("rows", 100, 1000));
+    auto marker = content->addChild(StageFixture::box("endMarker", 1, 1, Qt::black, 0)); // transparent
+    marker->setPosition(0, 1200);
+    auto hidden = content->addChild(StageFixture::box("hidden", 150, 10));
+    hidden->setVisible(false);
+    // A child's own scroll rectangle still clips that child.
+    auto strip = content->addChild(Node::create("strip"));
+    strip->addChild(StageFixture::box("wide", 2000, 10));
+    strip->setScrollRect(QRectF(0, 0, 120, 10));
+    content->setScrollRect(QRectF(0, 300, 100, 200));
+    EXPECT_EQ(content->bounds(), QRectF(0, 300, 100, 200));
+    EXPECT_EQ(content->fullExtent(), QRectF(0, 0, 150, 1201));
+    // Scrolling moves the window, not the extent.
+    content->setScrollRect(QRectF(0, 900, 100, 200));
+    EXPECT_EQ(content->fullExtent(), QRectF(0, 0, 150, 1201));
+    // It follows changes below.
+    marker->setY(1500);
+    EXPECT_EQ(content->fullExtent(), QRectF(0, 0, 150, 1501));
+
+    // Without a scroll rectangle it is the bounds; nothing held, an empty rect.
+    auto plain = StageFixture::box("plain", 30, 40);
+    EXPECT_EQ(plain->fullExtent(), plain->bounds());
+    auto empty = Node::create();
+    empty->setScrollRect(QRectF(0, 0, 10, 10));
+    EXPECT_TRUE(empty->fullExtent().isNull());
+}
+
+TEST(TreeTest, AWholeTransformSetsPositionScaleAndRotationInOneCall)
+{
+    const auto near = [](const QTransform& a, const QTransform& b) {
+        return std::abs(a.m11() - b.m11()) < 1e-9 && std::abs(a.m12() - b.m12()) < 1e-9
+            && std::abs(a.m21() - b.m21()) < 1e-9 && std::abs(a.m22() - b.m22()) < 1e-9
+            && std::abs(a.dx() - b.dx()) < 1e-9 && std::abs(a.dy() - b.dy()) < 1e-9;
+    };
+    struct Case {
+        const char* what;
+        QTransform m;
+        double x, y, sx, sy, rotation;
+    };
+    const Case cases[] = {
+        {"translate and scale", QTransform(2, 0, 0, 3, 10, 20), 10, 20, 2, 3, 0},
+        {"rotated", QTransform().translate(5, 6).rotate(30).scale(2, 0.5), 5, 6, 2, 0.5, 30},
+        {"mirrored", QTransform(-1, 0, 0, 1, 7, 0), 7, 0, -1, 1, 0},
+        {"turned and mirrored", QTransform().rotate(90).scale(1, -2), 0, 0, 1, -2, 90},
+        {"flat on x", QTransform(0, 0, 0, 2, 0, 0), 0, 0, 0, 2, 0},
+        {"pinch about a point", QTransform().translate(50, 50).scale(1.5, 1.5).translate(-50, -50), -25, -25, 1.5,
+         1.5, 0},
+    };
+    for (const auto& c : cases) {
+        StageFixture f;
+        auto holder = f.stage->addChild(Node::create("holder"));
+        auto n = holder->addChild(StageFixture::box("n", 10, 10));
+        n->setScrollRect(QRectF(2, 3, 8, 7)); // applied after the node's own transform, as ever
+        f.stage->markDrawn();
+        const quint64 rev = holder->subtreeRevision();
+        n->setTransform(c.m);
+        EXPECT_NEAR(n->x(), c.x, 1e-9) << c.what;
+        EXPECT_NEAR(n->y(), c.y, 1e-9) << c.what;
+        EXPECT_NEAR(n->scaleX(), c.sx, 1e-9) << c.what;
+        EXPECT_NEAR(n->scaleY(), c.sy, 1e-9) << c.what;
+        EXPECT_NEAR(n->rotation(), c.rotation, 1e-9) << c.what;
+        EXPECT_TRUE(near(n->transform(), c.m)) << c.what;
+        EXPECT_TRUE(near(n->localToParent(), QTransform::fromTranslate(-2, -3) * c.m)) << c.what;
+        EXPECT_EQ(holder->subtreeRevision(), rev + 1) << c.what; // one change, not one per part
+        EXPECT_TRUE(f.stage->needsRedraw()) << c.what;
+    }
+    // Values that are no transform are ignored.
+    auto n = StageFixture::box("n", 10, 10);
+    n->setTransform(QTransform(std::nan(""), 0, 0, 1, 0, 0));
+    EXPECT_TRUE(n->transform().isIdentity());
 }
 
 TEST(TreeTest, StageEventsAndFirstShownOncePerNode)

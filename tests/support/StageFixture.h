@@ -5,10 +5,37 @@
 #include "runtime/Scheduler.h"
 #include "display/Stage.h"
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+
+// Equal images, or how many pixels differ and by how much at most.
+inline ::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int count = 0, worst = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p == q)
+                continue;
+            if (count++ == 0)
+                first = {x, y};
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    if (count == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst << ", first at "
+                                         << first.x() << "," << first.y();
+}
 
 // A stage on a manual clock, for tests of anything on the display tree.
 struct StageFixture {

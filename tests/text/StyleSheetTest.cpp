@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(StyleSheetTest, ReadsTheServersRules)
@@ -42,11 +44,67 @@ TEST(StyleSheetTest, ReadsTheServersRules)
     EXPECT_TRUE(s.hasStyle("BODY"));
 }
 
+TEST(StyleSheetTest, AnUnreadableDeclarationKeepsTheLastReadableValue)
+{
+    struct Case {
+        const char* css;
+        std::function<bool(const TextStyle&)> kept;
+    };
+    const Case cases[] = {
+        {"p { color: #123456; color: rosso }", [](const TextStyle& s) { return s.color == 0x123456u; }},
+        {"p { font-size: 14px; font-size: big }", [](const TextStyle& s) { return s.size == 14.0; }},
+        {"p { font-weight: bold; font-weight: heavy }", [](const TextStyle& s) { return s.bold == true; }},
+        {"p { text-align: right; text-align: middle }", [](const TextStyle& s) { return s.align == TextAlign::Right; }},
+        {"p { leading: 4; leading: x }", [](const TextStyle& s) { return s.leading == 4.0; }},
+        {"p { letter-spacing: 1px; letter-spacing: wide }", [](const TextStyle& s) { return s.letterSpacing == 1.0; }},
+        {"p { margin-left: 8px; margin-left: auto }", [](const TextStyle& s) { return s.leftMargin == 8.0; }},
+        {"p { display: block; display: flex }", [](const TextStyle& s) { return s.display == TextDisplay::Block; }},
+        {"p { font-style: italic; font-style: slanted }", [](const TextStyle& s) { return s.italic == true; }},
+        {"p { text-decoration: underline; text-decoration: blink }",
+         [](const TextStyle& s) { return s.underline == true; }},
+        {"p { margin-bottom: 6px; margin-bottom: lots }", [](const TextStyle& s) { return s.bottomMargin == 6.0; }},
+        {"p { color: #123456 } p { color: rosso }", [](const TextStyle& s) { return s.color == 0x123456u; }},
+    };
+    for (const auto& c : cases) {
+        QStringList debug;
+        const StyleSheet s = StyleSheet::parse(c.css, [&](const QString& m) { debug << m; });
+        EXPECT_TRUE(c.kept(s.style("p"))) << c.css;
+        EXPECT_EQ(debug.size(), 1) << c.css; // the unreadable one is still reported
+    }
+}
+
+TEST(StyleSheetTest, ReadsThePropertiesAndSelectorsOfItemAndTextPages)
+{
+    const QString css = R"(
+        a:link { color: #E30613; text-decoration: underline }
+        a:hover { color: #00ff00; text-decoration: none }
+        p { margin-bottom: 6px }
+        em, .quote { font-style: italic }
+        .upright { font-style: normal }
+        .plain { text-decoration: none }
+        div, ol { margin-left: 12px }
+    )";
+    QStringList debug;
+    const StyleSheet s = StyleSheet::parse(css, [&](const QString& m) { debug << m; });
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+    EXPECT_EQ(s.style("a:link").color, 0xE30613u);
+    EXPECT_EQ(s.style("a:link").underline, true);
+    EXPECT_EQ(s.style("a:hover").underline, false);
+    EXPECT_EQ(s.style("p").bottomMargin, 6.0);
+    EXPECT_EQ(s.style("em").italic, true);
+    EXPECT_EQ(s.style(".quote").italic, true);
+    EXPECT_EQ(s.style(".upright").italic, false);
+    EXPECT_EQ(s.style(".plain").underline, false);
+    EXPECT_EQ(s.style("div").leftMargin, 12.0);
+    EXPECT_EQ(s.style("ol").leftMargin, 12.0);
+    EXPECT_FALSE(s.hasStyle("a"));
+}
+
 TEST(StyleSheetTest, SkipsWhatItCannotUseAndReportsIt)
 {
     const QString css = R"(
         @media screen { body { color: #111111 } }
-        a:hover { color: #00ff00 }
+        a:first-child { color: #00ff00 }
         div p { color: #00ff00 }
         p { color: red; font-size: big; font-size: -3; text-align: middle; float: left; color: #123456 }
         span { color: #654321

@@ -1,11 +1,15 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
+#include "runtime/Tween.h"
 #include "display/ViewFactory.h"
 #include "support/StageFixture.h"
 #include "views/CoreViews.h"
 #include "views/SplashPreloader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -68,6 +72,17 @@ TEST_F(TemplatesTest, BadTemplatesAreRefusedWithTheReason)
         {R"({"name": "x", "children": [{"kind": "gradient", "width": 1, "height": 1, "stops": []}]})", "two stops"},
         {R"({"name": "x", "registration": "middle"})", "registration"},
         {R"({"name": "../evil"})", "identifier"},
+        {R"({"name": "x", "children": [{"kind": "ellipse", "width": 4}]})", "needs a width and a height"},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": "nothing"}]})",
+         "no sibling named \"nothing\""},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": "a"}]})", "can't mask itself"},
+        {R"({"name": "x", "children": [{"name": "m", "kind": "container"}, {"name": "a", "kind": "container",
+             "mask": "m"}, {"name": "b", "kind": "container", "mask": "m"}]})",
+         "masks more than one"},
+        {R"({"name": "x", "children": [{"name": "m", "kind": "container", "mask": "n"},
+             {"name": "n", "kind": "container"}, {"name": "a", "kind": "container", "mask": "m"}]})",
+         "a mask can't have a mask"},
+        {R"({"name": "x", "children": [{"name": "a", "kind": "container", "mask": 3}]})", "must be a text"},
     };
     for (const auto& c : cases) {
         QStringList errors;
@@ -150,6 +165,104 @@ TEST_F(TemplatesTest, RegistrationPointsAndInstanceSizes)
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->child("iconCont1")->visible());
     EXPECT_FALSE(toggle->child("iconCont2")->visible());
+}
+
+// Views are sized by setting width and height and then read back (and truncated to whole
+// units): over every packaged view and part, each size the templates hold, a tween's end
+// value and a screen width must read back as set.
+TEST_F(TemplatesTest, WidthAndHeightReadBackAsSetOverTheTemplateSizes)
+{
+    std::set<double> sizes = {123, 1080, 2340, 0.5};
+    std::function<void(const std::vector<TemplateNode>&)> collect = [&](const std::vector<TemplateNode>& nodes) {
+        for (const TemplateNode& n : nodes) {
+            if (n.width > 0)
+                sizes.insert(n.width);
+            if (n.height > 0)
+                sizes.insert(n.height);
+            collect(n.children);
+        }
+    };
+    for (const QString& name : templates.names()) {
+        const Template* t = templates.find(name);
+        sizes.insert(t->width);
+        sizes.insert(t->height);
+        collect(t->children);
+    }
+    sizes.erase(0);
+
+    int checked = 0;
+    std::function<void(const NodePtr&)> check = [&](const NodePtr& n) {
+        // An auto-sized text field takes its height (and unwrapped, its width) from its text.
+        const auto* tf = dynamic_cast<const TextField*>(n.get());
+        const bool fixedHeight = !tf || tf->autoSize() == TextAutoSize::None;
+        const bool fixedWidth = fixedHeight || tf->wordWrap();
+        if (n->hasBounds()) {
+            for (double v : sizes) {
+                n->setWidth(v);
+                n->setHeight(v);
+                if (fixedWidth) {
+                    ASSERT_EQ(n->width(), v) << n->name().toStdString() << " width " << v;
+                    ASSERT_EQ(int(n->width()), int(v)) << n->name().toStdString();
+                }
+                if (fixedHeight) {
+                    ASSERT_EQ(n->height(), v) << n->name().toStdString() << " height " << v;
+                }
+                ++checked;
+            }
+        }
+        for (const auto& c : n->children())
+            check(c);
+    };
+    for (const QString& name : templates.names())
+        check(factory.create(name));
+    EXPECT_GT(checked, 100);
+
+    // A tween ends on its value, whatever the steps before it.
+    Tweens tweens(f.scheduler);
+    for (const QString& name : templates.names()) {
+        auto view = factory.create(name);
+        tweens.to(view, 0.25, {.to = {{"width", 123}, {"height", 77}}});
+        auto turned = factory.create(name);
+        turned->setRotation(90);
+        tweens.to(turned, 0.25, {.to = {{"width", 123}}});
+        f.clock.advance(400);
+        EXPECT_EQ(view->width(), 123) << name.toStdString();
+        EXPECT_EQ(view->height(), 77) << name.toStdString();
+        EXPECT_EQ(turned->width(), 123) << name.toStdString();
+    }
+}
+
+TEST_F(TemplatesTest, EllipsesAndMasksDeclaredInATemplateDrawClipped)
+{
+    TemplateRegistry reg;
+    reg.add(parsed(R"({"name": "MaskedRow", "width": 200, "height": 100, "children": [
+        {"name": "imageContainer", "kind": "rect", "x": 10, "y": 10, "width": 80, "height": 80, "fill": "#FF0000",
+         "mask": "circle_mask"},
+        {"name": "circle_mask", "kind": "ellipse", "x": 10, "y": 10, "width": 80, "height": 80, "fill": "#0000FF"},
+        {"name": "bar", "kind": "rect", "x": 100, "y": 40, "width": 100, "height": 20, "fill": "#00FF00",
+         "mask": "barMask"},
+        {"name": "barMask", "kind": "roundRect", "x": 100, "y": 40, "width": 60, "height": 20, "corner": 4,
+         "fillAlpha": 0}]})"));
+    ViewFactory rf(fonts, reg, [this](const QString& m) { debug << m; });
+    auto row = rf.create("MaskedRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+    EXPECT_EQ(row->child("imageContainer")->mask(), row->child("circle_mask"));
+    EXPECT_EQ(row->child("bar")->mask(), row->child("barMask"));
+    EXPECT_EQ(row->child("circle_mask")->graphics().items().at(0).kind, Graphics::Kind::Ellipse);
+
+    f.stage->addChild(row);
+    const QImage img = f.render();
+    const auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+    EXPECT_EQ(at(50, 50), QColor(Qt::red));   // inside the circle
+    EXPECT_EQ(at(14, 14), QColor(Qt::white)); // the square's corner, outside the circle
+    EXPECT_EQ(at(130, 50), QColor(Qt::green));
+    EXPECT_EQ(at(180, 50), QColor(Qt::white)); // beyond the bar's mask
+    // The masks themselves are not drawn, and a mask that is moved moves the clip.
+    row->child("barMask")->setX(140);
+    const QImage moved = f.render();
+    EXPECT_EQ(QColor(moved.pixel(120, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(moved.pixel(180, 50)), QColor(Qt::green));
 }
 
 TEST_F(TemplatesTest, UnknownClassesGiveNoViewAndAMessage)

@@ -73,8 +73,11 @@ TEST_F(TextDemoTest, StyledTextFacesOutlineAndShadow)
         h1 { font-family: standard-bold; font-size: 24; color: #093167; text-align: justify }
         h2 { font-family: standard-bold; font-size: 20; color: #093167 }
         a { color: #c8102e }
+        a:link { text-decoration: underline }
+        p { margin-bottom: 6px }
         strong { font-family: standard-bold; color: #333333; display: inline }
-        ul { font-size: 15; color: #2b6a2f; text-align: left }
+        em { font-style: italic; color: #093167 }
+        ul, ol { font-size: 15; color: #2b6a2f; text-align: left }
         .special { font-family: special-font; font-size: 22; color: #c8102e }
     )"));
     auto html = text("textAfterTF", TextFormat{}, 16, 90, 368);
@@ -83,7 +86,8 @@ TEST_F(TextDemoTest, StyledTextFacesOutlineAndShadow)
         "<h1>Frutta e verdura</h1><p>Questa settimana <strong>sconti fino al 30%</strong> su tutta la frutta di "
         "stagione, nei punti vendita e <a href=\"event:openItem_12\">nel volantino</a>. Il testo va a capo "
         "e resta giustificato.</p><h2>In offerta</h2><ul><li>Arance di Sicilia</li><li>Mele <i>Golden</i></li>"
-        "<li>Carciofi romani</li></ul><p class=\"special\">Buona spesa!</p>");
+        "<li>Carciofi romani</li></ul><div><p>Come ordinare <em>online</em>:</p><ol><li>Scegli il punto vendita</li>"
+        "<li>Riempi il carrello</li><li>Ritira la spesa</li></ol></div><p class=\"special\">Buona spesa!</p>");
     content->addChild(html);
 
     // The seven embedded faces, each in its own face.

@@ -7,29 +7,6 @@
 
 namespace {
 
-// Equal images, or how many pixels differ and by how much at most.
-::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    int count = 0, worst = 0;
-    QPoint first;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q)
-                continue;
-            if (count++ == 0)
-                first = {x, y};
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    if (count == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst << ", first at "
-                                         << first.x() << "," << first.y();
-}
-
 struct TextFieldTest : ::testing::Test {
     TextFieldTest() { fonts.registerFrom(); }
 
@@ -99,6 +76,37 @@ TEST_F(TextFieldTest, AutoSizeAnchorsAndTheGutter)
     const QRect drawn = ink(f.render());
     EXPECT_LE(drawn.right(), 70);
     EXPECT_LE(drawn.bottom(), 20);
+}
+
+TEST_F(TextFieldTest, ScaledFieldsKeepTheirAnchorAsTheTextChanges)
+{
+    struct Case {
+        TextAutoSize mode;
+        double scale;
+        double rotation;
+    };
+    const Case cases[] = {
+        {TextAutoSize::Center, 2, 0},  {TextAutoSize::Right, 2, 0},  {TextAutoSize::Center, 0.5, 0},
+        {TextAutoSize::Right, 0.5, 0}, {TextAutoSize::Right, -1, 0}, {TextAutoSize::Center, 1.5, 90},
+        {TextAutoSize::Left, 2, 0},
+    };
+    for (const auto& c : cases) {
+        auto tf = field("Selvor", c.mode);
+        auto holder = Node::create("holder");
+        holder->addChild(tf);
+        tf->setPosition(100, 50);
+        tf->setScale(c.scale);
+        tf->setRotation(c.rotation);
+        // The anchor point of the box (left edge, centre or right edge), in the parent's space.
+        const double at = c.mode == TextAutoSize::Center ? 0.5 : c.mode == TextAutoSize::Right ? 1 : 0;
+        const auto anchor = [&] { return tf->localToParent().map(QPointF(tf->boxWidth() * at, 0)); };
+        const QPointF before = anchor();
+        for (const char* text : {"Selvor punti vendita", "S", "Offerte della settimana"}) {
+            tf->setText(text);
+            EXPECT_NEAR(anchor().x(), before.x(), 1e-9) << int(c.mode) << " x" << c.scale << " " << text;
+            EXPECT_NEAR(anchor().y(), before.y(), 1e-9) << int(c.mode) << " x" << c.scale << " " << text;
+        }
+    }
 }
 
 TEST_F(TextFieldTest, WordWrapKeepsTheWidthAndGrowsTheHeight)

@@ -149,6 +149,14 @@ TEST_F(TextLayoutTest, ReadsTheHtmlSubset)
         {"<p>aperto <b>mai chiuso", "aperto mai chiuso"},
         {"</p></b>chiusi senza apertura", "chiusi senza apertura"},
         {"<font color=\"#ff0000\" face=\"option-bold\" size=\"30\">font</font>", "font"},
+        {"<div>uno</div><div>due</div>", "uno\ndue"},
+        {"<div><p>uno</p><p>due</p></div>dopo", "uno\ndue\ndopo"},
+        {"<div><div>dentro</div></div>", "dentro"},
+        {"<p>uno<div>due</div>", "uno\ndue"},
+        {"<ol><li>uno</li><li>due</li><li>tre</li></ol>", "1. uno\n2. due\n3. tre"},
+        {"<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", "1. a\n\u2022 b\n2. c"},
+        {"<ul><li>x</li></ul><ol><li>y</li></ol>", "\u2022 x\n1. y"},
+        {"<em>corsivo</em> e <div><em>blocco</em></div>", "corsivo e\nblocco"},
     };
     for (const auto& c : cases) {
         TextLayout t(*fonts_);
@@ -183,6 +191,58 @@ TEST_F(TextLayoutTest, TheHtmlReaderBuildsInOneChange)
     HtmlText::build(doc, html, {*fonts_, nullptr, format()});
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(doc.toRawText().count(QChar::LineSeparator), 500);
+}
+
+TEST_F(TextLayoutTest, ParagraphMarginsSpaceTheBlocks)
+{
+    // margin-bottom spaces paragraphs apart, with nothing after the last one.
+    TextLayout plain(*fonts_), spaced(*fonts_);
+    const QString three = "<p>uno</p><p>due</p><p>tre</p>";
+    plain.setHtml(three, format(), nullptr);
+    spaced.setHtml(three, format(), std::make_shared<StyleSheet>(StyleSheet::parse("p { margin-bottom: 6px }")));
+    EXPECT_NEAR(spaced.textHeight() - plain.textHeight(), 12, 0.01);
+    // Margins are not inherited: the items of a list with a margin are not spaced.
+    TextLayout list(*fonts_), listSpaced(*fonts_);
+    list.setHtml("<ul><li>a</li><li>b</li></ul>", format(), nullptr);
+    listSpaced.setHtml("<ul><li>a</li><li>b</li></ul>", format(),
+                       std::make_shared<StyleSheet>(StyleSheet::parse("ul { margin-bottom: 6px }")));
+    EXPECT_NEAR(listSpaced.textHeight(), list.textHeight(), 0.01);
+}
+
+TEST_F(TextLayoutTest, ItalicUnderlineAndLinkRulesDrawAsTheirTags)
+{
+    // Each pair must draw the same pixels; the first of each also differs from plain text.
+    struct Case {
+        const char* css;
+        const char* html;
+        const char* same;
+    };
+    const Case cases[] = {
+        {"", "<em>Selvor</em>", "<i>Selvor</i>"},
+        {".c { font-style: italic }", "<span class=\"c\">Selvor</span>", "<i>Selvor</i>"},
+        {"em { font-style: normal }", "<em>Selvor</em>", "Selvor"},
+        {".u { text-decoration: underline }", "<span class=\"u\">Selvor</span>", "<u>Selvor</u>"},
+        {"a:link { text-decoration: underline; color: #ff0000 }", "<a href=\"x\">Selvor</a>",
+         "<u><font color=\"#ff0000\">Selvor</font></u>"},
+        {"a { color: #00ff00 } a:link { color: #ff0000 }", "<a href=\"x\">Selvor</a>",
+         "<font color=\"#ff0000\">Selvor</font>"},
+        // No pointer hovers on a touch screen: the hover rule is kept but never drawn.
+        {"a:hover { color: #ff0000; text-decoration: underline }", "<a href=\"x\">Selvor</a>", "Selvor"},
+    };
+    TextLayout plain(*fonts_);
+    plain.setHtml("Selvor", format(), nullptr);
+    const QImage plainImg = render(plain, 120, 40);
+    for (const auto& c : cases) {
+        auto sheet = std::make_shared<StyleSheet>(StyleSheet::parse(c.css));
+        TextLayout a(*fonts_), b(*fonts_);
+        a.setHtml(c.html, format(), sheet);
+        b.setHtml(c.same, format(), nullptr);
+        const QImage ai = render(a, 120, 40);
+        EXPECT_EQ(ai, render(b, 120, 40)) << c.css << " " << c.html;
+        if (QString(c.same) != "Selvor") {
+            EXPECT_NE(ai, plainImg) << c.css << " " << c.html;
+        }
+    }
 }
 
 TEST_F(TextLayoutTest, StyleSheetColoursSizesAndAlignmentShowInPixels)

@@ -2,6 +2,7 @@
 
 #include "platform/ImageLoader.h"
 #include "platform/KeychainSecureStore.h"
+#include "platform/QtPositionSource.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopSounds.h"
@@ -23,7 +24,7 @@ void DesktopPlatform::attachWindow(QWidget* window)
         alerts->setHost(window);
 }
 
-DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options)
+DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QString* why)
 {
     DesktopPlatform d;
     Platform& p = d.platform;
@@ -47,6 +48,19 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     d.sounds = Platform::install<DesktopSounds>(p.sounds, data.filePath(QStringLiteral("cache/sounds")));
     Platform::install<DesktopShareSheet>(p.share, *d.toasts);
     d.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
+    d.locationAuthorisation = Platform::install<StandInLocationAuthorisation>(p.locationAuthorisation, scheduler,
+                                                                              options.locationPermission);
+    if (!options.locationFile.isEmpty()) {
+        QString reason;
+        p.location = QtPositionSource::nmeaReplay(scheduler, options.locationFile, &reason);
+        if (!p.location) {
+            if (why)
+                *why = QStringLiteral("%1: %2").arg(options.locationFile, reason);
+            p.location = QtPositionSource::none(scheduler);
+        }
+    } else {
+        p.location = QtPositionSource::systemDefault(scheduler);
+    }
     d.push = Platform::install<StandInPush>(p.push, scheduler);
     d.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     DesktopToasts* toasts = d.toasts;

@@ -16,6 +16,8 @@ struct DesktopPlatformOptions {
     QUrl server;                     // for reachability
     QString analyticsLog;            // JSON lines of analytics records; empty: none
     QString packageRoot;             // folder of "app:/" files besides the resources
+    QString locationFile;            // an NMEA recording replayed as the position; empty: the system's source
+    LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.
@@ -28,6 +30,7 @@ struct DesktopPlatform {
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
     StandInTracking* tracking = nullptr;
+    StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
@@ -35,5 +38,8 @@ struct DesktopPlatform {
     void attachWindow(QWidget* window);
 };
 
-// Build before the app runs (the secure store probes the keyring once).
-DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options);
+// Build before the app runs (the secure store probes the keyring once). A location
+// file that can't be replayed leaves the device without a position, with the reason
+// in `why`.
+DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options,
+                                    QString* why = nullptr);
