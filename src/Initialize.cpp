@@ -86,7 +86,7 @@ void Initialize::setUpViewServices()
 {
     const auto report = [this](const QString& message) { debug(QStringLiteral("application"), message); };
     if (!get<Fonts>())
-        adopt<Fonts>(std::make_shared<Fonts>(report)).registerFrom();
+        adopt<Fonts>(std::make_shared<Fonts>(report)).registerWhenUsed();
     if (!get<TemplateRegistry>()) {
         auto& templates = adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
         for (const QString& problem : templates.loadFolder())

@@ -49,42 +49,64 @@ Fonts::~Fonts()
         QFontDatabase::removeApplicationFont(id);
 }
 
+bool Fonts::registerFace(const QString& name, const QString& folder) const
+{
+    Face& face = faces_[name];
+    if (face.appFontId >= 0)
+        return true;
+    face.tried = true;
+    QString path;
+    for (const char* ext : {".ttf", ".otf"}) {
+        const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
+        if (QFile::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
+        return false;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        report(QStringLiteral("font file %1 could not be read").arg(path));
+        return false;
+    }
+    registered_ << id;
+    face.appFontId = id;
+    // Prefer the family the file itself names, when it is the expected one.
+    if (!families.contains(face.family))
+        face.family = families.first();
+    return true;
+}
+
 int Fonts::registerFrom(const QString& folder)
 {
     int count = 0;
-    for (const auto& spec : kFaces) {
-        const QString name = QString::fromLatin1(spec.name);
-        Face& face = faces_[name];
-        if (face.appFontId >= 0) {
+    for (const auto& spec : kFaces)
+        if (registerFace(QString::fromLatin1(spec.name), folder))
             ++count;
-            continue;
-        }
-        QString path;
-        for (const char* ext : {".ttf", ".otf"}) {
-            const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
-            if (QFile::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-        if (path.isEmpty()) {
-            report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
-            continue;
-        }
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            report(QStringLiteral("font file %1 could not be read").arg(path));
-            continue;
-        }
-        registered_ << id;
-        face.appFontId = id;
-        // Prefer the family the file itself names, when it is the expected one.
-        if (!families.contains(face.family))
-            face.family = families.first();
-        ++count;
-    }
     return count;
+}
+
+void Fonts::registerWhenUsed(const QString& folder)
+{
+    lazyFolder_ = folder;
+}
+
+void Fonts::ensureFamily(const QString& name) const
+{
+    if (lazyFolder_.isEmpty())
+        return;
+    const Face& wanted = faces_[name];
+    if (wanted.tried || wanted.appFontId >= 0)
+        return;
+    // A family's weights go together: the bold of a regular face is its bold file.
+    const QString family = wanted.family;
+    for (const auto& spec : kFaces)
+        if (QLatin1String(spec.family) == family)
+            registerFace(QString::fromLatin1(spec.name), lazyFolder_);
 }
 
 bool Fonts::isKnown(const QString& face) const { return faces_.contains(face); }
@@ -102,7 +124,9 @@ QString Fonts::resolve(const QString& face) const
 
 QFont Fonts::font(const QString& face, int pixelSize, bool bold, bool italic) const
 {
-    const Face& f = faces_[resolve(face)];
+    const QString name = resolve(face);
+    ensureFamily(name);
+    const Face& f = faces_[name];
     QFont font(f.family);
     font.setPixelSize(qMax(1, pixelSize));
     font.setWeight(bold ? QFont::Bold : f.weight);

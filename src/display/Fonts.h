@@ -29,6 +29,11 @@ public:
     // Returns how many of the seven were registered; a missing or broken file is
     // reported and its face falls back.
     int registerFrom(const QString& folder = packagedFolder());
+    // The same, each family when a text first asks for one of its faces (reading the
+    // files and the font database costs the start more than anything else it does).
+    void registerWhenUsed(const QString& folder = packagedFolder());
+    // How many faces are registered now.
+    int registeredCount() const { return int(registered_.size()); }
 
     void setDebug(DebugFn debug) { debug_ = std::move(debug); }
 
@@ -46,11 +51,17 @@ private:
         QString family; // family name in the font database
         QFont::Weight weight = QFont::Normal;
         int appFontId = -1;
+        bool tried = false;
     };
     void report(const QString& message) const;
+    // Registers one face's file; false (reported) when it is missing or unreadable.
+    bool registerFace(const QString& name, const QString& folder) const;
+    // With registerWhenUsed: the faces of this face's family, once.
+    void ensureFamily(const QString& name) const;
 
-    QHash<QString, Face> faces_;
-    QList<int> registered_;
+    mutable QHash<QString, Face> faces_;
+    mutable QList<int> registered_;
+    QString lazyFolder_; // set by registerWhenUsed
     DebugFn debug_;
     mutable QStringList reportedUnknown_;
 };

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <cstdio>
 #include <map>
 
+#include <QThreadPool>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,183 @@ void appendIniText(QByteArray& out, const QString& value)
     }
 }
 
+// A key as QSettings reads it: %XX and %UXXXX decoded, "\" a group separator.
+QString readIniKey(QByteArrayView raw)
+{
+    const QString text = QString::fromUtf8(raw.trimmed());
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            out += QLatin1Char('/');
+            continue;
+        }
+        if (c == QLatin1Char('%')) {
+            // %UXXXX or %XX; anything else is the character itself.
+            const bool wide = i + 1 < text.size() && text.at(i + 1) == QLatin1Char('U');
+            const qsizetype digits = wide ? 4 : 2, from = i + (wide ? 2 : 1);
+            bool ok = false;
+            const uint u = from + digits <= text.size() ? text.mid(from, digits).toUInt(&ok, 16) : 0;
+            if (ok) {
+                out += QChar(char16_t(u));
+                i = from + digits - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A value as QSettings reads it: quotes, escapes (\n, \t, \xHH.., \0OO.., ...),
+// unquoted commas separating the items of a list (joined again with ","), spaces
+// around unquoted parts dropped, a leading "@@" for a text that began with "@".
+// @String(...) for a text with a NUL; nullopt for QSettings' other type markers
+// (@ByteArray(...), @Invalid(), ...): not texts.
+std::optional<QString> readIniText(QByteArrayView raw)
+{
+    QString result;
+    QStringList items;
+    bool list = false, inQuotes = false, quoted = false;
+    qsizetype keepUpTo = 0; // spaces after this, outside quotes, are dropped at a comma or the end
+    qsizetype i = 0;
+    const auto skipSpaces = [&] {
+        while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'))
+            ++i;
+    };
+    const auto chop = [&] {
+        if (quoted)
+            return;
+        while (result.size() > keepUpTo && (result.back() == QLatin1Char(' ') || result.back() == QLatin1Char('\t')))
+            result.chop(1);
+    };
+    skipSpaces();
+    while (i < raw.size()) {
+        const char ch = raw[i];
+        if (ch == '\\') {
+            if (++i >= raw.size())
+                break;
+            const char e = raw[i++];
+            static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+                                            {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+            bool done = false;
+            for (const auto& code : codes)
+                if (e == code[0]) {
+                    result += QLatin1Char(code[1]);
+                    done = true;
+                    break;
+                }
+            if (!done && (e == 'x' || (e >= '0' && e <= '7'))) {
+                const int base = e == 'x' ? 16 : 8;
+                uint value = e == 'x' ? 0 : uint(e - '0');
+                while (i < raw.size()) {
+                    const char d = raw[i];
+                    const int v = (d >= '0' && d <= '7') ? d - '0'
+                                : (base == 16 && d >= '8' && d <= '9') ? d - '0'
+                                : (base == 16 && d >= 'a' && d <= 'f') ? d - 'a' + 10
+                                : (base == 16 && d >= 'A' && d <= 'F') ? d - 'A' + 10
+                                                                        : -1;
+                    if (v < 0)
+                        break;
+                    value = value * base + uint(v);
+                    ++i;
+                }
+                result += QChar(char16_t(value & 0xFFFF));
+            }
+            keepUpTo = result.size();
+        } else if (ch == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipSpaces();
+        } else if (ch == ',' && !inQuotes) {
+            chop();
+            list = true;
+            items << result;
+            result.clear();
+            keepUpTo = 0;
+            quoted = false;
+            ++i;
+            skipSpaces();
+        } else {
+            qsizetype j = i + 1;
+            while (j < raw.size() && raw[j] != '\\' && raw[j] != '"' && raw[j] != ',')
+                ++j;
+            result += QString::fromUtf8(raw.sliced(i, j - i));
+            i = j;
+        }
+    }
+    chop();
+    if (list) {
+        items << result;
+        return items.join(QLatin1Char(','));
+    }
+    if (result.startsWith(QLatin1Char('@'))) {
+        if (result.startsWith(QLatin1String("@@")))
+            return result.mid(1);
+        if (result.endsWith(QLatin1Char(')'))) {
+            // QSettings wraps a text holding a NUL this way.
+            if (result.startsWith(QLatin1String("@String(")))
+                return result.sliced(8).chopped(1);
+            return std::nullopt;
+        }
+    }
+    return result;
+}
+
+// The groups and keys of an INI file as QSettings reads them. A line that is none
+// of "[group]", "key=value" or a comment is skipped.
+QHash<QString, QHash<QString, QByteArray>> readIni(const QByteArray& data)
+{
+    QHash<QString, QHash<QString, QByteArray>> groups;
+    QString group = QStringLiteral("General");
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        // One logical line: a backslash before the line end continues it; quotes hold
+        // line ends; an unquoted ";" starts a comment.
+        qsizetype start = pos, equals = -1, end = -1;
+        bool inQuotes = false;
+        qsizetype i = pos;
+        for (; i < data.size(); ++i) {
+            const char ch = data[i];
+            if (ch == '\n' || ch == '\r') {
+                if (!inQuotes)
+                    break;
+            } else if (ch == '\\') {
+                ++i;
+            } else if (ch == '"') {
+                inQuotes = !inQuotes;
+            } else if (ch == '=' && equals < 0 && !inQuotes) {
+                equals = i;
+            } else if (ch == ';' && !inQuotes) {
+                end = i;
+                while (i < data.size() && data[i] != '\n' && data[i] != '\r')
+                    ++i;
+                break;
+            }
+        }
+        if (end < 0)
+            end = std::min(i, data.size());
+        pos = i + 1;
+        const QByteArrayView line = QByteArrayView(data).sliced(start, end - start);
+        const QByteArrayView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.front() == '[' && trimmed.back() == ']') {
+            group = readIniKey(trimmed.sliced(1, trimmed.size() - 2));
+            continue;
+        }
+        if (equals < 0)
+            continue;
+        const QString key = readIniKey(line.first(equals - start));
+        if (!key.isEmpty())
+            groups[group].insert(key, QByteArray(line.sliced(equals - start + 1).toByteArray()));
+    }
+    return groups;
+}
+
 bool validDocumentName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,63}$"));
@@ -149,35 +328,25 @@ void SettingsStore::load()
         clean_ = false;
         return;
     }
+    // Read as QSettings would (earlier builds wrote it through QSettings), by the
+    // store itself: QSettings keeps files it read cached for the process and may
+    // answer from that copy after the file changed.
+    const auto groups = readIni(probe.readAll());
     probe.close();
-    // Reading takes no lock; only QSettings' writes do, and this store never writes through it.
-    QSettings s(path_, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError) {
-        qCWarning(lcPlatform) << "settings file damaged; starting from defaults";
-        clean_ = false;
-        return;
-    }
-    s.beginGroup(kStrings);
-    for (const QString& k : s.childKeys()) {
-        const QVariant v = s.value(k);
-        if (v.typeId() == QMetaType::QString)
-            values_.insert(decodeKey(k), v.toString());
-        else if (v.typeId() == QMetaType::QStringList)
-            // An unquoted comma makes a list in INI files; it was a text when written.
-            values_.insert(decodeKey(k), v.toStringList().join(QLatin1Char(',')));
-    }
-    s.endGroup();
-    s.beginGroup(kBools);
-    for (const QString& k : s.childKeys()) {
-        const QString v = s.value(k).toString();
+    const auto strings = groups.value(kStrings);
+    for (auto it = strings.constBegin(); it != strings.constEnd(); ++it)
+        if (const auto text = readIniText(it.value()))
+            values_.insert(decodeKey(it.key()), *text);
+    const auto bools = groups.value(kBools);
+    for (auto it = bools.constBegin(); it != bools.constEnd(); ++it) {
+        const auto v = readIniText(it.value());
         if (v == QLatin1String("true"))
-            values_.insert(decodeKey(k), true);
+            values_.insert(decodeKey(it.key()), true);
         else if (v == QLatin1String("false"))
-            values_.insert(decodeKey(k), false);
+            values_.insert(decodeKey(it.key()), false);
         else
-            qCInfo(lcPlatform).noquote() << "settings: value of" << decodeKey(k) << "is no truth value; read as absent";
+            qCInfo(lcPlatform).noquote() << "settings: value of" << decodeKey(it.key()) << "is no truth value; read as absent";
     }
-    s.endGroup();
     // The values the file holds, as this store writes them (what it can't read stays
     // in the file until a value changes).
     onDisk_ = iniText();
@@ -216,8 +385,12 @@ QByteArray SettingsStore::iniText() const
     return out;
 }
 
-// Writes `content` to "<path>.new", makes it durable and renames it over `path`: a
-// write cut short at any moment leaves the old file whole.
+// Writes `content` to "<path>.new" and renames it over `path`: a write cut short at
+// any moment leaves the old file whole, and once this returns the new content
+// survives the process being killed (it is in the system's file cache). Its way to
+// the disk is made sure of in the background (fsync takes milliseconds the start
+// can't spare; replacing a file by rename orders its data before the rename on
+// the usual file systems).
 bool SettingsStore::writeReplacing(const QString& path, const QByteArray& content)
 {
     if (!QDir().mkpath(dir_)) {
@@ -227,8 +400,7 @@ bool SettingsStore::writeReplacing(const QString& path, const QByteArray& conten
     const QString temp = path + QStringLiteral(".new");
     {
         QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !f.flush() ||
-            ::fsync(f.handle()) != 0) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !f.flush()) {
             qCWarning(lcPlatform).noquote() << "settings: write of" << QFileInfo(path).fileName()
                                             << "failed; the old file stays";
             f.close();
@@ -245,6 +417,15 @@ bool SettingsStore::writeReplacing(const QString& path, const QByteArray& conten
         QFile::remove(temp);
         return false;
     }
+    QThreadPool::globalInstance()->start([file = QFile::encodeName(path), folder = QFile::encodeName(dir_)] {
+        for (const auto& [name, flags] : {std::pair{file, O_RDONLY}, std::pair{folder, O_RDONLY | O_DIRECTORY}}) {
+            const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    });
     return true;
 }
 

@@ -4,12 +4,13 @@
 
 #include <functional>
 
-// The key-value store on disk: an INI file ("settings.ini") in the data folder, in the
-// layout QSettings reads ([strings] and [bools]). Values live in memory until save(),
-// which writes a whole new file beside the old one and renames it over it, so a
-// write cut short leaves the old values; a save that changes nothing writes nothing. The file is read with QSettings and written
-// by the store itself: no lock file, so a lock left by a killed process can't stall
-// a start (leftovers of earlier runs are cleared when the store opens). A missing or
+// The key-value store on disk: an INI file ("settings.ini") in the data folder, in
+// QSettings' INI layout ([strings] and [bools]; earlier builds wrote it with
+// QSettings). Values live in memory until save(), which writes a whole new file
+// beside the old one and renames it over it, so a write cut short leaves the old
+// values; a save that changes nothing writes nothing. The store reads and writes the
+// file itself: no lock file, so a lock left by a killed process can't stall a start
+// (leftovers of earlier runs are cleared when the store opens). A missing or
 // unreadable file, and a value that isn't a text or a truth value, read as absent.
 // Documents are files of their own beside it, written the same way.
 class SettingsStore final : public KeyValueMap {

@@ -76,6 +76,28 @@ TEST_F(SettingsStoreTest, ItsOwnWriterIsReadBackByQSettingsWhateverTheText)
     EXPECT_EQ(back.boolean("flag"), true);
     QSettings direct(file(), QSettings::IniFormat);
     EXPECT_EQ(direct.value("strings/k4").toString(), "a,b") << "read by QSettings itself";
+
+    // And what QSettings wrote (earlier builds) reads as it did.
+    QTemporaryDir legacy;
+    {
+        QSettings old(legacy.filePath("settings.ini"), QSettings::IniFormat);
+        for (int i = 0; i < texts.size(); ++i)
+            old.setValue(QStringLiteral("strings/k%1").arg(i), texts[i]);
+        old.setValue(QStringLiteral("strings/list"), QStringList{"1", "9"});
+        old.setValue(QStringLiteral("strings/é%2Fkey"), "v");
+        old.setValue("bools/flag", "true");
+        old.setValue("bools/other", "false");
+        old.setValue("bools/junk", "maybe");
+        old.sync();
+    }
+    SettingsStore fromOld(legacy.path());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(fromOld.string(QStringLiteral("k%1").arg(i)), texts[i]) << i;
+    EXPECT_EQ(fromOld.string("list"), QString("1,9"));
+    EXPECT_EQ(fromOld.string("é/key"), QString("v"));
+    EXPECT_EQ(fromOld.boolean("flag"), true);
+    EXPECT_EQ(fromOld.boolean("other"), false);
+    EXPECT_FALSE(fromOld.contains("junk"));
 }
 
 TEST_F(SettingsStoreTest, LeftoversOfAKilledSaveGoAtOnceAndTheWriteTakesNoLock)
@@ -201,7 +223,7 @@ TEST_F(SettingsStoreTest, WriteInterruptedBeforeTheRenameLeavesTheOldValues)
     // The next save replaces the left-over temporary file.
     after.setString("userid", "77");
     EXPECT_TRUE(after.save());
-    EXPECT_EQ(SettingsStore(dir.path()).string("userid"), QString("77"));
+    EXPECT_EQ(SettingsStore(dir.path()).string("userid"), QString("77")) << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
     EXPECT_FALSE(QFile::exists(file() + ".new"));
 }
 
