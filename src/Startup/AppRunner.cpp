@@ -8,6 +8,8 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 
+#include <cstring>
+
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {
     AppConfig config;
@@ -43,6 +45,8 @@ AppRunner::~AppRunner()
     alive_.reset();
     if (options_.headless)
         stage_->setRedrawHook({});
+    if (framePages_.joinable())
+        framePages_.join();
     app_.reset();
 }
 
@@ -63,6 +67,11 @@ bool AppRunner::start(QString* why)
     }
     if (options_.headless) {
         frame_ = QImage(stage_->size(), QImage::Format_ARGB32_Premultiplied);
+        // A new image's memory is only mapped when first written, page by page; a
+        // thread does that while the start goes on, not the first frame.
+        uchar* bits = frame_.bits();
+        const size_t bytes = size_t(frame_.sizeInBytes());
+        framePages_ = std::thread([bits, bytes] { std::memset(bits, 0xFF, bytes); });
         stage_->setRedrawHook([this] { drawFrame(); });
     }
     if (!options_.screenshotDir.isEmpty()) {
@@ -84,6 +93,17 @@ bool AppRunner::start(QString* why)
     watchLocationCheck();
     watchExitEvent();
     app_->start();
+    if (options_.headless) {
+        // A window paints as soon as it is shown; so does the headless run: the first
+        // frame does not wait for the frame grid behind the start's first answers.
+        const std::weak_ptr<int> alive = alive_;
+        scheduler_.callLater(0, [this, alive] {
+            if (alive.expired() || framesDrawn_ > 0)
+                return;
+            stage_->prepareFrame();
+            drawFrame();
+        });
+    }
     return true;
 }
 
@@ -136,6 +156,8 @@ void AppRunner::watchExitEvent()
 
 void AppRunner::drawFrame()
 {
+    if (framePages_.joinable())
+        framePages_.join();
     renderer_->renderStageInto(*stage_, frame_, QTransform());
     if (++framesDrawn_ == 1)
         if (Trace* trace = app_->get<Trace>())

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class Initialize;
 class Renderer;
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame_;
+    std::thread framePages_;
     int framesDrawn_ = 0;
     bool exiting_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QThread>
 
 namespace {
 
@@ -43,10 +44,83 @@ Fonts::Fonts(DebugFn debug) : debug_(std::move(debug))
         faces_.insert(QString::fromLatin1(f.name), Face{QString::fromLatin1(f.family), f.weight, -1});
 }
 
+// A family read on a thread: the faces' file results, taken by settle().
+struct Fonts::Preparing {
+    std::unique_ptr<QThread> thread;
+    struct Result {
+        QString face;
+        QString path;
+        int id = -1;
+        QStringList families;
+    };
+    QList<Result> results;
+};
+
 Fonts::~Fonts()
 {
+    settle();
     for (int id : registered_)
         QFontDatabase::removeApplicationFont(id);
+}
+
+namespace {
+QString faceFile(const QString& name, const QString& folder)
+{
+    for (const char* ext : {".ttf", ".otf"}) {
+        const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
+        if (QFile::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+} // namespace
+
+void Fonts::prepareInBackground(const QString& face)
+{
+    if (lazyFolder_.isEmpty() || preparing_ || !faces_.contains(face))
+        return;
+    preparing_ = std::make_unique<Preparing>();
+    Preparing* p = preparing_.get();
+    const QString family = faces_.value(face).family;
+    for (const auto& spec : kFaces) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (QLatin1String(spec.family) == family && faces_.value(name).appFontId < 0) {
+            faces_[name].tried = true; // settle() takes or reports it
+            p->results.append({name, faceFile(name, lazyFolder_), -1, {}});
+        }
+    }
+    p->thread.reset(QThread::create([p] {
+        for (auto& r : p->results) {
+            if (r.path.isEmpty())
+                continue;
+            r.id = QFontDatabase::addApplicationFont(r.path);
+            if (r.id >= 0)
+                r.families = QFontDatabase::applicationFontFamilies(r.id);
+        }
+        (void)QFontDatabase::families(); // the system's font database, read once
+    }));
+    p->thread->start();
+}
+
+void Fonts::settle() const
+{
+    if (!preparing_)
+        return;
+    const std::unique_ptr<Preparing> p = std::move(preparing_);
+    p->thread->wait();
+    for (const auto& r : p->results) {
+        Face& face = faces_[r.face];
+        if (r.path.isEmpty()) {
+            report(QStringLiteral("font file for \"%1\" missing in %2").arg(r.face, lazyFolder_));
+        } else if (r.families.isEmpty()) {
+            report(QStringLiteral("font file %1 could not be read").arg(r.path));
+        } else {
+            registered_ << r.id;
+            face.appFontId = r.id;
+            if (!r.families.contains(face.family))
+                face.family = r.families.first();
+        }
+    }
 }
 
 bool Fonts::registerFace(const QString& name, const QString& folder) const
@@ -55,14 +129,7 @@ bool Fonts::registerFace(const QString& name, const QString& folder) const
     if (face.appFontId >= 0)
         return true;
     face.tried = true;
-    QString path;
-    for (const char* ext : {".ttf", ".otf"}) {
-        const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
-        if (QFile::exists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
+    const QString path = faceFile(name, folder);
     if (path.isEmpty()) {
         report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
         return false;
@@ -83,6 +150,7 @@ bool Fonts::registerFace(const QString& name, const QString& folder) const
 
 int Fonts::registerFrom(const QString& folder)
 {
+    settle();
     int count = 0;
     for (const auto& spec : kFaces)
         if (registerFace(QString::fromLatin1(spec.name), folder))
@@ -99,6 +167,7 @@ void Fonts::ensureFamily(const QString& name) const
 {
     if (lazyFolder_.isEmpty())
         return;
+    settle();
     const Face& wanted = faces_[name];
     if (wanted.tried || wanted.appFontId >= 0)
         return;

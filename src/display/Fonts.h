@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The app's seven embedded font faces, registered with Qt's font database from the
 // packaged font files. One registry per app instance: it owns its registrations and
@@ -32,8 +33,16 @@ public:
     // The same, each family when a text first asks for one of its faces (reading the
     // files and the font database costs the start more than anything else it does).
     void registerWhenUsed(const QString& folder = packagedFolder());
+    // With registerWhenUsed: reads the family of `face` (and the font database) on a
+    // thread of its own now, while the caller goes on; the first text that needs a
+    // font waits for it (the font database is thread-safe).
+    void prepareInBackground(const QString& face);
     // How many faces are registered now.
-    int registeredCount() const { return int(registered_.size()); }
+    int registeredCount() const
+    {
+        settle();
+        return int(registered_.size());
+    }
 
     void setDebug(DebugFn debug) { debug_ = std::move(debug); }
 
@@ -59,9 +68,14 @@ private:
     // With registerWhenUsed: the faces of this face's family, once.
     void ensureFamily(const QString& name) const;
 
+    // Waits for prepareInBackground's thread and takes its registrations.
+    void settle() const;
+
     mutable QHash<QString, Face> faces_;
     mutable QList<int> registered_;
     QString lazyFolder_; // set by registerWhenUsed
+    struct Preparing;
+    mutable std::unique_ptr<Preparing> preparing_;
     DebugFn debug_;
     mutable QStringList reportedUnknown_;
 };

@@ -69,6 +69,14 @@ TEST(FontsTest, RegisteredWhenUsedAFamilyAtATime)
     EXPECT_EQ(fonts.registeredCount(), 4);
     EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
 
+    // Read on a thread in the meantime: taken when a text asks, the same faces.
+    Fonts early([&](const QString& m) { debug << m; });
+    early.registerWhenUsed();
+    early.prepareInBackground("standard-light");
+    EXPECT_EQ(QFontInfo(early.font("standard-bold", 20)).weight(), QFont::Bold);
+    EXPECT_EQ(early.registeredCount(), 3);
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+
     // A missing folder is reported once per face, when used.
     Fonts none([&](const QString& m) { debug << m; });
     none.registerWhenUsed("/nonexistent");

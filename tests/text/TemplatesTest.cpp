@@ -108,12 +108,12 @@ TEST_F(TemplatesTest, TheNoConnectionOverlayHasItsNamedChildrenAndSizes)
     auto box = factory.create("NoConnBox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->name(), "NoConnBox");
-    auto content = box->child("noConnContent");
+    EXPECT_EQ(box->numChildren(), 1) << "the dark layer; its content comes when it shows";
+    auto content = factory.create("NoConnectionBox");
     ASSERT_NE(content, nullptr);
-    EXPECT_DOUBLE_EQ(content->x(), 200);
-    auto img = box->find("noConnContent.imgCont");
-    auto title = std::dynamic_pointer_cast<TextField>(box->find("noConnContent.titleTF"));
-    auto subtitle = std::dynamic_pointer_cast<TextField>(box->find("noConnContent.subtitleTF"));
+    auto img = content->child("imgCont");
+    auto title = std::dynamic_pointer_cast<TextField>(content->child("titleTF"));
+    auto subtitle = std::dynamic_pointer_cast<TextField>(content->child("subtitleTF"));
     ASSERT_TRUE(img && title && subtitle);
     EXPECT_DOUBLE_EQ(img->width(), 100);
     EXPECT_DOUBLE_EQ(img->height(), 100);
