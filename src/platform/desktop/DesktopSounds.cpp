@@ -2,12 +2,11 @@
 
 #include "runtime/Log.h"
 
-#include <QAudioDevice>
+#include <QCoreApplication>
 #include <QDir>
-#include <QMediaDevices>
+#include <QFile>
+#include <QLibrary>
 #include <QSaveFile>
-#include <QSoundEffect>
-#include <QUrl>
 #include <QtEndian>
 
 #include <cmath>
@@ -85,28 +84,58 @@ QByteArray DesktopSounds::wav(SoundKind kind)
 
 DesktopSounds::DesktopSounds(QString folder) : folder_(std::move(folder)) {}
 
-DesktopSounds::~DesktopSounds() = default;
+DesktopSounds::~DesktopSounds()
+{
+    if (player_ && close_)
+        close_(player_);
+    // The module stays loaded: Qt's objects it made may still be on their way out.
+}
+
+QStringList DesktopSounds::moduleFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("modules"));
+    folders << QStringLiteral(SELVOR_MODULE_DIR);
+    return folders;
+}
 
 void DesktopSounds::ensure()
 {
     if (made_)
         return;
     made_ = true;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        qCInfo(lcPlatform) << "sounds: no audio output; sounds stay silent";
+    for (const QString& folder : moduleFolders()) {
+        auto lib = std::make_unique<QLibrary>(QDir(folder).filePath(QStringLiteral("selvor_sounds")));
+        if (lib->load()) {
+            module_ = std::move(lib);
+            break;
+        }
+    }
+    using Open = void* (*)(const char* const*, int, double);
+    const auto open = module_ ? reinterpret_cast<Open>(module_->resolve("selvor_sounds_open")) : nullptr;
+    play_ = module_ ? reinterpret_cast<void (*)(void*, int)>(module_->resolve("selvor_sounds_play")) : nullptr;
+    setVolume_ = module_ ? reinterpret_cast<void (*)(void*, double)>(module_->resolve("selvor_sounds_set_volume")) : nullptr;
+    close_ = module_ ? reinterpret_cast<void (*)(void*)>(module_->resolve("selvor_sounds_close")) : nullptr;
+    if (!open || !play_ || !setVolume_ || !close_) {
+        qCInfo(lcPlatform) << "sounds: no sound player module; sounds stay silent";
         return;
     }
     QDir().mkpath(folder_);
     const SoundKind kinds[] = {SoundKind::Scanner, SoundKind::Tap, SoundKind::Notification};
+    QList<QByteArray> paths;
     for (int i = 0; i < 3; ++i) {
         const QString path = QDir(folder_).filePath(QLatin1String(fileName(i)));
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(wav(kinds[i])) < 0 || !f.commit())
             return;
-        auto effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(path));
-        effect->setVolume(float(volume_));
-        effects_[i] = std::move(effect);
+        paths << QFile::encodeName(path);
+    }
+    const char* files[3] = {paths[0].constData(), paths[1].constData(), paths[2].constData()};
+    player_ = open(files, 3, volume_);
+    if (!player_) {
+        qCInfo(lcPlatform) << "sounds: no audio output; sounds stay silent";
+        return;
     }
     audible_ = true;
 }
@@ -116,14 +145,12 @@ void DesktopSounds::play(SoundKind kind)
     ensure();
     if (!audible_ || volume_ <= 0)
         return;
-    if (auto& e = effects_[int(kind)])
-        e->play();
+    play_(player_, int(kind));
 }
 
 void DesktopSounds::setVolume(double volume)
 {
     volume_ = std::clamp(volume, 0.0, 1.0);
-    for (auto& e : effects_)
-        if (e)
-            e->setVolume(float(volume_));
+    if (player_)
+        setVolume_(player_, volume_);
 }
