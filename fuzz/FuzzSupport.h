@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/Fonts.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -23,6 +25,18 @@ inline void startApplication()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     app = new QGuiApplication(argc, argv);
+}
+
+// The app's faces, registered once (for targets that lay text out).
+inline const Fonts& fonts()
+{
+    static Fonts* registered = [] {
+        startApplication();
+        auto* f = new Fonts([](const QString&) {});
+        f->registerFrom();
+        return f;
+    }();
+    return *registered;
 }
 
 inline QByteArray bytes(const uint8_t* data, size_t size)

@@ -2,22 +2,15 @@
 // and laid out, as a text field shows it.
 #include "FuzzSupport.h"
 
-#include "display/Fonts.h"
 #include "display/HtmlText.h"
 #include "display/StyleSheet.h"
 #include "display/TextLayout.h"
 
 #include <QTextDocument>
 
-namespace {
-Fonts* fonts = nullptr;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::startApplication();
-    fonts = new Fonts([](const QString&) {});
-    fonts->registerFrom();
+    (void)Fuzz::fonts();
     return 0;
 }
 
@@ -29,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextFormat base;
     base.size = 14;
     for (const bool multiline : {true, false}) {
-        TextLayout layout(*fonts);
+        TextLayout layout(Fuzz::fonts());
         layout.setMultiline(multiline);
         layout.setWordWrap(true);
         layout.setWidth(360);

@@ -2,20 +2,13 @@
 // instances of itself are followed too).
 #include "FuzzSupport.h"
 
-#include "display/Fonts.h"
 #include "display/Node.h"
 #include "display/Templates.h"
 #include "display/ViewFactory.h"
 
-namespace {
-Fonts* fonts = nullptr;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::startApplication();
-    fonts = new Fonts([](const QString&) {});
-    fonts->registerFrom();
+    (void)Fuzz::fonts();
     return 0;
 }
 
@@ -28,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TemplateRegistry registry;
     registry.add(*parsed);
     (void)registry.checkReferences();
-    ViewFactory factory(*fonts, registry, [](const QString&) {});
+    ViewFactory factory(Fuzz::fonts(), registry, [](const QString&) {});
     if (const NodePtr view = factory.create(parsed->name)) {
         (void)view->bounds();
         (void)view->width();
