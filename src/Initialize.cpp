@@ -11,9 +11,9 @@
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
-#include "Startup/NavigationPlaceholder.h"
 #include "Startup/NavigationPort.h"
 #include "Startup/Permissions.h"
+#include "Startup/ScreenNavigation.h"
 #include "Startup/Scan.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
@@ -29,10 +29,6 @@
 #include <QDebug>
 
 #include <cmath>
-
-namespace {
-
-} // namespace
 
 Initialize::Initialize(Platform platform, Scheduler& scheduler, AppConfig config)
     : platform_(std::move(platform)),
@@ -125,6 +121,7 @@ void Initialize::start()
         return;
     }
     setUpViewServices();
+    installScreenEngine(*this);
     // The root view stays at the bottom of the display tree for the whole run.
     view_ = Node::create(QStringLiteral("Initialize"));
     stage->addChildAt(view_, 0);
@@ -240,9 +237,10 @@ void Initialize::startApp()
 
 void Initialize::onUserChecked()
 {
-    // The user check came before the push service could take tags: the groups go now
-    // (kept until the service is registered).
+    // The user check came before the push service existed: the groups go now, once
+    // (kept until the service can take tags).
     auto& notifications = create<AppNotifications>();
+    notifications.init();
     if (const Defaults* defaults = get<Defaults>(); defaults && !defaults->usergroups.isEmpty())
         notifications.sendTag(QStringLiteral("usergroups"), defaults->usergroups);
     if (Stage* stage = get<Stage>())
@@ -252,9 +250,7 @@ void Initialize::onUserChecked()
 
 void Initialize::requestHomeScreen()
 {
-    NavigationPort* nav = get<NavigationPort>();
-    if (!nav)
-        nav = &adopt<NavigationPort>(std::make_shared<NavigationPlaceholder>(*this));
+    NavigationPort* nav = &installScreenEngine(*this);
     const Conf* conf = get<Conf>();
     Record screen;
     screen.set(QStringLiteral("name"), conf ? conf->HomeScreenParams.value(QStringLiteral("name")) : QJsonValue(""));

@@ -405,11 +405,17 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
     const QByteArray json = "application/json; charset=utf-8";
     if (request.var(QStringLiteral("appkey")) != options_.appKey)
         return {403, json, jsonError(QStringLiteral("wrong app key")), QStringLiteral("app key refused")};
-    if (request.var(QStringLiteral("option")) != AppConstants::QEL_CODENAME)
+    // Web pages (template=vennot) of the app's component and of the CMS's K2 items are
+    // views/<name>.html and views/com_k2/<name>.html; everything else answers JSON.
+    const QString option = request.var(QStringLiteral("option"));
+    const bool page = request.var(QStringLiteral("template")) == QLatin1String("vennot");
+    if (option != AppConstants::QEL_CODENAME && !(page && option == QLatin1String("com_k2")))
         return {404, json, jsonError(QStringLiteral("unknown component")), {}};
     const QString view = request.var(QStringLiteral("view"));
     const QString task = request.var(QStringLiteral("task"));
-    const QString id = request.var(QStringLiteral("id"));
+    // The barcode lookup names its code instead of an id.
+    const QString id = request.var(QStringLiteral("id")).isEmpty() ? request.var(QStringLiteral("code"))
+                                                                    : request.var(QStringLiteral("id"));
     if (!validName(view) || (!task.isEmpty() && !validName(task)))
         return {400, json, jsonError(QStringLiteral("bad view or task")), {}};
 
@@ -428,11 +434,14 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
     if (!options_.variant.isEmpty() && validName(options_.variant))
         folders << options_.variant + QLatin1Char('/');
     folders << QString();
+    const QString prefix = option == QLatin1String("com_k2") ? QStringLiteral("com_k2/") : QString();
+    const QString suffix = page ? QStringLiteral(".html") : QStringLiteral(".json");
     for (const QString& name : std::as_const(candidates)) {
         for (const QString& folder : std::as_const(folders)) {
-            QFile f(views.filePath(folder + name + QStringLiteral(".json")));
+            const QString file = folder + prefix + name + suffix;
+            QFile f(views.filePath(file));
             if (f.open(QIODevice::ReadOnly))
-                return {200, json, f.readAll(), QStringLiteral("views/") + folder + name + QStringLiteral(".json")};
+                return {200, contentTypeFor(file), f.readAll(), QStringLiteral("views/") + file};
         }
     }
     return {404, json, jsonError(QStringLiteral("no content for view ") + view), {}};

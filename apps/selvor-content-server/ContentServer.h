@@ -20,7 +20,9 @@ class QTimer;
 // A small HTTP/1.1 server that answers the app's requests from a content folder:
 //   index.php (GET or POST) with appkey, option, view, task, id -> views/<file>.json,
 //     the most specific of "<view>.<task>.<id>", "<view>.<task>", "<view>.<id>", "<view>"
-//     (with a variant, each name is looked up in views/<variant>/ first)
+//     (with a variant, each name is looked up in views/<variant>/ first); web pages,
+//     asked for with template=vennot, are the same names in .html, those of the
+//     option com_k2 under views/com_k2/
 //   any other path -> the file of that path in the folder (never under views/);
 //     a missing PNG or JPEG under images/ is generated as one solid colour taken
 //     from its path, 64x64 or the size a "-<W>x<H>" name suffix gives.

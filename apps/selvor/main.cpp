@@ -1,4 +1,5 @@
 #include "Startup/AppRunner.h"
+#include "Startup/Steps.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Location.h"
@@ -8,6 +9,7 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/DesktopWebView.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    DesktopWebView::prepareProcess();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvor"));
@@ -44,6 +47,11 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("screenshot-dir"), QStringLiteral("Write stage screenshots here."), QStringLiteral("DIR")});
     cli.addOption({QStringLiteral("trace"), QStringLiteral("Write a JSON-lines trace here."), QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-on"), QStringLiteral("Quit after this named event."), QStringLiteral("EVENT")});
+    cli.addOption({QStringLiteral("steps"),
+                   QStringLiteral("Run a script of steps, one JSON record a line, then quit (exit code 1 when a step "
+                                  "fails). The steps:\n") +
+                       StepsRunner::help(),
+                   QStringLiteral("FILE")});
     cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
                    QStringLiteral("SECONDS")});
     cli.addOption({QStringLiteral("location"),
@@ -60,6 +68,17 @@ int main(int argc, char** argv)
                                   "needs the position does (screen) or as the settings row's location switch "
                                   "does (settings: a refusal shows the location alert)."),
                    QStringLiteral("screen|settings")});
+    cli.addOption({QStringLiteral("scan-image"),
+                   QStringLiteral("The scanner reads this image instead of the camera; a scan starts once the main "
+                                  "screen is in and no alert is up."),
+                   QStringLiteral("FILE")});
+    cli.addOption({QStringLiteral("push"),
+                   QStringLiteral("A push notification with this JSON payload arrives once the main screen is in and "
+                                  "no alert is up."),
+                   QStringLiteral("FILE.json")});
+    cli.addOption({QStringLiteral("push-tap"),
+                   QStringLiteral("The app starts from a tapped push notification with this JSON payload."),
+                   QStringLiteral("FILE.json")});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -101,6 +120,10 @@ int main(int argc, char** argv)
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
     run.headless = cli.isSet(QStringLiteral("headless"));
+    run.scanImage = cli.value(QStringLiteral("scan-image"));
+    run.pushFile = cli.value(QStringLiteral("push"));
+    run.pushTapFile = cli.value(QStringLiteral("push-tap"));
+    run.stepsPath = cli.value(QStringLiteral("steps"));
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
@@ -123,12 +146,18 @@ int main(int argc, char** argv)
                      : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     po.profile = profile;
     po.server = QUrl(config->DOMAIN_ROOT);
+    po.stageSize = stage->size();
     po.locationFile = cli.value(QStringLiteral("location"));
     po.locationPermission = *permission;
+    po.scanImage = run.scanImage;
     QString platformProblem;
     DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &platformProblem);
     if (!platformProblem.isEmpty())
         err << "selvor: --location " << platformProblem << " (no position)\n";
+    if (!desktop.scanImageProblem.isEmpty()) {
+        err << "selvor: --scan-image " << desktop.scanImageProblem << "\n";
+        return 2;
+    }
     QtAppState* appState = desktop.appState;
     std::unique_ptr<StageWindow> window;
     if (!headless) {
@@ -149,11 +178,12 @@ int main(int argc, char** argv)
     // The app's own state goes in order: the services, the stores (settings are
     // written as they change; the keyring's last writes are waited for), the trace.
     window.reset();
+    const int exitCode = runner->exitCode();
     runner.reset();
     // What is left is Qt's process-wide teardown (fonts, plugins, threads; image
     // decoding still on its way): it keeps nothing (the image cache on disk is written
     // file by file, atomically) and takes longer than all of the above, so the
     // process leaves without it.
     std::fflush(nullptr);
-    std::_Exit(rc);
+    std::_Exit(rc != 0 ? rc : exitCode);
 }

@@ -299,12 +299,6 @@ void App::checkNativeKeypressHandler()
         alive_);
 }
 
-void App::onMainScreenEntered(const QString& actionVar)
-{
-    if (actionVar != QLatin1String("isAlert"))
-        checkNativeKeypressHandler();
-}
-
 void App::onBackKey()
 {
     NavigationPort* nav = app_.get<NavigationPort>();
@@ -367,8 +361,8 @@ void App::onAppForeground()
         geo->startLocationUpdates();
     app_.debug(kChannel, QStringLiteral("Geolocation service reactivated"));
     AppNotifications* notifications = app_.get<AppNotifications>();
-    if (notifications && notifications->notificationPending && !notifications->notificationDatas.isEmpty())
-        notifications->showNotificationPopup();
+    if (notifications && notifications->notificationPending && notifications->notificationDatas)
+        notifications->showNotificationPopup(notifications->notificationDatas);
 }
 
 void App::onAppBackground()

@@ -51,10 +51,6 @@ public:
     void exitApp();
     // On Android listens for the back key (once); elsewhere nothing.
     void checkNativeKeypressHandler();
-    // The application's part of a main-screen entry, called by the screen engine
-    // once the main screen has entered (every time, rebuilds included): attaches the
-    // back key unless the entry is an alert's ("isAlert").
-    void onMainScreenEntered(const QString& actionVar = {});
     bool keyHandlerAttached() const { return backKeyListener_ != 0; }
     // One screen back, as the back key above the main screen.
     void oneScreenBack();

@@ -2,11 +2,19 @@
 
 #include "Initialize.h"
 #include "Startup/Geo.h"
+#include "Startup/Messages.h"
+#include "Startup/Scan.h"
+#include "Startup/Screens.h"
+#include "Startup/Steps.h"
 #include "Startup/Trace.h"
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
 #include "display/Screenshots.h"
 #include "display/Stage.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QPainter>
 
 #include <cstring>
 
@@ -47,11 +55,37 @@ AppRunner::~AppRunner()
         stage_->setRedrawHook({});
     if (framePages_.joinable())
         framePages_.join();
+    steps_.reset();
     app_.reset();
+}
+
+bool AppRunner::readPayload(const QString& path, QByteArray* payload, QString* why) const
+{
+    QFile f(path);
+    // A payload is a small JSON text; a large file is not one.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 256 * 1024) {
+        if (why)
+            *why = path + QStringLiteral(": ") + (f.isOpen() ? QStringLiteral("too large") : f.errorString());
+        return false;
+    }
+    *payload = f.readAll();
+    return true;
 }
 
 bool AppRunner::start(QString* why)
 {
+    StandInPush* push = dynamic_cast<StandInPush*>(app_->platform().push.get());
+    if (!options_.pushFile.isEmpty() && !readPayload(options_.pushFile, &pushPayload_, why))
+        return false;
+    if (!options_.pushTapFile.isEmpty()) {
+        QByteArray tapped;
+        if (!readPayload(options_.pushTapFile, &tapped, why))
+            return false;
+        // The tap brings the app to the front; the push arrives once the device is
+        // registered, before or after the home screen is in.
+        if (push)
+            push->inject(tapped, QStringLiteral("foreground"), true);
+    }
     if (!options_.tracePath.isEmpty()) {
         Trace& trace = app_->create<Trace>();
         if (!trace.open(options_.tracePath, why)) {
@@ -76,23 +110,42 @@ bool AppRunner::start(QString* why)
     }
     if (!options_.screenshotDir.isEmpty()) {
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
-        const std::weak_ptr<int> alive = alive_;
-        // The splash just before it fades out (this listener comes before the chain's);
-        // every main screen once entered.
+        // The web view lies above the stage: the pictures show it where it stands.
+        shots_->setOverlay([this](QPainter& painter) {
+            const WebView* web = app_->platform().webView.get();
+            if (!web || !web->visible())
+                return;
+            const QImage page = web->snapshot();
+            if (!page.isNull())
+                painter.drawImage(web->placement().topLeft(), page);
+        });
+        // The splash just before it fades out (this listener comes before the chain's).
         app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });
-        stage_->addListener(
-            Initialize::MAIN_SCREEN_ENTERED,
-            [this, alive](Event&) {
-                scheduler_.callLater(0, [this, alive] {
-                    if (!alive.expired())
-                        screenshot(QStringLiteral("main"));
-                });
-            },
-            alive_);
+    }
+    if (!options_.stepsPath.isEmpty()) {
+        StepsRunner::Host host{*app_, *stage_, [this](const QString& name) { return screenshot(name); }};
+        steps_ = std::make_unique<StepsRunner>(host);
+        QString problem;
+        if (!steps_->load(options_.stepsPath, &problem)) {
+            if (why)
+                *why = QStringLiteral("--steps ") + problem;
+            steps_.reset();
+            return false;
+        }
+        steps_->onFinished = [this](int code, const QString& failure) {
+            if (code != 0)
+                qWarning().noquote() << "selvor: --steps" << failure;
+            exitSoon(code);
+        };
     }
     watchLocationCheck();
     watchExitEvent();
+    // The first step listens before the chain raises anything.
+    if (steps_)
+        steps_->start();
     app_->start();
+    if (Screens* screens = app_->get<Screens>())
+        screens->addListener(Screens::ScreenEntered, [this](Event& e) { onScreenEntered(e); }, alive_);
     if (options_.headless) {
         // A window paints as soon as it is shown; so does the headless run: the first
         // frame does not wait for the frame grid behind the start's first answers.
@@ -105,6 +158,86 @@ bool AppRunner::start(QString* why)
         });
     }
     return true;
+}
+
+// Without a script, each screen once it has entered and its body has come: "main",
+// or the screen's target view ("screen", "notification", "alert", ...).
+void AppRunner::onScreenEntered(const Event& e)
+{
+    const bool isMain = e.field(QStringLiteral("isMain")).toBool();
+    if (isMain && !mainEntered_) {
+        mainEntered_ = true;
+        whenSettled([this] { startRequested(); });
+    }
+    if (!shots_ || steps_)
+        return;
+    const QString view = e.field(QStringLiteral("targetView")).toString();
+    const QString label = isMain ? QStringLiteral("main") : view.isEmpty() ? QStringLiteral("screen") : view;
+    whenSettled([this, label] { screenshot(label); });
+}
+
+// What the command line asked for, once the main screen is in and no alert is up (an
+// alert up drops the alerts of a scan): the push that arrives, the scan of an image.
+// With an alert up, this waits for the next screen that leaves.
+void AppRunner::startRequested()
+{
+    if (requestedStarted_ || (pushPayload_.isEmpty() && options_.scanImage.isEmpty()))
+        return;
+    if (const Messages* messages = app_->get<Messages>(); messages && messages->alertActive) {
+        if (Screens* screens = app_->get<Screens>(); screens && !waitingForAlert_) {
+            waitingForAlert_ = true;
+            screens->once(
+                Screens::ScreenLeft,
+                [this](Event&) {
+                    waitingForAlert_ = false;
+                    whenSettled([this] { startRequested(); });
+                },
+                alive_);
+        }
+        return;
+    }
+    requestedStarted_ = true;
+    if (!pushPayload_.isEmpty())
+        if (auto* push = dynamic_cast<StandInPush*>(app_->platform().push.get()))
+            push->inject(pushPayload_, QStringLiteral("foreground"), false);
+    if (options_.scanImage.isEmpty())
+        return;
+    if (Scan* scan = app_->get<Scan>())
+        scan->startScan();
+    // The scanner's view with its first picture (it is no screen of the engine).
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(100, [this, alive] {
+        if (!alive.expired() && app_->platform().scanner && app_->platform().scanner->scanning())
+            screenshot(QStringLiteral("scanner"));
+    });
+}
+
+void AppRunner::whenSettled(std::function<void()> then, int tries)
+{
+    const std::weak_ptr<int> alive = alive_;
+    scheduler_.callLater(50, [this, alive, then = std::move(then), tries]() mutable {
+        if (alive.expired())
+            return;
+        const Screens* screens = app_->get<Screens>();
+        if (screens && !screens->settled() && tries < 60)
+            whenSettled(std::move(then), tries + 1);
+        else
+            then();
+    });
+}
+
+void AppRunner::exitSoon(int code)
+{
+    if (exiting_)
+        return;
+    exiting_ = true;
+    exitCode_ = code;
+    const std::weak_ptr<int> alive = alive_;
+    // After the listeners of what ended the run.
+    scheduler_.callLater(0, [this, alive] {
+        if (!alive.expired() && onExit)
+            onExit();
+    });
 }
 
 void AppRunner::watchLocationCheck()
@@ -129,27 +262,16 @@ void AppRunner::watchLocationCheck()
 
 void AppRunner::watchExitEvent()
 {
-    const std::weak_ptr<int> alive = alive_;
-    if (options_.exitAfterMs > 0)
+    if (options_.exitAfterMs > 0) {
+        const std::weak_ptr<int> alive = alive_;
         scheduler_.callLater(options_.exitAfterMs, [this, alive] {
-            if (alive.expired() || exiting_)
-                return;
-            exiting_ = true;
-            if (onExit)
-                onExit();
+            if (!alive.expired())
+                exitSoon(0);
         });
+    }
     if (options_.exitOn.isEmpty())
         return;
-    const auto exit = [this, alive](Event&) {
-        if (exiting_)
-            return;
-        exiting_ = true;
-        // After the event's own listeners have run.
-        scheduler_.callLater(0, [this, alive] {
-            if (!alive.expired() && onExit)
-                onExit();
-        });
-    };
+    const auto exit = [this](Event&) { exitSoon(0); };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
 }
@@ -164,8 +286,9 @@ void AppRunner::drawFrame()
             trace->frame(framesDrawn_);
 }
 
-void AppRunner::screenshot(const QString& label)
+bool AppRunner::screenshot(const QString& label)
 {
-    if (shots_ && renderer_)
-        shots_->write(*stage_, *renderer_, label);
+    if (!shots_ || !renderer_)
+        return false;
+    return !shots_->write(*stage_, *renderer_, label).isEmpty();
 }

@@ -11,11 +11,13 @@
 #include <optional>
 #include <thread>
 
+class Event;
 class Initialize;
 class Renderer;
 class Scheduler;
 class ScreenshotWriter;
 class Stage;
+class StepsRunner;
 
 // What the command line asks of a run of the app.
 struct RunOptions {
@@ -26,10 +28,14 @@ struct RunOptions {
     // --headless: no window draws the stage, so the run draws each due frame into an
     // offscreen image of the stage's size, as the window would.
     bool headless = false;
+    QString stepsPath;     // --steps: a script of taps, keys, waits and screenshots (StepsRunner)
     qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
     // --check-location: once the main screen is in, check the location permission
     // with this context ("" as a screen does, "settings" as the settings row does).
     std::optional<QString> checkLocation;
+    QString scanImage;     // --scan-image: a scan of this image starts once the main screen is in
+    QString pushFile;      // --push: this payload arrives once the main screen is in
+    QString pushTapFile;   // --push-tap: this payload was tapped (the app starts from it)
 };
 
 // One run of the app on a stage: its settings from the options, the trace, the exit
@@ -46,20 +52,30 @@ public:
     AppRunner(const AppRunner&) = delete;
     AppRunner& operator=(const AppRunner&) = delete;
 
-    // Opens the trace and starts the chain; false with the reason when the trace
-    // can't be written.
+    // Opens the trace, reads the steps and starts the chain (and the steps); false with
+    // the reason when the trace can't be written or the steps can't be read.
     bool start(QString* why = nullptr);
 
-    // Called once, on the pass after the exit event (the shell ends its event loop).
+    // Called once, on the pass after the exit event or the last step (the shell ends
+    // its event loop and returns exitCode()).
     std::function<void()> onExit;
+    // 0, or 1 when a step failed.
+    int exitCode() const { return exitCode_; }
 
     Initialize& app() { return *app_; }
     const std::shared_ptr<Stage>& stage() const { return stage_; }
 
 private:
     void watchExitEvent();
+    void startRequested();
+    bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
     void watchLocationCheck();
-    void screenshot(const QString& label);
+    bool screenshot(const QString& label);
+    void onScreenEntered(const Event& e);
+    // `then` once the screens have stopped moving and their bodies have come (or after
+    // three seconds of waiting).
+    void whenSettled(std::function<void()> then, int tries = 0);
+    void exitSoon(int code);
     void drawFrame();
 
     Scheduler& scheduler_;
@@ -71,6 +87,12 @@ private:
     QImage frame_;
     std::thread framePages_;
     int framesDrawn_ = 0;
+    std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;
+    bool mainEntered_ = false; // the first main screen has entered
+    bool requestedStarted_ = false;
+    bool waitingForAlert_ = false;
+    QByteArray pushPayload_;
+    int exitCode_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -294,8 +294,14 @@ void Messages::buildPreloader()
 
 void Messages::showPreloader()
 {
-    if (!preloaderMc || preloaderShown_)
+    if (!preloaderMc)
         return;
+    if (preloaderShown_) {
+        // Over a screen that came in meanwhile; the problem row keeps its delay.
+        if (Stage* stage = appStage(app_); stage && preloaderMc->parent() == stage)
+            stage->addChild(preloaderMc);
+        return;
+    }
     preloaderShown_ = true;
     hide_.cancel();
     startForeground();

@@ -62,8 +62,8 @@ public:
     // Asks to update when the store has a newer version than this app.
     void checkAppVersion();
 
-    // The page preloader over the whole stage. Showing it when it is shown does
-    // nothing (the problem row's delay is not restarted); the problem row comes
+    // The page preloader over the whole stage. Showing it when it is shown only brings
+    // it to the top (the problem row's delay is not restarted); the problem row comes
     // after page_preloader_problems_showtime seconds and its button removes the
     // preloader. Removing hides the row at once and the preloader 0.2 s later; a
     // preloader shown again within those 0.2 s stays.

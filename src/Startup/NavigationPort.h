@@ -10,7 +10,7 @@ class Node;
 
 // What the start-up services ask of the screen engine: open a screen, go back, and
 // the few facts about the current screen that the app's lifecycle reacts to. The
-// screen engine implements it; until it exists a placeholder stands in.
+// screen engine implements it (ScreenNavigation); tests put a recording one in.
 class NavigationPort {
 public:
     virtual ~NavigationPort() = default;
@@ -26,8 +26,9 @@ public:
     // Name of the screen on top ("" before the first).
     virtual QString currentScreen() const = 0;
 
-    // Back to a newly built home screen (login, logout), removing every screen.
-    virtual void backToMain(bool rebuild, bool removeAll) = 0;
+    // Back to the home screen: with reloadHome a newly built one, every screen removed
+    // (login, logout); with dismissPreloader the page preloader goes at the end.
+    virtual void backToMain(bool dismissPreloader, bool reloadHome) = 0;
     // One screen back, as the current header bar's back button does.
     virtual void oneScreenBack() = 0;
     // Leaves the screen on top (alert pages close themselves this way).

@@ -238,12 +238,27 @@ void Trace::watch(EventDispatcher& target, const QString& on)
     });
 }
 
-void Trace::screen(const QString& change, const QString& name, const QString& targetView)
+void Trace::screen(const QString& change, const QString& name, const QString& targetView, const QJsonObject& extra)
 {
-    sink_->write({{QStringLiteral("kind"), QStringLiteral("screen")},
-                  {QStringLiteral("change"), change},
-                  {QStringLiteral("name"), name},
-                  {QStringLiteral("targetView"), targetView}});
+    QJsonObject fields = extra;
+    fields.insert(QStringLiteral("change"), change);
+    fields.insert(QStringLiteral("name"), name);
+    fields.insert(QStringLiteral("targetView"), targetView);
+    line(QStringLiteral("screen"), fields);
+}
+
+void Trace::line(const QString& kind, const QJsonObject& fields)
+{
+    QJsonObject l = fields;
+    l.insert(QStringLiteral("kind"), kind);
+    sink_->write(l);
+}
+
+void Trace::webView(const QString& change, const QJsonObject& details)
+{
+    QJsonObject fields = details;
+    fields.insert(QStringLiteral("change"), change);
+    line(QStringLiteral("webview"), fields);
 }
 
 void Trace::frame(int number)

@@ -30,7 +30,9 @@ class Node;
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
-//        {"kind":"screen","change":"entered"|"left","name":...,"targetView":...}
+//        {"kind":"screen","change":"requested"|"cached"|"built"|"waiting"|"entering"|"entered"|
+//                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
+//        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)
 //        {"kind":"location","lat":...,"lon":...}
 //        {"kind":"frame","n":1}
 class Trace {
@@ -52,12 +54,17 @@ public:
     // transport and image source. Call it before the chain starts.
     void attach();
 
-    // The screen engine reports here.
-    void screen(const QString& change, const QString& name, const QString& targetView = {});
+    // The screen engine reports here; `extra` adds fields to the line.
+    void screen(const QString& change, const QString& name, const QString& targetView = {},
+                const QJsonObject& extra = {});
+    // The web view and its bridge report here.
+    void webView(const QString& change, const QJsonObject& details = {});
     // Each position the app receives (the one its requests send from then on).
     void location(double lat, double lon);
     // Whoever draws the stage reports its first frame here.
     void frame(int number);
+    // A line of another kind (the steps of a --steps run, say).
+    void line(const QString& kind, const QJsonObject& fields);
 
     // Whether a variable of this name carries a secret or personal data (app key,
     // password, tokens, the ciphered user id, the device id, the user name).

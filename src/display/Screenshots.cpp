@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 
 QString ScreenshotWriter::write(Stage& stage, Renderer& renderer, const QString& label)
@@ -14,7 +15,11 @@ QString ScreenshotWriter::write(Stage& stage, Renderer& renderer, const QString&
         return {};
     }
     stage.prepareFrame();
-    const QImage image = renderer.renderStage(stage);
+    QImage image = renderer.renderStage(stage);
+    if (overlay_) {
+        QPainter painter(&image);
+        overlay_(painter);
+    }
     // Labels come from screen names: keep them to safe file-name characters.
     QString safe = label;
     safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));

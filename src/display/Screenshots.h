@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QPainter;
 class Renderer;
 class Stage;
 
@@ -18,7 +21,12 @@ public:
     // Returns the file path, or an empty string (with a warning) when it can't be written.
     QString write(Stage& stage, Renderer& renderer, const QString& label);
 
+    // Drawn over each picture of the stage, in stage pixels: what lies above the
+    // stage (native views).
+    void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
+
 private:
     QString dir_;
+    std::function<void(QPainter&)> overlay_;
     int count_ = 0;
 };

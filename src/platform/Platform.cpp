@@ -3,7 +3,8 @@
 bool Platform::complete() const
 {
     return http && images && store && secrets && device && appState && reachability && urls && toasts && alerts &&
-           haptics && sounds && share && tracking && locationAuthorisation && location && push && localNotifications && analytics;
+           haptics && sounds && share && tracking && locationAuthorisation && location && push && localNotifications &&
+           scanner && analytics;
 }
 
 FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& options)
@@ -29,6 +30,8 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.location = Platform::install<FakePositionSource>(p.location);
     f.push = Platform::install<StandInPush>(p.push, scheduler);
     f.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
+    f.scanner = Platform::install<FakeScanner>(p.scanner, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
+    f.webView = Platform::install<FakeWebView>(p.webView, scheduler, f.urls);
     return f;
 }

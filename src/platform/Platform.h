@@ -11,10 +11,12 @@
 #include "platform/Location.h"
 #include "platform/Push.h"
 #include "platform/Reachability.h"
+#include "platform/Scanner.h"
 #include "platform/ShareSheet.h"
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
 #include "platform/UrlOpener.h"
+#include "platform/WebView.h"
 
 #include <memory>
 
@@ -38,9 +40,13 @@ struct Platform {
     std::unique_ptr<PositionSource> location;
     std::unique_ptr<PushService> push;
     std::unique_ptr<LocalNotifications> localNotifications;
+    std::unique_ptr<Scanner> scanner;
     std::unique_ptr<Analytics> analytics;
+    // The native web view; a platform without one leaves it empty (after urls: it
+    // may hand new-window links to the opener).
+    std::unique_ptr<WebView> webView;
 
-    // True when every member is set.
+    // True when every member is set (the web view may be missing).
     bool complete() const;
 
     // Makes a T in one of the slots above and returns it typed (for the builders'
@@ -78,7 +84,9 @@ struct FakePlatform {
     FakePositionSource* location = nullptr;
     StandInPush* push = nullptr;
     StandInLocalNotifications* localNotifications = nullptr;
+    FakeScanner* scanner = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    FakeWebView* webView = nullptr;
 };
 
 struct FakePlatformOptions {

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 QString PushService::authorisationName(Authorisation a)
 {
     switch (a) {
@@ -87,6 +89,9 @@ void StandInPush::registerDevice()
         self.dispatch(QStringLiteral("registration"), {{QStringLiteral("state"), QStringLiteral("registered")},
                                                       {QStringLiteral("token"), self.token_},
                                                       {QStringLiteral("playerId"), self.playerId_}});
+        const QList<Delivery> waiting = std::exchange(self.waiting_, {});
+        for (const Delivery& d : waiting)
+            self.deliver(d);
     });
 }
 
@@ -99,10 +104,18 @@ void StandInPush::sendTag(const QString& key, const QString& value)
 
 void StandInPush::inject(const QByteArray& payloadText, const QString& appState, bool tapped)
 {
-    const QString payload = QString::fromUtf8(payloadText);
-    later([payload, appState, tapped](StandInPush& self) {
-        self.dispatch(tapped ? QStringLiteral("opened") : QStringLiteral("received"),
-                      {{QStringLiteral("payload"), payload}, {QStringLiteral("appState"), appState}});
+    const Delivery d{QString::fromUtf8(payloadText), appState, tapped};
+    if (playerId_.isEmpty())
+        waiting_.append(d);
+    else
+        deliver(d);
+}
+
+void StandInPush::deliver(const Delivery& d)
+{
+    later([d](StandInPush& self) {
+        self.dispatch(d.tapped ? QStringLiteral("opened") : QStringLiteral("received"),
+                      {{QStringLiteral("payload"), d.payload}, {QStringLiteral("appState"), d.appState}});
     });
 }
 

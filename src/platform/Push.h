@@ -10,7 +10,9 @@
 
 #include <memory>
 
-// Push notifications in the shape of the OneSignal service. Events:
+// Push notifications in the shape of the OneSignal service. A payload is the JSON
+// text the service delivers: "title", "body", "additionalData" (the server's record),
+// "launchURL", and whatever else the sender put in. Events:
 //  "authorisationChanged"  field "status": authorisationName()
 //  "registration"          fields "state" ("inProgress", "registered", "changed",
 //                          "failed", "error"), "token", "playerId"
@@ -58,7 +60,8 @@ public:
     void setAuthorisation(Authorisation a); // as if changed in the system settings
     void setSetUpError(const QString& error) { setUpError_ = error; }
     void setRegistrationFails(bool fails) { registrationFails_ = fails; }
-    // Delivers a payload text ("received", or "opened" when tapped) on the next pass.
+    // Delivers a payload text ("received", or "opened" when tapped) on the next pass;
+    // before the device has registered it waits, as a push can't reach it before.
     void inject(const QByteArray& payloadText, const QString& appState, bool tapped = false);
 
     QString appId() const { return appId_; }
@@ -83,6 +86,13 @@ private:
     QString token_, playerId_;
     int authRequests_ = 0, registrations_ = 0;
     QList<QPair<QString, QString>> tags_;
+    struct Delivery {
+        QString payload;
+        QString appState;
+        bool tapped = false;
+    };
+    QList<Delivery> waiting_;
+    void deliver(const Delivery& d);
     std::shared_ptr<StandInPush*> alive_;
 };
 

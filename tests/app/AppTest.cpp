@@ -135,8 +135,7 @@ TEST_F(AppTest, AnswersSetLoggedStateConsentUserBarcodeAndGroups)
     for (const Case& c : cases) {
         build({}, c.answer);
         auto& push = *fx->fake.push;
-        push.setUp(QStringLiteral("app"), true);
-        fx->app.create<AppNotifications>();
+        fx->app.create<AppNotifications>().init();
         fx->datas->updateBarcodeBtnLabel(QString()); // the configuration's label
         create();
         fx->advance();
@@ -259,8 +258,7 @@ TEST_F(AppTest, AStartUpCheckThatFailsIsRetriedEveryThreeSecondsUntilAnswered)
 TEST_F(AppTest, LoginThenLogoutRoundTrip)
 {
     build();
-    fx->fake.push->setUp(QStringLiteral("app"), true);
-    fx->app.create<AppNotifications>();
+    fx->app.create<AppNotifications>().init();
     App& app = create();
     fx->advance();
     fx->fake.toasts->clear();
@@ -441,10 +439,13 @@ TEST_F(AppTest, ForegroundAndBackgroundOnceTheConfigurationIsLoaded)
     // A pending push is shown on return.
     auto& notifications = fx->app.create<AppNotifications>();
     notifications.notificationPending = true;
-    notifications.notificationDatas.set(QStringLiteral("id"), 12);
+    notifications.notificationDatas = Record(QJsonObject{{"id", "12"}, {"title", "Promo"}});
     debug.clear();
     fx->fake.appState->raise(AppState::Foreground);
-    EXPECT_TRUE(debug.contains(QStringLiteral("a notification is pending")));
+    ASSERT_FALSE(nav.screens.empty());
+    EXPECT_EQ(nav.screens.back().actionVar, "isPush");
+    EXPECT_EQ(nav.screens.back().args.screen.str("targetViewId"), "12");
+    EXPECT_FALSE(notifications.notificationPending);
     EXPECT_TRUE(debug.contains(QStringLiteral("Geolocation service reactivated")));
 }
 

@@ -38,11 +38,15 @@ TEST(ChainSteps, UserCheckGatesTheHomeScreenAndItsGroupsReachTheNotifications)
     ASSERT_EQ(a.http().requestsToView("user").size(), 2u);
     EXPECT_EQ(a.http().requestsToView("user").back().var("waslogged"), "1");
     EXPECT_EQ(a.count("userChecked"), 1);
-    EXPECT_EQ(a.events().last(), "MainScreen_Entered");
+    EXPECT_EQ(a.chainEvents().last(), "MainScreen_Entered");
 
-    // The demo answer's groups, kept for the push service until it can take tags.
+    // The demo answer's groups reach the push service once, when it is there; the
+    // registration that follows doesn't send them again.
     EXPECT_EQ(a.app->need<Defaults>().usergroups, "1,9");
-    EXPECT_EQ(a.app->need<AppNotifications>().pendingTags().value("usergroups"), "1,9");
+    a.clock.advance(100);
+    EXPECT_FALSE(a.fakes.push->playerId().isEmpty());
+    EXPECT_EQ(a.fakes.push->tags(), (QList<QPair<QString, QString>>{{"usergroups", "1,9"}}));
+    EXPECT_TRUE(a.app->need<AppNotifications>().pendingTags().isEmpty());
 
     QString all;
     for (const QJsonObject& l : a.trace->lines())

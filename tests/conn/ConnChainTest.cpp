@@ -35,7 +35,7 @@ TEST(ConnChain, OfflineStartThenTheNetworkComesBack)
     EXPECT_EQ(a.count("Conn_Unavailable"), 5);
     a.fakes.reachability->setReachable(true);
     a.clock.advance(3000);
-    EXPECT_EQ(a.count("Conn_Available"), 1);
+    EXPECT_EQ(a.chainEvents().count("Conn_Available"), 1);
     EXPECT_EQ(a.http().requestsToView("config").size(), 1u);
     a.clock.advance(200 + kFrame);
     EXPECT_DOUBLE_EQ(conn.noConnMc->x(), a.app->need<Stg>().stageW) << "slid out within 0.2 s";
@@ -43,7 +43,9 @@ TEST(ConnChain, OfflineStartThenTheNetworkComesBack)
     a.clock.advance(5000);
     EXPECT_EQ(a.count("MainScreen_Entered"), 1);
     EXPECT_EQ(a.http().requestsToView("config").size(), 1u);
-    EXPECT_EQ(a.fakes.reachability->checks(), 6) << "nobody waits any more";
+    const int checks = a.fakes.reachability->checks();
+    a.clock.advance(10000);
+    EXPECT_EQ(a.fakes.reachability->checks(), checks) << "nobody waits any more";
     EXPECT_EQ(a.count("On_Messages_Init_completed"), 1);
     EXPECT_TRUE(a.app->need<Messages>().preloaderMc);
 }

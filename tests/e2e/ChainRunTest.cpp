@@ -1,101 +1,15 @@
 // The app as a user starts it: the content server and `selvor --headless` as
 // separate processes on loopback, checked through the app's trace.
-#include <QDir>
-#include <QFile>
+#include "AppProcess.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
-
-struct ContentServerProcess {
-    QProcess process;
-    QString url;
-
-    bool start(const QStringList& extra = {})
-    {
-        process.setProgram(kBin + QStringLiteral("/selvor-content-server/selvor-content-server"));
-        process.setArguments(QStringList{"--port", "0", "--content", QStringLiteral(SELVOR_SOURCE_DIR "/demo/content")} +
-                             extra);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        // The first line on stdout is the base URL.
-        while (!process.canReadLine())
-            if (!process.waitForReadyRead(5000))
-                return false;
-        url = QString::fromUtf8(process.readLine()).trimmed();
-        return url.startsWith(QLatin1String("http://127.0.0.1:"));
-    }
-    ~ContentServerProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-};
-
-struct AppRun {
-    int exitCode = -1;
-    bool finished = false;
-    QList<QJsonObject> trace;
-    QByteArray output;
-
-    QStringList events() const
-    {
-        QStringList out;
-        for (const QJsonObject& l : trace)
-            if (l.value("kind").toString() == "event")
-                out << l.value("name").toString();
-        return out;
-    }
-    QList<QJsonObject> ofKind(const QString& kind) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject& l : trace)
-            if (l.value("kind").toString() == kind)
-                out << l;
-        return out;
-    }
-};
-
-AppRun runApp(const QString& server, const QString& dataDir, const QString& exitOn, int timeoutMs = 30000)
-{
-    AppRun r;
-    const QString tracePath = QDir(dataDir).filePath(QStringLiteral("trace.jsonl"));
-    QFile::remove(tracePath);
-    QProcess app;
-    app.setProgram(kBin + QStringLiteral("/selvor/selvor"));
-    app.setArguments({"--headless", "--server", server, "--data-dir", dataDir, "--trace", tracePath, "--exit-on",
-                      exitOn});
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start();
-    r.finished = app.waitForStarted(5000) && app.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        app.kill();
-        app.waitForFinished(3000);
-    }
-    r.exitCode = app.exitCode();
-    r.output = app.readAll();
-    QFile f(tracePath);
-    if (f.open(QIODevice::ReadOnly))
-        while (!f.atEnd()) {
-            const QByteArray line = f.readLine().trimmed();
-            if (!line.isEmpty())
-                r.trace << QJsonDocument::fromJson(line).object();
-        }
-    return r;
-}
 
 TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
 {
@@ -104,7 +18,7 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
 
-    const AppRun conf = runApp(server.url, data.path(), QStringLiteral("Conf_init_completed"));
+    const AppRun conf = runApp(server.url, data.path(), {"--exit-on", "Conf_init_completed"});
     ASSERT_TRUE(conf.finished) << conf.output.toStdString();
     EXPECT_EQ(conf.exitCode, 0) << conf.output.toStdString();
     const QStringList firstSix = {"StgLoad", "DevLoad", "Defaults_init_completed", "Conn_init_completed",
@@ -140,7 +54,7 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
         EXPECT_GT(l.value("wall").toDouble(), 1.7e9);
 
     // The second start: the same version, the stored settings are read back.
-    const AppRun home = runApp(server.url, data.path(), QStringLiteral("MainScreen_Entered"));
+    const AppRun home = runApp(server.url, data.path(), {"--exit-on", "MainScreen_Entered"});
     ASSERT_TRUE(home.finished) << home.output.toStdString();
     EXPECT_EQ(home.exitCode, 0) << home.output.toStdString();
     const QStringList chain = {"StgLoad",
@@ -153,15 +67,16 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
                                "On_Messages_Init_completed",
                                "userChecked",
                                "MainScreen_Entered"};
-    QStringList chainSeen;
+    QStringList chainSeen; // each the first time (the home screen checks the network again)
     for (const QString& e : home.events())
-        if (chain.contains(e))
+        if (chain.contains(e) && !chainSeen.contains(e))
             chainSeen << e;
     EXPECT_EQ(chainSeen, chain);
     const QList<QJsonObject> screens = home.ofKind("screen");
     ASSERT_FALSE(screens.isEmpty());
-    EXPECT_EQ(screens.front().value("change").toString(), "entered");
+    EXPECT_EQ(screens.front().value("change").toString(), "requested");
     EXPECT_EQ(screens.front().value("name").toString(), "Home||Selvor");
+    EXPECT_TRUE(screens.front().value("isMain").toBool());
     const auto timeOf = [&](const QString& event) {
         for (const QJsonObject& l : home.ofKind("event"))
             if (l.value("name").toString() == event)
@@ -170,6 +85,56 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
     };
     EXPECT_GE(timeOf("On_Messages_Init_completed") - timeOf("Firebase_init_completed"), 2000)
         << "the splash fades out over two seconds";
+}
+
+// A tapped push and a scanned barcode, fed from the command line: the push opens its
+// notification screen over the consent question as the home screen comes in; the scan
+// waits until no alert is up, then its lookup goes out with the code and its symbology
+// and its notice shows as an alert.
+TEST(ChainRunTest, ATappedPushAndAScannedImageOpenTheirScreens)
+{
+    ContentServerProcess server;
+    ASSERT_TRUE(server.start()) << "the content server did not start";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString steps = QDir(data.path()).filePath("steps.jsonl");
+    {
+        QFile f(steps);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"step":"wait","screen":"Volantino della settimana"}
+{"step":"back"}
+{"step":"wait","event":"exitComplete"}
+{"step":"wait","until":"settled"}
+{"step":"alert","option":1}
+{"step":"wait","screen":"Prodotto non in assortimento"}
+)");
+    }
+    const QString demo = QStringLiteral(SELVOR_SOURCE_DIR "/demo/");
+    const AppRun run = runApp(server.url, data.path(),
+                              {"--scan-image", demo + "codes/ean13-notice.png", "--push-tap", demo + "push/offer.json",
+                               "--steps", steps});
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // The lookup comes after the consent answer.
+    QStringList requests;
+    for (const QJsonObject& r : run.ofKind("request")) {
+        QStringList vars;
+        for (const QJsonValue& v : r.value("vars").toArray())
+            vars << v.toArray().at(0).toString() + "=" + v.toArray().at(1).toString();
+        if (vars.contains("view=gdpr"))
+            requests << "gdpr";
+        if (vars.contains("task=barcode"))
+            requests << "barcode " + vars.filter(QRegularExpression("^(code|sym)=")).join(" ");
+    }
+    EXPECT_EQ(requests, (QStringList{"gdpr", "barcode code=8007654321019 sym=13"})) << run.output.toStdString();
+    QStringList entered;
+    for (const QJsonObject& l : run.ofKind("screen"))
+        if (l.value("change").toString() == "entered")
+            entered << l.value("targetView").toString() + ":" + l.value("title").toString();
+    EXPECT_EQ(entered, (QStringList{"screen:Home||Selvor", "alert:La tua privacy", "notification:Volantino della settimana",
+                                    "alert:Prodotto non in assortimento"}))
+        << entered.join(", ").toStdString();
 }
 
 TEST(ChainRunTest, BadServerAddressIsRefused)

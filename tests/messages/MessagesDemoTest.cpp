@@ -1,8 +1,7 @@
 #include "Startup/Conn.h"
 #include "Startup/Messages.h"
-#include "Startup/NavigationPlaceholder.h"
 
-#include "support/MessagingApp.h"
+#include "support/ScreenApp.h"
 
 #include "display/Renderer.h"
 #include "display/TextField.h"
@@ -40,8 +39,7 @@ private:
 };
 
 struct MessagesDemoTest : ::testing::Test {
-    MessagingApp t;
-    NavigationPlaceholder* nav = nullptr;
+    ScreenApp t;
 
     void SetUp() override
     {
@@ -50,14 +48,20 @@ struct MessagesDemoTest : ::testing::Test {
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             return QJsonDocument::fromJson(f.readAll()).object();
         };
-        t.conf->Params = Record(read("config.json").value("params").toObject());
+        const QJsonObject config = read("config.json");
+        t.conf->Params = Record(config.value("params").toObject());
+        t.conf->Presets = Record(config.value("presets").toObject());
         t.conf->Language = Record(read("language.json"));
         t.conf->Params.set("android_app_version", "4.1.0"); // the store has a newer version
+        t.conf->Params.set("catid", "0");
         t.fakes.images->add(QUrl(Messages::PRELOADER_BACKGROUND),
                             QImage(":/assets/preloader/preloader_background.png"));
-        nav = &static_cast<NavigationPlaceholder&>(
-            t.app->adopt<NavigationPort>(std::make_shared<NavigationPlaceholder>(*t.app)));
-        t.nav = nav;
+        // The preloader and the overlay again, with the demo configuration.
+        t.app->remove<Messages>();
+        t.messages = &t.app->create<Messages>();
+        t.messages->init();
+        t.conn->updateNoConnContents();
+        t.answerScreen("home");
     }
     void shoot(const char* name)
     {
@@ -71,31 +75,25 @@ struct MessagesDemoTest : ::testing::Test {
 
 TEST_F(MessagesDemoTest, OverlayAlertToastAndPreloader)
 {
-    Conn& conn = t.app->create<Conn>();
-    conn.init();
-    Messages& messages = t.app->create<Messages>();
-    messages.init();
+    t.openHome(); // entered: the configured overlay texts, the update prompt
+    const ScreenPtr alert = t.screens->current();
+    ASSERT_TRUE(alert && alert->actionVar == "isAlert");
 
-    ScreenArguments home;
-    home.screen.set("name", "Home");
-    nav->getScreen(home, true);
-    t.clock.advance(0); // entered: the configured overlay texts, the update prompt
-    ASSERT_TRUE(nav->alertScreen());
-
-    StageToasts toasts(*t.stage, *t.factory, t.app->need<Stg>().stageScale);
+    StageToasts toasts(*t.stage, *t.factory, t.stg->stageScale);
     toasts.showToast(t.conf->Language.str("FAVORITE_ADDED"), 2);
     shoot("messages-alert");
     t.stage->removeChild(t.stage->childAt(t.stage->numChildren() - 1)); // the toast
-    nav->exitCurrentScreen();
+    t.screens->screenExit();
+    t.settle();
 
-    messages.showPreloader();
+    t.messages->showPreloader();
     t.clock.advance(t.conf->Params.integer("page_preloader_problems_showtime") * 1000 + 100);
-    EXPECT_DOUBLE_EQ(messages.button->x(), 0);
+    EXPECT_DOUBLE_EQ(t.messages->button->x(), 0);
     shoot("messages-preloader");
-    messages.removePreloader();
+    t.messages->removePreloader();
 
     t.fakes.reachability->setReachable(false);
-    conn.checkConn();
+    t.conn->checkConn();
     t.clock.advance(300);
     shoot("messages-overlay");
 }

@@ -4,6 +4,7 @@
 #include "platform/QtHttp.h"
 #include "Startup/AppConfig.h"
 #include "support/EventLoopWait.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 struct ContentServerTest : ::testing::Test {
     QTemporaryDir dir;
@@ -136,6 +129,27 @@ TEST_F(ContentServerTest, RoutesByViewTaskAndIdMostSpecificFirst)
         const HttpResponse a = fetch(HttpRequest::get(index(), vars));
         EXPECT_EQ(a.status, c.status) << c.view.toStdString();
         EXPECT_TRUE(a.text().contains(c.contains)) << a.text().toStdString();
+    }
+}
+
+TEST_F(ContentServerTest, WebPagesComeAsHtmlForTheirTemplate)
+{
+    writeFile(dir.filePath("views/flyer.3.html"), "<title>Volantino 3</title>");
+    writeFile(dir.filePath("views/com_k2/item.html"), "<title>Articolo</title>");
+    const struct {
+        FormVars vars;
+        int status;
+        const char* contains;
+    } cases[] = {
+        {{{"appkey", key}, {"option", "com_vennot"}, {"view", "flyer"}, {"id", "3"}, {"template", "vennot"}}, 200, "Volantino 3"},
+        {{{"appkey", key}, {"option", "com_k2"}, {"view", "item"}, {"id", "9"}, {"template", "vennot"}}, 200, "Articolo"},
+        {{{"appkey", key}, {"option", "com_vennot"}, {"view", "flyer"}, {"id", "3"}}, 404, "no content"},
+        {{{"appkey", key}, {"option", "com_k2"}, {"view", "item"}, {"id", "9"}}, 404, "unknown component"},
+    };
+    for (const auto& c : cases) {
+        const HttpResponse a = fetch(HttpRequest::get(index(), c.vars));
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_TRUE(a.text().contains(QLatin1String(c.contains))) << a.text().toStdString();
     }
 }
 

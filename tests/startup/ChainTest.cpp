@@ -3,7 +3,7 @@
 #include "Startup/Dev.h"
 #include "Startup/App.h"
 #include "Startup/Conn.h"
-#include "Startup/NavigationPlaceholder.h"
+#include "Startup/Messages.h"
 #include "Startup/NavigationPort.h"
 #include "display/TextField.h"
 #include "Startup/Stg.h"
@@ -20,7 +20,7 @@ namespace {
 const QStringList kChain = {
     "StgLoad",           "DevLoad",           "Defaults_init_completed",    "Conn_init_completed",
     "Conn_Available",    "Conf_init_completed", "Firebase_init_completed", "On_Messages_Init_completed",
-    "userChecked",       "MainScreen_Entered",
+    "userChecked",       "notificationsResponseSend", "notificationsChecked", "MainScreen_Entered",
 };
 
 TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
@@ -66,17 +66,17 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     EXPECT_EQ(a.count("On_Messages_Init_completed"), 0) << "the chain waits for the splash fade";
     EXPECT_FALSE(a.app->splashSpinner()) << "the spinner goes after its second";
     a.clock.advance(1000);
-    EXPECT_EQ(a.events(), kChain);
+    EXPECT_EQ(a.chainEvents(), kChain);
     const qint64 fade = a.timeOf("On_Messages_Init_completed") - fadeStart;
     EXPECT_GE(fade, 2000);
     EXPECT_LE(fade, 2040);
     EXPECT_FALSE(a.app->foregroundClip());
     EXPECT_FALSE(a.app->backgroundClip()) << "the main screen removes what is left of the splash";
     for (const QString& e : kChain)
-        EXPECT_EQ(a.count(e), 1) << e.toStdString();
+        EXPECT_EQ(a.chainEvents().count(e), 1) << e.toStdString();
 
     a.clock.advance(10000);
-    EXPECT_EQ(a.events(), kChain) << "nothing runs a second time";
+    EXPECT_EQ(a.chainEvents(), kChain) << "nothing runs a second time";
     EXPECT_EQ(a.http().requestsToView("config").size(), 1u);
 }
 
@@ -104,7 +104,7 @@ TEST(ChainTest, HomeRequestCarriesTheHomeRecord)
     EXPECT_EQ(call.args.screen.json(), expected);
     EXPECT_TRUE(call.args.preset_override.isEmpty());
     EXPECT_EQ(call.args.elements, QJsonValue(false));
-    EXPECT_EQ(a.events().last(), QStringLiteral("MainScreen_Entered"));
+    EXPECT_EQ(a.count(QStringLiteral("MainScreen_Entered")), 1);
     EXPECT_FALSE(a.app->backgroundClip());
 }
 
@@ -208,7 +208,7 @@ TEST(ChainTest, FailedOrSilentRegistrationStillCompletes)
         a.clock.advance(1);
         EXPECT_EQ(a.count("DevLoad"), 1) << "the time-out counts as completed";
         a.clock.advance(5000);
-        EXPECT_EQ(a.events(), kChain);
+        EXPECT_EQ(a.chainEvents(), kChain);
     }
 }
 
@@ -339,7 +339,7 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
         EXPECT_TRUE(conf.confLoaded) << c.what;
         a.clock.advance(20000);
         EXPECT_EQ(conf.attempts(), 3) << c.what;
-        EXPECT_EQ(a.events().last(), "MainScreen_Entered") << c.what;
+        EXPECT_EQ(a.chainEvents().last(), "MainScreen_Entered") << c.what;
     }
 }
 
@@ -372,7 +372,7 @@ TEST(ChainTest, TraceNeverHoldsSecretsOrPersonalData)
         a.app->platform().http->send(r, [](const HttpResponse&) {});
         a.app->platform().http->send(HttpRequest::get(QUrl("http://127.0.0.1:8123/broken")), [](const HttpResponse&) {});
         a.clock.advance(5000);
-        ASSERT_EQ(a.events().last(), "MainScreen_Entered") << "the trace's own words are untouched";
+        ASSERT_TRUE(a.events().contains("MainScreen_Entered")) << "the trace's own words are untouched";
         QString all;
         for (const QJsonObject& l : a.trace->lines())
             all += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
@@ -389,21 +389,26 @@ TEST(ChainTest, TraceNeverHoldsSecretsOrPersonalData)
 TEST(ChainTest, TheBackKeyAnswersAfterANormalStart)
 {
     ChainApp a; // an Android phone
+    // Consent given: no consent prompt comes up with the main screen.
+    a.http().onView(QStringLiteral("user"), QStringLiteral("check"),
+                    FakeAnswer::json(QByteArray(R"({"logged":false,"gdprConsent":"accepted","userid":"0",
+                                                    "usergroups":"1,9"})")));
     a.app->start();
-    a.clock.advance(3500);
-    ASSERT_EQ(a.events().last(), "MainScreen_Entered");
-    const auto& nav = static_cast<const NavigationPlaceholder&>(a.app->need<NavigationPort>());
-    ASSERT_FALSE(nav.alertScreen());
+    a.clock.advance(5000);
+    ASSERT_TRUE(a.events().contains("MainScreen_Entered"));
+    Messages& messages = a.app->need<Messages>();
+    ASSERT_FALSE(messages.alertActive);
 
     // Nobody attached it by hand: the main screen's entry did.
     a.fakes.appState->raise(AppState::BackKey);
-    ASSERT_TRUE(nav.alertScreen()) << "the exit alert";
-    const auto title = std::dynamic_pointer_cast<TextField>(nav.alertScreen()->find("contentContainer.titleTF"));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), "Chiudi");
+    EXPECT_TRUE(messages.alertActive) << "the exit alert";
+    a.clock.advance(2000);
+    EXPECT_EQ(a.app->need<NavigationPort>().navLevel(), 1);
     // A second press leaves the alert, one level deeper, as a screen.
     a.fakes.appState->raise(AppState::BackKey);
-    EXPECT_FALSE(nav.alertScreen());
+    a.clock.advance(2000);
+    EXPECT_FALSE(messages.alertActive);
+    EXPECT_EQ(a.app->need<NavigationPort>().navLevel(), 0);
     EXPECT_EQ(a.fakes.appState->exitRequests(), 0);
 }
 
@@ -426,7 +431,7 @@ TEST(ChainTest, AFailedUserCheckShowsTheOverlayWhileItRetries)
     EXPECT_EQ(a.http().requestsToView("user").size(), 3u);
     EXPECT_EQ(a.count("userChecked"), 1);
     EXPECT_EQ(conn.noConnMc->x(), hidden) << "the answer takes it away";
-    EXPECT_EQ(a.events().last(), "MainScreen_Entered");
+    EXPECT_TRUE(a.events().contains("MainScreen_Entered"));
 }
 
 TEST(ChainTest, AppGoneWhileAnswersAreOnTheirWay)

@@ -60,6 +60,21 @@ struct ChainApp {
             }
         return out;
     }
+    // The events of the start-up chain: events() without the network and permission
+    // checks of the screens opened once the user is checked (each checks before it enters).
+    QStringList chainEvents() const
+    {
+        QStringList out;
+        bool screensOpen = false;
+        for (const QString& e : events()) {
+            if (screensOpen && (e == QLatin1String("Conn_Available") || e == QLatin1String("Conn_Unavailable") ||
+                                e == QLatin1String("permissionsCheched")))
+                continue;
+            screensOpen = screensOpen || e == QLatin1String("userChecked");
+            out << e;
+        }
+        return out;
+    }
     // The app clock time of the first event of that name; -1 when none came.
     qint64 timeOf(const QString& event) const
     {

@@ -5,7 +5,11 @@
 #include "platform/QtPositionSource.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/CameraFrames.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
+#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/StageWindow.h"
 
 #include <QDir>
 #include <QWidget>
@@ -22,6 +26,8 @@ void DesktopPlatform::attachWindow(QWidget* window)
         toasts->setHost(window);
     if (alerts)
         alerts->setHost(window);
+    if (webView)
+        webView->attach(qobject_cast<StageWindow*>(window));
 }
 
 DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformOptions& options, QString* why)
@@ -41,7 +47,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     Platform::install<ProfileDeviceInfo>(p.device, options.profile, DeviceIds::forDataFolder(options.dataDir));
     d.appState = Platform::install<QtAppState>(p.appState);
     Platform::install<SystemReachability>(p.reachability, options.server);
-    Platform::install<SystemUrlOpener>(p.urls);
+    UrlOpener* urls = Platform::install<SystemUrlOpener>(p.urls);
     d.toasts = Platform::install<DesktopToasts>(p.toasts);
     d.alerts = Platform::install<DesktopAlerts>(p.alerts);
     Platform::install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);
@@ -62,11 +68,28 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         p.location = QtPositionSource::systemDefault(scheduler);
     }
     d.push = Platform::install<StandInPush>(p.push, scheduler);
-    d.localNotifications = Platform::install<StandInLocalNotifications>(p.localNotifications, scheduler);
     DesktopToasts* toasts = d.toasts;
-    d.localNotifications->setPresenter([toasts](const LocalNotification& n) {
-        toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
-    });
+    d.localNotifications = Platform::install<DesktopLocalNotifications>(
+        p.localNotifications, scheduler, [toasts](const LocalNotification& n) {
+            toasts->showToast(n.title.isEmpty() ? n.body : n.title + QStringLiteral(" ") + n.body, 3);
+        });
+    std::unique_ptr<FrameSource> frames;
+    if (!options.scanImage.isEmpty()) {
+        QString reason;
+        frames = StillFrames::fromFile(scheduler, options.scanImage, &reason);
+        if (!frames)
+            d.scanImageProblem = QStringLiteral("%1: %2").arg(options.scanImage, reason);
+    }
+    if (!frames)
+        frames = std::make_unique<CameraFrames>();
+    d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
+    if (options.webView) {
+        DesktopWebViewOptions wo;
+        wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;
+        wo.density = options.profile.density;
+        wo.storageDir = data.filePath(QStringLiteral("webview"));
+        d.webView = Platform::install<DesktopWebView>(p.webView, urls, wo);
+    }
     return d;
 }

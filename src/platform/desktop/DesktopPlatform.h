@@ -9,6 +9,9 @@ class QWidget;
 class DesktopToasts;
 class DesktopAlerts;
 class DesktopSounds;
+class DesktopLocalNotifications;
+class CodeScanner;
+class DesktopWebView;
 
 struct DesktopPlatformOptions {
     QString dataDir;                 // settings, device id, caches
@@ -18,6 +21,9 @@ struct DesktopPlatformOptions {
     QString packageRoot;             // folder of "app:/" files besides the resources
     QString locationFile;            // an NMEA recording replayed as the position; empty: the system's source
     LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
+    QString scanImage;               // the scanner reads this image instead of the camera
+    QSize stageSize;                 // stage pixels, for the web view's own host when headless
+    bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.
@@ -28,13 +34,18 @@ struct DesktopPlatform {
     DesktopAlerts* alerts = nullptr;
     DesktopSounds* sounds = nullptr;
     StandInPush* push = nullptr;
-    StandInLocalNotifications* localNotifications = nullptr;
+    DesktopLocalNotifications* localNotifications = nullptr;
+    CodeScanner* scanner = nullptr;
+    // Why the scan image could not be read ("" when it could, or none was given).
+    QString scanImageProblem;
     StandInTracking* tracking = nullptr;
     StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
+    DesktopWebView* webView = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
-    // state events, and toasts and alerts are drawn over it.
+    // state events, toasts and alerts are drawn over it, and the web view lies in
+    // its native-view layer.
     void attachWindow(QWidget* window);
 };
 

@@ -64,6 +64,7 @@ void StageWindow::layout()
     offset_ = QPointF((width() - px.width() * scale_) / 2, (height() - px.height() * scale_) / 2);
     layer_->setGeometry(stageToWindow(QRectF(QPointF(0, 0), QSizeF(px))).toRect());
     stale_ = true;
+    emit layoutChanged();
 }
 
 void StageWindow::resizeEvent(QResizeEvent*)

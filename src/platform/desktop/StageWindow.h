@@ -38,6 +38,10 @@ public:
     // Scale that fits a stage of this size on the primary screen (at most 1).
     static double fitScale(QSize stagePx);
 
+signals:
+    // The stage's place or scale in the window changed (native views follow).
+    void layoutChanged();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Startup/ScreenContainer.h"
+#include "platform/Http.h"
+#include "runtime/Json.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AppWebView;
+class Initialize;
+
+// The app's web view as the screen engine moves it: it lies above all screens, is
+// hidden past the right edge while screens move and shown over a web screen once
+// its page has loaded. Contents::wv is null until the web view is built.
+class ScreenWebView {
+public:
+    virtual ~ScreenWebView() = default;
+    virtual bool visible() const = 0;
+    // Hidden, and moved just past the right edge (x = Stg.stageW + Stg.stagePixel).
+    virtual void hide() = 0;
+    // Visible at x (the x of the screen it shows over).
+    virtual void showAt(double x) = 0;
+    // Loads the screen's page (its wvUrl) again; `loaded` runs once, when that load
+    // completes while the screen is on top.
+    virtual void reload(const ScreenPtr& screen, std::function<void()> loaded) = 0;
+    // The blank page, "<!DOCTYPE html><title></title>", that clears it.
+    virtual void loadBlank() = 0;
+};
+
+// The bodies of screens: the content requests and what is built from their answers,
+// by the screen's target view. Screens::screenEnter calls requestBody() when a new
+// screen's enter tween has ended.
+//
+// Each body has its own entry point, in a file of its own, which the issue that builds
+// that body fills:
+//   "screen"                 getScreenContents (here) -> renderElements (ContentsElements.cpp)
+//   "item", "notification"   getSingleItem, renderItem (ContentsItems.cpp)
+//   "alert"                  getStaticItem (ContentsAlert.cpp)
+//   "itemlist"               getItemlist (ContentsItemlist.cpp)
+//   "webview"                getWebView (ContentsWebView.cpp)
+//   "zoom", "system"         getZoomImage, getSystemContents (ContentsSystem.cpp)
+// A body that is not built yet calls showWithoutBody(): the screen stays empty and
+// the page preloader goes. A body removes the preloader itself once its data has come
+// and raises "createScroller" on its screen when it is laid out.
+class Contents {
+public:
+    explicit Contents(Initialize& app);
+    ~Contents();
+    Contents(const Contents&) = delete;
+    Contents& operator=(const Contents&) = delete;
+
+    // The body of a new screen, by its target view.
+    void requestBody(const ScreenPtr& screen);
+
+    // --- requests
+    // The server base URL + "index.php".
+    QString componentPath() const;
+    // The variables every content request starts with: appkey, option, cache (0 when the
+    // screen was asked for fresh), os, vs, l, u (only for a logged-in user) and view.
+    FormVars contentVars(const ScreenContainer& screen, const QString& view) const;
+    // Sends a content request by GET. The answer goes to `done` as a record when it is a
+    // JSON object and the screen still exists; otherwise a debug message, and the page
+    // preloader stays (its problem row lets the user close it).
+    using AnswerFn = std::function<void(const ScreenPtr& screen, const Record& answer)>;
+    void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done);
+
+    // --- bodies
+    // "screen": the screen contents request (view, task, id); its elements go to
+    // screen.elements, then renderElements.
+    void getScreenContents(const ScreenPtr& screen, const QString& view = QStringLiteral("screen"));
+    HttpRequest screenContentsRequest(const ScreenContainer& screen, const QString& view) const;
+    void renderElements(const ScreenPtr& screen);
+    void getSingleItem(const ScreenPtr& screen);
+    void renderItem(const ScreenPtr& screen);
+    void getStaticItem(const ScreenPtr& screen);
+    void getItemlist(const ScreenPtr& screen);
+    // "webview" (and flyer item) screens: their page, or `backUrl` when given, in the
+    // web view (see AppWebView). Without a native web view the screen stays empty.
+    void getWebView(const ScreenPtr& screen, const QString& backUrl = {});
+    // The header bar's back button: when the page announced a back link, it loads in
+    // this screen (behind the page preloader when the screen uses it) and true comes
+    // back; false when there is none and the screen is to be left.
+    bool followBackLink(const ScreenPtr& screen);
+    void getZoomImage(const ScreenPtr& screen);
+    void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
+
+    // A screen that has no body (yet): the page preloader goes, the screen shows empty.
+    void showWithoutBody(const ScreenPtr& screen, const QString& why);
+    // Raises "createScroller" on the screen after `seconds` (0: now), while it exists.
+    void createScrollerLater(const ScreenPtr& screen, double seconds);
+
+    // The web view above all screens (null until it is built).
+    std::shared_ptr<ScreenWebView> wv;
+    // The platform's web-view service has been initialised (once per run).
+    bool NativeWebviewInitialized = false;
+
+    // The last answer parsed, whatever screen it belongs to.
+    Record contentResponse;
+
+private:
+    void removePreloader();
+    void createWebView();
+
+    Initialize& app_;
+    std::shared_ptr<AppWebView> webView_;                // the same object as wv
+    std::vector<std::weak_ptr<ScreenContainer>> waitingForWebView_; // until the service is initialised
+    bool webViewRequested_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // answers after this is gone do nothing
+};

@@ -1,0 +1,388 @@
+#include "Startup/Steps.h"
+
+#include "Initialize.h"
+#include "Startup/AlertContents.h"
+#include "Startup/Contents.h"
+#include "Startup/Messages.h"
+#include "Startup/Screens.h"
+#include "Startup/Trace.h"
+#include "display/Stage.h"
+#include "platform/AppState.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kTouchMs = 60;      // how long a tap's finger stays down
+constexpr qint64 kFrameMs = 16;      // the pace of a swipe's moves
+constexpr qint64 kPollMs = 50;       // how often a wait looks again
+constexpr qint64 kDefaultTimeout = 15000;
+
+QPointF point(const Record& step, const char* x, const char* y)
+{
+    return {step.num(QLatin1String(x), qQNaN()), step.num(QLatin1String(y), qQNaN())};
+}
+
+bool valid(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+void tap(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const QPointF p = point(step, "x", "y");
+    if (!valid(p))
+        return s->fail(QStringLiteral("a tap needs x and y (stage pixels)"));
+    Stage& stage = s->host().stage;
+    stage.touchBegin(1, p, s->scheduler().now());
+    s->scheduler().callLater(kTouchMs, [s, p] {
+        if (!s->running())
+            return;
+        s->host().stage.touchEnd(1, p, s->scheduler().now());
+        s->scheduler().callLater(kTouchMs, [s] { s->done(); });
+    });
+}
+
+void swipe(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const QPointF from = point(step, "x", "y");
+    const QPointF to = point(step, "toX", "toY");
+    if (!valid(from) || !valid(to))
+        return s->fail(QStringLiteral("a swipe needs x, y, toX and toY (stage pixels)"));
+    const qint64 ms = std::max<qint64>(kFrameMs, qint64(step.num(QStringLiteral("ms"), 300)));
+    const int moves = int(ms / kFrameMs);
+    s->host().stage.touchBegin(1, from, s->scheduler().now());
+    auto n = std::make_shared<int>(0);
+    auto timer = std::make_shared<TimerHandle>();
+    *timer = s->scheduler().every(kFrameMs, [s, from, to, moves, n, timer] {
+        if (!s->running()) {
+            timer->cancel();
+            return;
+        }
+        ++*n;
+        const double f = double(*n) / moves;
+        const QPointF p = from + (to - from) * f;
+        if (*n < moves) {
+            s->host().stage.touchMove(1, p, s->scheduler().now());
+            return;
+        }
+        timer->cancel();
+        s->host().stage.touchMove(1, to, s->scheduler().now());
+        s->host().stage.touchEnd(1, to, s->scheduler().now());
+        s->scheduler().callLater(kTouchMs, [s] { s->done(); });
+    });
+}
+
+// A tap at the centre of a named part of the screen on top ("headerBar.backBtn").
+void press(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const Screens* screens = s->host().app.get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    const QString path = step.str(QStringLiteral("target"));
+    const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+    if (!node)
+        return s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
+    const QPointF c = node->boundsIn(nullptr).center();
+    Record at;
+    at.set(QStringLiteral("x"), c.x());
+    at.set(QStringLiteral("y"), c.y());
+    tap(at, s);
+}
+
+void backKey(const Record&, const StepsRunner::StepPtr& s)
+{
+    if (AppState* state = s->host().app.platform().appState.get())
+        state->dispatch(AppState::BackKey);
+    s->done();
+}
+
+void open(const Record& step, const StepsRunner::StepPtr& s)
+{
+    Screens* screens = s->host().app.get<Screens>();
+    if (!screens)
+        return s->fail(QStringLiteral("there is no screen engine to open a screen with"));
+    if (!step.value(QStringLiteral("screen")).isObject())
+        return s->fail(QStringLiteral("\"open\" needs a \"screen\" record (a ScreenGroup)"));
+    ScreenArguments args;
+    args.screen = step.record(QStringLiteral("screen"));
+    args.preset_override = step.record(QStringLiteral("preset_override"));
+    args.elements = step.contains(QStringLiteral("elements")) ? step.value(QStringLiteral("elements")) : QJsonValue(false);
+    screens->getScreen(args, &s->host().stage, false, step.flag(QStringLiteral("recreate")));
+    s->done();
+}
+
+// Waits until `met` holds, looking again every 50 ms, or fails after the timeout.
+void waitUntil(const StepsRunner::StepPtr& s, qint64 timeout, const QString& what, std::function<bool()> met)
+{
+    const qint64 deadline = s->scheduler().now() + timeout;
+    auto timer = std::make_shared<TimerHandle>();
+    const auto check = [s, deadline, what, met, timer] {
+        if (!s->running()) {
+            timer->cancel();
+            return;
+        }
+        if (met()) {
+            timer->cancel();
+            s->done();
+        } else if (s->scheduler().now() >= deadline) {
+            timer->cancel();
+            s->fail(QStringLiteral("timed out waiting for ") + what);
+        }
+    };
+    *timer = s->scheduler().every(kPollMs, check);
+    check();
+}
+
+void wait(const Record& step, const StepsRunner::StepPtr& s)
+{
+    Initialize& app = s->host().app;
+    const qint64 timeout = qint64(step.num(QStringLiteral("timeout"), kDefaultTimeout));
+    if (step.contains(QStringLiteral("ms"))) {
+        s->scheduler().callLater(std::max<qint64>(0, qint64(step.num(QStringLiteral("ms")))), [s] { s->done(); });
+    } else if (step.contains(QStringLiteral("event"))) {
+        // On the stage or the root, whichever raises it first.
+        const QString name = step.str(QStringLiteral("event"));
+        auto heard = std::make_shared<bool>(false);
+        auto guard = std::make_shared<int>(0);
+        const auto listener = [heard](Event&) { *heard = true; };
+        s->host().stage.once(name, listener, guard);
+        app.once(name, listener, guard);
+        waitUntil(s, timeout, QStringLiteral("the event ") + name, [heard, guard] { return *heard; });
+    } else if (step.contains(QStringLiteral("screen"))) {
+        // The screen on top, by its name (the title before "||" is enough), standing still.
+        const QString name = step.str(QStringLiteral("screen"));
+        waitUntil(s, timeout, QStringLiteral("the screen ") + name, [&app, name] {
+            const Screens* screens = app.get<Screens>();
+            const ScreenPtr top = screens ? screens->current() : nullptr;
+            if (!top || screens->transitionsRunning() > 0)
+                return false;
+            const QString shown = top->datas.str(QStringLiteral("name"));
+            return shown == name || shown.section(QStringLiteral("||"), 0, 0) == name;
+        });
+    } else if (step.str(QStringLiteral("until")) == QLatin1String("settled")) {
+        // No screen moving and no page loading, twice in a row.
+        auto calm = std::make_shared<int>(0);
+        waitUntil(s, timeout, QStringLiteral("the screens to settle"), [&app, calm] {
+            const Screens* screens = app.get<Screens>();
+            *calm = screens && screens->settled() ? *calm + 1 : 0;
+            return *calm >= 2;
+        });
+    } else if (step.str(QStringLiteral("until")) == QLatin1String("page")) {
+        // The web view showing a page over its screen.
+        waitUntil(s, timeout, QStringLiteral("a web page"), [&app] {
+            const Contents* contents = app.get<Contents>();
+            const Screens* screens = app.get<Screens>();
+            return contents && contents->wv && contents->wv->visible() && screens && screens->transitionsRunning() == 0;
+        });
+    } else {
+        s->fail(QStringLiteral("\"wait\" needs \"ms\", \"event\", \"screen\" or \"until\": \"settled\" or \"page\""));
+    }
+}
+
+void screenshot(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const QString name = step.str(QStringLiteral("name"), QStringLiteral("step"));
+    if (!s->host().screenshot || !s->host().screenshot(name))
+        return s->fail(QStringLiteral("a screenshot needs --screenshot-dir"));
+    s->done();
+}
+
+void alertOption(const Record& step, const StepsRunner::StepPtr& s)
+{
+    Initialize& app = s->host().app;
+    const Screens* screens = app.get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    Messages* messages = app.get<Messages>();
+    if (!top || top->actionVar != QLatin1String("isAlert") || !messages) {
+        if (step.flag(QStringLiteral("ifShown")))
+            return s->done();
+        return s->fail(QStringLiteral("no alert is on top"));
+    }
+    const AlertContents alert = AlertContents::fromJson(top->datas.record(QStringLiteral("staticContents")).json());
+    const int option = step.integer(QStringLiteral("option"), -1);
+    if (option < 0 || option >= alert.options.size())
+        return s->fail(QStringLiteral("the alert has no option %1").arg(option));
+    messages->chooseOption(alert, option);
+    s->done();
+}
+
+} // namespace
+
+const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
+{
+    static const std::vector<Kind> table = {
+        {QStringLiteral("tap"), QStringLiteral(R"({"step":"tap","x":540,"y":300}  a tap at stage pixels)"), tap},
+        {QStringLiteral("swipe"),
+         QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300}  a finger drawn across)"),
+         swipe},
+        {QStringLiteral("press"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top)"),
+         press},
+        {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (none on iOS))"), backKey},
+        {QStringLiteral("open"),
+         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it)"),
+         open},
+        {QStringLiteral("wait"),
+         QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),
+         wait},
+        {QStringLiteral("screenshot"),
+         QStringLiteral(R"({"step":"screenshot","name":"home"}  a PNG of the stage into --screenshot-dir)"), screenshot},
+        {QStringLiteral("alert"), QStringLiteral(R"({"step":"alert","option":1,"ifShown":true}  chooses an option of the alert on top (ifShown: none is fine))"),
+         alertOption},
+    };
+    return table;
+}
+
+QString StepsRunner::help()
+{
+    QStringList lines;
+    for (const Kind& k : kinds())
+        lines << QStringLiteral("  ") + k.help;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ------------------------------------------------------------------ the handle
+
+void StepsRunner::Step::done()
+{
+    if (running())
+        runner_->stepDone(index_);
+}
+
+void StepsRunner::Step::fail(const QString& why)
+{
+    if (running())
+        runner_->stepFailed(index_, why);
+}
+
+bool StepsRunner::Step::running() const
+{
+    return !alive_.expired() && !runner_->finished_ && runner_->current_ == index_;
+}
+
+StepsRunner::Host& StepsRunner::Step::host() const
+{
+    return runner_->host_;
+}
+
+Scheduler& StepsRunner::Step::scheduler() const
+{
+    return runner_->host_.app.scheduler();
+}
+
+// ------------------------------------------------------------------ the runner
+
+StepsRunner::StepsRunner(Host host) : host_(std::move(host)) {}
+
+StepsRunner::~StepsRunner()
+{
+    alive_.reset();
+}
+
+bool StepsRunner::load(const QString& path, QString* why)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    if (!parse(f.readAll(), why)) {
+        if (why)
+            *why = path + QStringLiteral(":") + *why;
+        return false;
+    }
+    return true;
+}
+
+bool StepsRunner::parse(const QByteArray& text, QString* why)
+{
+    steps_.clear();
+    lines_.clear();
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QString problem;
+        const std::optional<Record> step = Record::parse(line, &problem);
+        const auto refuse = [&](const QString& reason) {
+            if (why)
+                *why = QStringLiteral("%1: %2").arg(i + 1).arg(reason);
+            return false;
+        };
+        if (!step)
+            return refuse(QStringLiteral("not a JSON record (%1)").arg(problem));
+        const QString name = step->str(QStringLiteral("step"));
+        const bool known = std::any_of(kinds().begin(), kinds().end(), [&](const Kind& k) { return k.name == name; });
+        if (!known)
+            return refuse(QStringLiteral("unknown step \"%1\"").arg(name));
+        steps_.push_back(*step);
+        lines_.push_back(i + 1);
+    }
+    return true;
+}
+
+void StepsRunner::start()
+{
+    if (current_ >= 0 || finished_)
+        return;
+    runStep(0);
+}
+
+void StepsRunner::runStep(int index)
+{
+    if (index >= int(steps_.size())) {
+        finish(0, {});
+        return;
+    }
+    current_ = index;
+    const Record& step = steps_.at(std::size_t(index));
+    if (Trace* trace = host_.app.get<Trace>()) {
+        QJsonObject fields = step.json();
+        fields.insert(QStringLiteral("n"), index + 1);
+        trace->line(QStringLiteral("step"), fields);
+    }
+    const QString name = step.str(QStringLiteral("step"));
+    auto handle = StepPtr(new Step(this, index, alive_));
+    for (const Kind& k : kinds())
+        if (k.name == name) {
+            k.run(step, handle);
+            return;
+        }
+}
+
+void StepsRunner::stepDone(int index)
+{
+    // The next step on the next pass, so what this one started has its turn first.
+    const std::weak_ptr<int> alive = alive_;
+    current_ = -1;
+    host_.app.scheduler().callLater(0, [this, alive, index] {
+        if (!alive.expired() && !finished_)
+            runStep(index + 1);
+    });
+}
+
+void StepsRunner::stepFailed(int index, const QString& why)
+{
+    finish(1, QStringLiteral("step %1 (line %2, \"%3\"): %4")
+                  .arg(index + 1)
+                  .arg(lines_.at(std::size_t(index)))
+                  .arg(steps_.at(std::size_t(index)).str(QStringLiteral("step")), why));
+}
+
+void StepsRunner::finish(int code, const QString& why)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    current_ = -1;
+    if (Trace* trace = host_.app.get<Trace>())
+        trace->line(QStringLiteral("steps"), {{QStringLiteral("exitCode"), code}, {QStringLiteral("why"), why}});
+    if (onFinished)
+        onFinished(code, why);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The app and the content server as separate processes on loopback, for the
+// end-to-end tests: the server's base URL from its first line, the app's trace.
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
+
+struct ContentServerProcess {
+    QProcess process;
+    QString url;
+
+    bool start(const QStringList& extra = {})
+    {
+        process.setProgram(kBin + QStringLiteral("/selvor-content-server/selvor-content-server"));
+        process.setArguments(QStringList{"--port", "0", "--content", QStringLiteral(SELVOR_SOURCE_DIR "/demo/content")} +
+                             extra);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        // The first line on stdout is the base URL.
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(5000))
+                return false;
+        url = QString::fromUtf8(process.readLine()).trimmed();
+        return url.startsWith(QLatin1String("http://127.0.0.1:"));
+    }
+    ~ContentServerProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+};
+
+struct AppRun {
+    int exitCode = -1;
+    bool finished = false;
+    QList<QJsonObject> trace;
+    QByteArray output;
+
+    QStringList events() const
+    {
+        QStringList out;
+        for (const QJsonObject& l : trace)
+            if (l.value("kind").toString() == "event")
+                out << l.value("name").toString();
+        return out;
+    }
+    QList<QJsonObject> ofKind(const QString& kind) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject& l : trace)
+            if (l.value("kind").toString() == kind)
+                out << l;
+        return out;
+    }
+};
+
+// `selvor --headless` against the server with its data in `dataDir` and a trace there.
+inline AppRun runApp(const QString& server, const QString& dataDir, const QStringList& extra, int timeoutMs = 30000)
+{
+    AppRun r;
+    const QString tracePath = QDir(dataDir).filePath(QStringLiteral("trace.jsonl"));
+    QFile::remove(tracePath);
+    QProcess app;
+    app.setProgram(kBin + QStringLiteral("/selvor/selvor"));
+    app.setArguments(QStringList{"--headless", "--server", server, "--data-dir", dataDir, "--trace", tracePath} + extra);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start();
+    r.finished = app.waitForStarted(5000) && app.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        app.kill();
+        app.waitForFinished(3000);
+    }
+    r.exitCode = app.exitCode();
+    r.output = app.readAll();
+    QFile f(tracePath);
+    if (f.open(QIODevice::ReadOnly))
+        while (!f.atEnd()) {
+            const QByteArray line = f.readLine().trimmed();
+            if (!line.isEmpty())
+                r.trace << QJsonDocument::fromJson(line).object();
+        }
+    return r;
+}

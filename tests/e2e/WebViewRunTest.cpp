@@ -1,0 +1,69 @@
+// Server pages in the real app (Qt WebEngine offscreen) against the content server, by
+// the demo's web-view script: the customer page logs in through the bridge and the app
+// follows; a page of another site and a foreign frame in a server page try everything
+// and change nothing.
+#include "AppProcess.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString var(const QJsonObject& request, const QString& name)
+{
+    for (const QJsonValue& v : request.value("vars").toArray())
+        if (v.toArray().at(0).toString() == name)
+            return v.toArray().at(1).toString();
+    return {};
+}
+
+TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
+{
+    ContentServerProcess server;
+    ASSERT_TRUE(server.start()) << "the content server did not start";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString shots = QDir(data.path()).filePath("shots");
+    const AppRun run = runApp(server.url, data.path(),
+                              {"--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/webview.jsonl"),
+                               "--screenshot-dir", shots},
+                              120000);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // In order: what the bridge heard, and the home requests around them.
+    QStringList heard;
+    QStringList homeUsers;
+    for (const QJsonObject& l : run.trace) {
+        const QString kind = l.value("kind").toString();
+        if (kind == "webview" && l.value("change") == "message")
+            heard << (l.value("accepted").toBool() ? "accepted " + l.value("action").toString()
+                                                    : "refused " + l.value("origin").toString().section(':', 1, 1));
+        if (kind == "request" && var(l, "view") == "screen" && var(l, "task") == "home") {
+            heard << "home u=" + var(l, "u") + " l=" + var(l, "l");
+            homeUsers << var(l, "u");
+        }
+    }
+    QStringList expected{"home u= l=1,9", "accepted login", "home u=55 l=1,3,4"};
+    for (int i = 0; i < 8; ++i)
+        expected << "refused //localhost";
+    expected << "accepted submit";
+    EXPECT_EQ(heard, expected) << heard.join("\n").toStdString();
+
+    // Each page showed over its screen; the pictures were taken.
+    int shown = 0;
+    for (const QJsonObject& l : run.ofKind("webview"))
+        shown += l.value("change") == "complete" && l.value("shown").toBool();
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(QDir(shots).entryList({"*.png"}).size(), 6);
+    // The password the page logged in with reached neither the trace nor the log.
+    for (const QByteArray& secret : {QByteArray("Selvor&2024"), QByteArray("Selvor%262024")}) {
+        EXPECT_FALSE(run.output.contains(secret));
+        for (const QJsonObject& l : run.trace)
+            EXPECT_FALSE(QJsonDocument(l).toJson().contains(secret)) << QJsonDocument(l).toJson().toStdString();
+    }
+}
+
+} // namespace
