@@ -9,7 +9,7 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
-#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/DesktopModules.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-    DesktopWebView::prepareProcess();
+    prepareDesktopProcess();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvor"));

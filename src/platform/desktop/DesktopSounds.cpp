@@ -1,11 +1,10 @@
 #include "platform/desktop/DesktopSounds.h"
 
+#include "platform/desktop/DesktopModules.h"
 #include "runtime/Log.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -88,16 +87,6 @@ DesktopSounds::~DesktopSounds()
 {
     if (player_ && close_)
         close_(player_);
-    // The module stays loaded: Qt's objects it made may still be on their way out.
-}
-
-QStringList DesktopSounds::moduleFolders()
-{
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("modules"));
-    folders << QStringLiteral(SELVOR_MODULE_DIR);
-    return folders;
 }
 
 void DesktopSounds::ensure()
@@ -105,20 +94,14 @@ void DesktopSounds::ensure()
     if (made_)
         return;
     made_ = true;
-    for (const QString& folder : moduleFolders()) {
-        auto lib = std::make_unique<QLibrary>(QDir(folder).filePath(QStringLiteral("selvor_sounds")));
-        if (lib->load()) {
-            module_ = std::move(lib);
-            break;
-        }
-    }
     using Open = void* (*)(const char* const*, int, double);
-    const auto open = module_ ? reinterpret_cast<Open>(module_->resolve("selvor_sounds_open")) : nullptr;
-    play_ = module_ ? reinterpret_cast<void (*)(void*, int)>(module_->resolve("selvor_sounds_play")) : nullptr;
-    setVolume_ = module_ ? reinterpret_cast<void (*)(void*, double)>(module_->resolve("selvor_sounds_set_volume")) : nullptr;
-    close_ = module_ ? reinterpret_cast<void (*)(void*)>(module_->resolve("selvor_sounds_close")) : nullptr;
+    const auto open = reinterpret_cast<Open>(DesktopModules::resolve("selvor_media", "selvor_sounds_open"));
+    play_ = reinterpret_cast<void (*)(void*, int)>(DesktopModules::resolve("selvor_media", "selvor_sounds_play"));
+    setVolume_ =
+        reinterpret_cast<void (*)(void*, double)>(DesktopModules::resolve("selvor_media", "selvor_sounds_set_volume"));
+    close_ = reinterpret_cast<void (*)(void*)>(DesktopModules::resolve("selvor_media", "selvor_sounds_close"));
     if (!open || !play_ || !setVolume_ || !close_) {
-        qCInfo(lcPlatform) << "sounds: no sound player module; sounds stay silent";
+        qCInfo(lcPlatform) << "sounds: no media module; sounds stay silent";
         return;
     }
     QDir().mkpath(folder_);

@@ -3,17 +3,14 @@
 #include "platform/Feedback.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <memory>
 
-class QLibrary;
-
 // The three short sounds through QtMultimedia where an audio output exists, silent
 // otherwise. The sounds are drawn by the app itself (short tones written as WAV
-// files into `folder` on first use). QtMultimedia lives in the sound player module,
-// loaded on the first sound: the start doesn't load the audio libraries.
+// files into `folder` on first use). QtMultimedia lives in the media module, loaded on
+// the first sound (DesktopModules): the start doesn't load the audio libraries.
 class DesktopSounds final : public Sounds {
 public:
     explicit DesktopSounds(QString folder);
@@ -26,9 +23,6 @@ public:
 
     // The WAV file of a sound: 16-bit mono PCM.
     static QByteArray wav(SoundKind kind);
-    // Where the sound player module is looked for: beside the executable, then in
-    // the build's module folder.
-    static QStringList moduleFolders();
 
 private:
     void ensure();
@@ -37,7 +31,6 @@ private:
     double volume_ = 1;
     bool made_ = false;
     bool audible_ = false;
-    std::unique_ptr<QLibrary> module_;
     void* player_ = nullptr;
     void (*play_)(void*, int) = nullptr;
     void (*setVolume_)(void*, double) = nullptr;

@@ -1,4 +1,6 @@
-#include "SoundPlayer.h"
+#include "MediaModule.h"
+
+#include "platform/desktop/CameraFrames.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -48,6 +50,11 @@ void selvor_sounds_set_volume(void* player, double volume)
 void selvor_sounds_close(void* player)
 {
     delete static_cast<Player*>(player);
+}
+
+FrameSource* selvor_camera_create()
+{
+    return new CameraFrames();
 }
 
 } // extern "C"
