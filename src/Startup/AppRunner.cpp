@@ -16,8 +16,6 @@
 #include <QFile>
 #include <QPainter>
 
-#include <cstring>
-
 std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString* why)
 {
     AppConfig config;
@@ -53,8 +51,6 @@ AppRunner::~AppRunner()
     alive_.reset();
     if (options_.headless)
         stage_->setRedrawHook({});
-    if (framePages_.joinable())
-        framePages_.join();
     steps_.reset();
     app_.reset();
 }
@@ -101,11 +97,6 @@ bool AppRunner::start(QString* why)
     }
     if (options_.headless) {
         frame_ = QImage(stage_->size(), QImage::Format_ARGB32_Premultiplied);
-        // A new image's memory is only mapped when first written, page by page; a
-        // thread does that while the start goes on, not the first frame.
-        uchar* bits = frame_.bits();
-        const size_t bytes = size_t(frame_.sizeInBytes());
-        framePages_ = std::thread([bits, bytes] { std::memset(bits, 0xFF, bytes); });
         stage_->setRedrawHook([this] { drawFrame(); });
     }
     if (!options_.screenshotDir.isEmpty()) {
@@ -278,8 +269,6 @@ void AppRunner::watchExitEvent()
 
 void AppRunner::drawFrame()
 {
-    if (framePages_.joinable())
-        framePages_.join();
     renderer_->renderStageInto(*stage_, frame_, QTransform());
     if (++framesDrawn_ == 1)
         if (Trace* trace = app_->get<Trace>())

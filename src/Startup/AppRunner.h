@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class Event;
 class Initialize;
@@ -85,7 +84,6 @@ private:
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame_;
-    std::thread framePages_;
     int framesDrawn_ = 0;
     std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;
