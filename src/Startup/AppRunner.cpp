@@ -12,6 +12,8 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 
+#include <sys/mman.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QPainter>
@@ -96,7 +98,6 @@ bool AppRunner::start(QString* why)
         renderer_->setCacheFactory(BitmapRenderCache::factory());
     }
     if (options_.headless) {
-        frame_ = QImage(stage_->size(), QImage::Format_ARGB32_Premultiplied);
         stage_->setRedrawHook([this] { drawFrame(); });
     }
     if (!options_.screenshotDir.isEmpty()) {
@@ -267,8 +268,35 @@ void AppRunner::watchExitEvent()
     stage_->addListener(options_.exitOn, exit, alive_);
 }
 
+// The frame image's memory mapped in one go (the kernel zeroes it faster than the
+// first frame faulting it in page by page); a plain image where that fails.
+QImage AppRunner::frameBuffer(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* memory = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                         : MAP_FAILED;
+    if (memory == MAP_FAILED)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    struct Mapping {
+        void* at;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            ::munmap(m->at, m->bytes);
+            delete m;
+        },
+        new Mapping{memory, bytes});
+}
+
 void AppRunner::drawFrame()
 {
+    // Made with the first frame, once the start's first request is out.
+    if (frame_.size() != stage_->size())
+        frame_ = frameBuffer(stage_->size());
     renderer_->renderStageInto(*stage_, frame_, QTransform());
     if (++framesDrawn_ == 1)
         if (Trace* trace = app_->get<Trace>())

@@ -76,6 +76,7 @@ private:
     void whenSettled(std::function<void()> then, int tries = 0);
     void exitSoon(int code);
     void drawFrame();
+    static QImage frameBuffer(QSize size);
 
     Scheduler& scheduler_;
     std::shared_ptr<Stage> stage_;
