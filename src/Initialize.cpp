@@ -25,6 +25,8 @@
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
+#include "views/elements/ElementViews.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QDebug>
 
@@ -99,6 +101,8 @@ void Initialize::setUpViewServices()
         auto& factory = adopt<ViewFactory>(std::make_shared<ViewFactory>(need<Fonts>(), need<TemplateRegistry>(), report));
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
+        registerElementViews(factory, *this);
+        HeaderBars::registerViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();

@@ -11,6 +11,7 @@
 #include "Startup/Trace.h"
 #include "display/TextField.h"
 #include "platform/WebView.h"
+#include "views/headerbars/HeaderBar_default.h"
 
 #include <QJsonDocument>
 
@@ -172,9 +173,13 @@ void AppWebView::setTitle(const ScreenContainer& screen, const QString* text, bo
     const NodePtr field = screen.headerBar ? screen.headerBar->child(QStringLiteral("TitleTF")) : nullptr;
     if (!field)
         return;
-    if (text)
-        if (auto* tf = dynamic_cast<TextField*>(field.get()))
+    if (text) {
+        // The sub-screen bar cuts a page's title as it cuts the screen's.
+        if (auto* bar = dynamic_cast<HeaderBar_default*>(screen.headerBar.get()))
+            bar->setTitle(*text);
+        else if (auto* tf = dynamic_cast<TextField*>(field.get()))
             tf->setText(*text);
+    }
     field->setVisible(visible);
 }
 

@@ -1,36 +1,23 @@
 #include "Startup/PageScroller.h"
 
-namespace {
-
-class ClippedScroller final : public PageScroller {
-public:
-    explicit ClippedScroller(const ScrollerSetup& s) : content_(s.content), container_(s.container)
-    {
-        if (const auto container = container_.lock())
-            container->setScrollRect(s.viewport);
-        scrollToTop();
-    }
-
-    void scrollToTop(bool = false) override
-    {
-        if (const auto content = content_.lock())
-            content->setY(0);
-    }
-    void setContentRect(std::optional<QRectF>, bool) override {}
-    QPointF scrollPosition() const override { return {}; }
-
-private:
-    std::weak_ptr<Node> content_;
-    std::weak_ptr<Node> container_;
-};
-
-} // namespace
-
-ScrollerFactory clippedScrollerFactory()
+ScrollerFactory kineticScrollerFactory(Scheduler& scheduler, std::shared_ptr<ScrollBarStyle> bars,
+                                       ScrollController::DebugSink debug)
 {
-    return [](const ScrollerSetup& setup) -> std::shared_ptr<PageScroller> {
+    if (!bars)
+        bars = std::make_shared<ScrollBarStyle>();
+    return [&scheduler, bars, debug](const ScrollerSetup& setup) -> std::shared_ptr<ScrollController> {
         if (!setup.content || !setup.container)
             return nullptr;
-        return std::make_shared<ClippedScroller>(setup);
+        if (setup.bars)
+            *bars = *setup.bars;
+        auto scroller = ScrollController::create(scheduler, bars, debug);
+        scroller->verticalScrollingEnabled = setup.verticalScrolling();
+        scroller->horizontalScrollingEnabled = setup.horizontalScrolling();
+        scroller->displayVerticalScrollbar = setup.verticalBar();
+        scroller->displayHorizontalScrollbar = setup.horizontalBar();
+        scroller->pagingEnabled = setup.paging();
+        // The content is measured: no content rectangle is given.
+        scroller->addScrollControll(setup.content, setup.container, setup.viewport, std::nullopt, setup.scaleRatio);
+        return scroller;
     };
 }

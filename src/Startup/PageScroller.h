@@ -1,45 +1,28 @@
 #pragma once
 
+#include "com/scrollController/ScrollController.h"
 #include "display/Node.h"
-#include "runtime/Events.h"
 
-#include <QPointF>
 #include <QRectF>
-#include <QtGlobal>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class Scheduler;
 
 // The scroller seam of the screen engine. A body raises "createScroller" on its screen
 // when it is laid out; Screens then asks its scroller factory for a scroller when the
 // content is larger than its viewport, keeps it as the screen's `scroller` and raises
 // "scrollerCreated". Slideshows get theirs from Screens::createHSlideScroller.
 //
-// The factory gets a ScrollerSetup and returns a PageScroller already attached to the
-// content (or nullptr to leave the content as it is). Until the kinetic scroller is
-// plugged in, Screens uses clippedScrollerFactory(): the content is clipped to the
-// viewport and does not move. To plug a scroller in:
+// The factory gets a ScrollerSetup and returns a ScrollController already attached to
+// the content (or nullptr to leave the content as it is). The app's factory is
+// kineticScrollerFactory(); tests may put one of their own around it.
 //
-//     screens.setScrollerFactory([](const ScrollerSetup& s) -> std::shared_ptr<PageScroller> {
-//         auto scroller = std::make_shared<MyScroller>(...);   // a PageScroller
-//         scroller->attach(s.content, s.container, s.viewport, s.scaleRatio, ...);
-//         return scroller;
-//     });
-//
-// A scroller must hold the content and the container weakly, and its listeners on
-// them must hold the scroller weakly: the screen owns the scroller, the content and
-// the container, so a strong reference back would keep the screen alive for ever.
-
-// The scroll bars of a vertical screen scroller, from the configuration.
-struct ScrollBarStyle {
-    quint32 color = 0;
-    double alpha = 0.5;
-    double thickness = 10;    // content units
-    double cornerRadius = 10; // content units
-    double sideMargin = 2;    // container units
-};
-
+// A scroller holds the content and the container weakly, and its listeners on them
+// hold the scroller weakly: the screen owns the scroller, the content and the
+// container, so a strong reference back would keep the screen alive for ever.
 struct ScrollerSetup {
     enum class Kind {
         Vertical,   // a screen's page: vertical only, vertical bar, no paging
@@ -60,22 +43,10 @@ struct ScrollerSetup {
     bool horizontalBar() const { return false; }
 };
 
-// A scroller attached to a content view. Its named events ("startDrag",
-// "ScrollPositionChange", "PageChange", "ScrollReleaseOutsideTop", "stopDrag") are
-// dispatched on the scroller itself.
-class PageScroller : public EventDispatcher {
-public:
-    // Moves the window to the content's top (keeping x), at once or animated.
-    virtual void scrollToTop(bool animated = false) = 0;
-    // Sets the scrollable area, or without one measures the content again (bodies that
-    // added rows call it so).
-    virtual void setContentRect(std::optional<QRectF> rect = std::nullopt, bool animated = false) = 0;
-    // The window's top-left in content units.
-    virtual QPointF scrollPosition() const = 0;
-};
+using ScrollerFactory = std::function<std::shared_ptr<ScrollController>(const ScrollerSetup&)>;
 
-using ScrollerFactory = std::function<std::shared_ptr<PageScroller>(const ScrollerSetup&)>;
-
-// The stand-in: clips the content to the viewport (a scroll rectangle on the
-// container) and keeps it at its top; it never moves.
-ScrollerFactory clippedScrollerFactory();
+// A ScrollController per setup, configured by its kind. All of them share `bars`; a
+// setup that brings bar settings (a vertical screen scroller) writes them into it, so
+// they reach every scroller at its next redraw.
+ScrollerFactory kineticScrollerFactory(Scheduler& scheduler, std::shared_ptr<ScrollBarStyle> bars,
+                                       ScrollController::DebugSink debug = {});

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class PageScroller;
+class ScrollController;
 class ScreenContainer;
 
 // A screen's body area: its coordinates are base units (the screen scales it by
@@ -62,7 +62,7 @@ public:
     bool inTransition = false;          // entering or leaving now (Screens sets it)
 
     // --- its parts
-    std::shared_ptr<PageScroller> scroller;
+    std::shared_ptr<ScrollController> scroller;
     NodePtr headerBar;
     NodePtr fixedSS;
     double fixedHeadersH = 0; // pixels from the top to the scrolling area

@@ -5,6 +5,7 @@
 #include "Startup/Contents.h"
 #include "Startup/Router.h"
 #include "Startup/Screens.h"
+#include "views/headerbars/HeaderBarActions.h"
 
 void ScreenNavigation::getScreen(const ScreenArguments& args, bool isMain, bool recreate,
                                  const std::shared_ptr<Node>& caller, const QString& actionVar)
@@ -97,5 +98,7 @@ NavigationPort& installScreenEngine(Initialize& app)
         app.create<Router>();
     if (!app.get<Screens>())
         app.create<Screens>();
+    if (!app.get<HeaderBarActions>())
+        app.adopt<HeaderBarActions>(std::make_shared<EngineHeaderBarActions>(app));
     return app.adopt<NavigationPort>(std::make_shared<ScreenNavigation>(app));
 }

@@ -21,7 +21,7 @@
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
-#include "views/headerbars/HeaderBarStandIn.h"
+#include "views/headerbars/HeaderBarViews.h"
 
 #include <QColor>
 
@@ -94,7 +94,12 @@ ScreenTransition ScreenTransition::make(const QString& transitionIn, const QStri
 
 // ------------------------------------------------------------------ Screens
 
-Screens::Screens(Initialize& app) : app_(app), scrollerFactory_(clippedScrollerFactory()) {}
+Screens::Screens(Initialize& app)
+    : app_(app), scrollerFactory_(kineticScrollerFactory(app.scheduler(), barStyle_, [&app](const QString& m) {
+          app.debug(kApplication, m);
+      }))
+{
+}
 
 Screens::~Screens()
 {
@@ -138,7 +143,10 @@ bool Screens::settled() const
     const Messages* messages = app_.get<Messages>();
     const NodePtr preloader = messages ? messages->preloaderMc : nullptr;
     const bool preloaderInSight = preloader && preloader->onStage() && preloader->visible() && preloader->x() > -1;
-    return mainLoaded && moving_ == 0 && !preloaderInSight;
+    // A page still gliding or springing back has not come to rest either.
+    const ScreenPtr top = current();
+    const bool scrolling = top && top->scroller && top->scroller->running();
+    return mainLoaded && moving_ == 0 && !preloaderInSight && !scrolling;
 }
 
 void Screens::cancelPending()
@@ -388,21 +396,10 @@ ScreenPtr Screens::build(const ScreenArguments& args, const Record& preset, bool
 
 void Screens::addHeaderBar(const ScreenPtr& screen)
 {
-    ViewFactory* factory = app_.get<ViewFactory>();
-    const QString type = screen->presets.str(QStringLiteral("headerbar_type"));
-    const QString className = QStringLiteral("HeaderBar_") + type;
-    NodePtr bar;
-    if (factory && factory->knows(className)) {
-        bar = factory->create(className);
-    } else if (factory && factory->knows(QStringLiteral("HeaderBar_default"))) {
-        app_.debug(kApplication, QStringLiteral("No header bar \"%1\": the screen takes the default bar").arg(type));
-        bar = factory->create(QStringLiteral("HeaderBar_default"));
-    }
-    if (!bar)
-        bar = HeaderBarStandIn::create(app_, type);
+    // The bar of the preset's headerbar_type, or the default bar (with a debug message).
+    const NodePtr bar = HeaderBars::create(app_, screen->presets);
     if (!bar)
         return;
-    bar->setName(QStringLiteral("headerBar"));
     if (screen->actionVar == QLatin1String("isAlert"))
         bar->setVisible(false);
     ScreenBound::bind(*bar, screen);
@@ -839,7 +836,7 @@ void Screens::getScreenSimple(const QString& targetView, const QString& targetVi
 
 // ------------------------------------------------------------------ scrollers
 
-std::shared_ptr<PageScroller> Screens::makeScroller(const ScrollerSetup& setup)
+std::shared_ptr<ScrollController> Screens::makeScroller(const ScrollerSetup& setup)
 {
     return scrollerFactory_ ? scrollerFactory_(setup) : nullptr;
 }
@@ -862,12 +859,14 @@ void Screens::createHScroller(const ScreenPtr& screen)
 void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger)
 {
     const Stg* stg = app_.get<Stg>();
-    if (!larger || !screen->gestureContainer || !stg)
-        return; // content that fits gets no scroller
+    // A screen that has a scroller measures its content again (its content reads as
+    // the scroller's window now, so its size says nothing), and settles animated.
     if (screen->scroller) {
-        screen->scroller->setContentRect(std::nullopt, false);
+        screen->scroller->setContentRect(std::nullopt, true);
         return;
     }
+    if (!larger || !screen->gestureContainer || !stg)
+        return; // content that fits gets no scroller
     ScrollerSetup setup;
     setup.kind = kind;
     setup.content = screen->contentContainer;
@@ -875,24 +874,19 @@ void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind ki
     setup.viewport = QRectF(0, 0, stg->stageW, stg->stageH - screen->fixedHeadersH);
     setup.scaleRatio = screen->contentContainer->scaleX() / screen->gestureContainer->scaleX();
     if (kind == ScrollerSetup::Kind::Vertical) {
-        ScrollBarStyle bars;
         const Record& p = screen->presets;
-        const auto number = [this](const char* key, double fallback) {
-            return Loose::real(QJsonValue(param(app_, QLatin1String(key))), fallback);
-        };
-        bars.color = p.colour(QStringLiteral("scrollbar_color"), bars.color);
-        bars.alpha = p.num(QStringLiteral("scrollbar_opacity"), bars.alpha);
-        bars.thickness = number("scrollbar_thickness", bars.thickness);
-        bars.cornerRadius = number("scrollbar_corner_radius", bars.cornerRadius);
-        bars.sideMargin = number("scrollbar_side_margin", bars.sideMargin);
-        setup.bars = bars;
+        const auto number = [this](const char* key) { return QJsonValue(param(app_, QLatin1String(key))); };
+        setup.bars = ScrollBarStyle::fromConfig(number("scrollbar_thickness"), number("scrollbar_corner_radius"),
+                                                number("scrollbar_side_margin"), p.value(QStringLiteral("scrollbar_color")),
+                                                p.value(QStringLiteral("scrollbar_opacity")),
+                                                [this](const QString& m) { app_.debug(kApplication, m); });
     }
     screen->scroller = makeScroller(setup);
     if (screen->scroller)
         screen->dispatch(ScrollerCreated);
 }
 
-std::shared_ptr<PageScroller> Screens::createHSlideScroller(const NodePtr& view, double scW, double scH)
+std::shared_ptr<ScrollController> Screens::createHSlideScroller(const NodePtr& view, double scW, double scH)
 {
     if (!view)
         return nullptr;

@@ -36,11 +36,13 @@ struct ScreenTransition {
 //
 // Slots filled by later views, each made by the view factory by class name when it
 // knows the name, else a stand-in:
-// - the header bar "HeaderBar_" + headerbar_type (stand-in: HeaderBarStandIn); its
-//   height, measured right after it is scaled, pushes the scrolling area down;
+// - the header bar "HeaderBar_" + headerbar_type (views/headerbars; an unknown type
+//   gets the default bar); its height, measured right after it is scaled (its
+//   template: 56 base units), plus the cut-out inset pushes the scrolling area down;
 // - the fixed slideshow "fixed_slideShow" when slideshow_use is "1" (stand-in: an
 //   empty area of the preset's slideshow height);
-// - the page scroller: setScrollerFactory (see PageScroller.h).
+// - the page scroller: a ScrollController from kineticScrollerFactory (PageScroller.h);
+//   tests may set a factory of their own with setScrollerFactory.
 //
 // For the app's own tools (screenshots, scripts) Screens raises "screenEntered" and
 // "screenLeft" on itself, with the screen's "name" and "title" (and, entered, its
@@ -92,7 +94,7 @@ public:
     // A paging scroller on a slideshow's "contentContainer" inside its "gestureContainer"
     // when the content is wider than scW; "scrollerCreated" is raised on the view.
     // Returns it (the view keeps it), or nullptr when the content fits.
-    std::shared_ptr<PageScroller> createHSlideScroller(const NodePtr& view, double scW, double scH);
+    std::shared_ptr<ScrollController> createHSlideScroller(const NodePtr& view, double scW, double scH);
     void setScrollerFactory(ScrollerFactory factory) { scrollerFactory_ = std::move(factory); }
 
     // The no-connection overlay's texts from the configuration.
@@ -103,8 +105,8 @@ public:
     ScreenPtr current() const { return screenNamed(currentScreen); }
     // Screens entering or leaving now.
     int transitionsRunning() const { return moving_; }
-    // The main screen is in, no screen moves and the page preloader is out of sight
-    // (scripts and screenshots wait for it).
+    // The main screen is in, no screen moves, the page preloader is out of sight and the
+    // page on top has stopped scrolling (scripts and screenshots wait for it).
     bool settled() const;
 
     // The home reload: screens that wait for the network or permission, and entries
@@ -136,7 +138,7 @@ private:
     void hideWebView();
     void setWebTitleHidden(const ScreenContainer& screen, bool hidden);
     void halveFrameRateOnOldDevices();
-    std::shared_ptr<PageScroller> makeScroller(const ScrollerSetup& setup);
+    std::shared_ptr<ScrollController> makeScroller(const ScrollerSetup& setup);
     void attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger);
     Record basePreset(Record& group) const;
     // E of the transitions: stagePixel x the integer part of edge_shadow_width.
@@ -144,6 +146,8 @@ private:
     Stage* stage() const;
 
     Initialize& app_;
+    // The look of every scroller's bars, set from the configuration by each vertical one.
+    std::shared_ptr<ScrollBarStyle> barStyle_ = std::make_shared<ScrollBarStyle>();
     ScrollerFactory scrollerFactory_;
     int moving_ = 0;
     quint64 generation_ = 0;

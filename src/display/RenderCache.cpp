@@ -4,6 +4,10 @@
 
 namespace {
 
+// Edges within this of a whole pixel count as on it: positions summed from fractional
+// steps carry rounding error, and a pixel more or less must not redraw a cached layer.
+constexpr double kPixelSlack = 1e-6;
+
 // Beyond this many pixels a cache only keeps what a frame needs.
 constexpr qint64 kMaxCachedPixels = 4096LL * 4096LL;
 
@@ -16,8 +20,9 @@ bool sameLinear(const QTransform& a, const QTransform& b)
 
 QRect deviceRect(const QRectF& r)
 {
-    return QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                 QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+    const auto down = [](double v) { return int(std::floor(v + kPixelSlack)); };
+    const auto up = [](double v) { return int(std::ceil(v - kPixelSlack)); };
+    return QRect(QPoint(down(r.left()), down(r.top())), QPoint(up(r.right()) - 1, up(r.bottom()) - 1));
 }
 
 // Rows usually have an opaque background: as an image without alpha the picture is
@@ -26,13 +31,17 @@ QImage opaqueIfPossible(QImage image)
 {
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
         return image;
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (qAlpha(line[x]) != 255)
                 return image;
     }
-    return image.convertToFormat(QImage::Format_RGB32);
+    // Opaque premultiplied pixels are RGB32 pixels already: no copy (and no conversion
+    // threads, which a loaded machine makes wait).
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
 }
 
 // Whether every mask drawn into the layer still stands where it stood. The placement

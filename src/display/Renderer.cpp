@@ -6,10 +6,15 @@
 #include <utility>
 
 namespace {
+
+// Edges within this of a whole pixel count as on it: positions summed from fractional
+// steps carry rounding error, and a pixel more or less must not redraw a cached layer.
+constexpr double kPixelSlack = 1e-6;
 QRect areaOf(const QRectF& r)
 {
-    return QRect(QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
-                 QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1));
+    const auto down = [](double v) { return static_cast<int>(std::floor(v + kPixelSlack)); };
+    const auto up = [](double v) { return static_cast<int>(std::ceil(v - kPixelSlack)); };
+    return QRect(QPoint(down(r.left()), down(r.top())), QPoint(up(r.right()) - 1, up(r.bottom()) - 1));
 }
 
 bool overlaps(const QRectF& a, const QRectF& b)

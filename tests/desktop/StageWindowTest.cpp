@@ -1,3 +1,4 @@
+#include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "platform/desktop/StageWindow.h"
 #include "support/StageFixture.h"
@@ -56,6 +57,45 @@ TEST(StageWindowTest, ShowsTheStageScaledAndTurnsClicksIntoTimedTouches)
     const QImage shot = window.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(50, 50)), QColor(Qt::red));
     EXPECT_EQ(QColor(shot.pixel(150, 300)), QColor(Qt::white));
+}
+
+TEST(StageWindowTest, AMouseDragScrollsAPageThatGlidesOnAndSpringsBack)
+{
+    StageFixture f(QSize(1080, 2340));
+    auto surface = f.stage->addChild(StageFixture::box("gestureContainer", 1080, 2340, Qt::white, 0));
+    auto page = surface->addChild(StageFixture::box("contentContainer", 400, 3000, Qt::blue));
+    page->setScale(2.7);
+    auto scroller = ScrollController::create(f.scheduler);
+    scroller->horizontalScrollingEnabled = false;
+    scroller->addScrollControll(page, surface, QRectF(0, 0, 1080, 2340), std::nullopt, 2.7);
+    StageWindow window(f.stage);
+    window.resize(216, 468);
+    window.show();
+
+    // Dragged up by half the window in a quarter of a second, then let go.
+    mouse(&window, QEvent::MouseButtonPress, QPointF(100, 400));
+    for (int i = 1; i <= 16; ++i) {
+        f.clock.advance(16);
+        mouse(&window, QEvent::MouseMove, QPointF(100, 400 - 15 * i));
+    }
+    mouse(&window, QEvent::MouseButtonRelease, QPointF(100, 160));
+    f.clock.advance(16);
+    const double released = scroller->scrollPosition().y();
+    EXPECT_NEAR(released, 240 * 5 / 2.7, 40);
+    f.clock.advance(3000);
+    EXPECT_GT(scroller->scrollPosition().y(), released + 100) << "it glides on";
+
+    // Pulled down well past the top: back at the top once it has sprung back.
+    for (int pass = 0; pass < 3; ++pass) {
+        mouse(&window, QEvent::MouseButtonPress, QPointF(100, 50));
+        for (int i = 1; i <= 16; ++i) {
+            f.clock.advance(16);
+            mouse(&window, QEvent::MouseMove, QPointF(100, 50 + 25 * i));
+        }
+        mouse(&window, QEvent::MouseButtonRelease, QPointF(100, 450));
+    }
+    f.clock.advance(3000);
+    EXPECT_EQ(scroller->scrollPosition().y(), 0);
 }
 
 TEST(StageWindowTest, EscapeAndTheBackButtonAreTheBackKey)

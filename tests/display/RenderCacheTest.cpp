@@ -171,4 +171,30 @@ TEST_F(RenderCacheTest, AColourTransformedCachedNodeLooksAsDrawnUncached)
     }
 }
 
+TEST_F(RenderCacheTest, RowsScrolledByFractionalUnitsAreMovedNotDrawnAgain)
+{
+    // Rows of a scaled content scrolled 10 display pixels a frame: 10 / 2.7 units,
+    // whose sums land a hair off whole pixels on either side.
+    auto content = f.stage->addChild(Node::create("content"));
+    content->setScale(2.7);
+    std::vector<NodePtr> rows;
+    for (int i = 0; i < 40; ++i) {
+        auto row = content->addChild(StageFixture::box("row", 40, 216 / 2.7, i % 2 ? Qt::blue : Qt::green));
+        row->setY(i * (216 / 2.7));
+        row->setCacheAsBitmap(true);
+        rows.push_back(row);
+    }
+    double y = 0;
+    for (int i = 0; i < 300; ++i) {
+        content->setScrollRect(QRectF(0, y, 74, 74));
+        f.render();
+        y += 10 / 2.7;
+    }
+    int drawn = 0;
+    for (const auto& r : rows)
+        if (r->renderCache())
+            drawn += renders(r);
+    EXPECT_EQ(drawn, 15) << "each of the 15 rows that came into view drawn once";
+}
+
 } // namespace

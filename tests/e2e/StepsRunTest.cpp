@@ -1,7 +1,9 @@
 // The demo tour through the real app and content server: home, a screen that enters
-// with its tween, back with the back key, the same screen again from the cache.
+// with its tween, back with the back key, the same screen again from the cache, and a
+// long page moved by swipes.
 #include "AppProcess.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -17,7 +19,7 @@ QString var(const QJsonObject& request, const QString& name)
     return {};
 }
 
-TEST(StepsRunTest, HomeScreenAndBackWithTheCachedScreen)
+TEST(StepsRunTest, HomeScreenBackWithTheCachedScreenAndALongPageScrolled)
 {
     ContentServerProcess server;
     ASSERT_TRUE(server.start()) << "the content server did not start";
@@ -65,6 +67,21 @@ TEST(StepsRunTest, HomeScreenAndBackWithTheCachedScreen)
     EXPECT_TRUE(name.startsWith("1-"));
 
     EXPECT_GE(QDir(shots).entryList({"*.png"}).size(), 5);
+
+    // The long page: the swipes move it, it glides on after the release, springs back
+    // from past its end, and a fling down brings it back to its top exactly.
+    const auto shot = [&](const char* label) {
+        const QStringList found = QDir(shots).entryList({QStringLiteral("*-%1.png").arg(label)});
+        return found.isEmpty() ? QImage() : QImage(QDir(shots).filePath(found.front()));
+    };
+    const QImage top = shot("notice-top"), gliding = shot("notice-gliding"), rest = shot("notice-at-rest"),
+                 pulled = shot("notice-pulled-past-end"), atEnd = shot("notice-end"), back = shot("notice-back-at-top");
+    for (const QImage* i : {&top, &gliding, &rest, &pulled, &atEnd, &back})
+        ASSERT_FALSE(i->isNull());
+    EXPECT_NE(top, gliding) << "the swipe moved the page";
+    EXPECT_NE(gliding, rest) << "it glided on after the release";
+    EXPECT_NE(pulled, atEnd) << "pulled past its end, then back at it";
+    EXPECT_EQ(back, top) << "flung down, it comes to rest at its top, its bar faded";
 }
 
 } // namespace

@@ -181,23 +181,19 @@ TEST_F(AlertTest, CloseButtonAndBackKeyLeaveTheAlert)
     EXPECT_FALSE(t.messages->alertActive);
 }
 
-// A scroller factory that records what it is asked.
-struct RecordingScroller final : PageScroller {
-    int toTop = 0, remeasured = 0;
-    void scrollToTop(bool) override { ++toTop; }
-    void setContentRect(std::optional<QRectF>, bool) override { ++remeasured; }
-    QPointF scrollPosition() const override { return {}; }
-};
-
+// The page scrollers the screens ask for: each setup is recorded, and the app's own
+// factory makes the scroller.
 struct ScrollerTest : BodiesTest {
     std::vector<ScrollerSetup> setups;
-    std::vector<std::shared_ptr<RecordingScroller>> made;
+    std::vector<std::shared_ptr<ScrollController>> made;
+    std::shared_ptr<ScrollBarStyle> bars = std::make_shared<ScrollBarStyle>();
     void SetUp() override
     {
         BodiesTest::SetUp();
-        t.screens->setScrollerFactory([this](const ScrollerSetup& s) {
+        auto real = kineticScrollerFactory(t.app->scheduler(), bars);
+        t.screens->setScrollerFactory([this, real](const ScrollerSetup& s) {
             setups.push_back(s);
-            made.push_back(std::make_shared<RecordingScroller>());
+            made.push_back(real(s));
             return made.back();
         });
     }
@@ -231,20 +227,27 @@ TEST_F(ScrollerTest, VerticalScrollerOnlyForContentTallerThanTheArea)
     EXPECT_EQ(v.viewport, QRectF(0, 0, t.stg->stageW, t.stg->stageH - s->fixedHeadersH));
     EXPECT_DOUBLE_EQ(v.scaleRatio, t.stg->stageScale);
     ASSERT_TRUE(v.bars);
-    EXPECT_EQ(v.bars->thickness, 4);
     EXPECT_EQ(s->scroller, made.front());
+    const ScrollController& sc = *made.front();
+    EXPECT_TRUE(sc.verticalScrollingEnabled);
+    EXPECT_FALSE(sc.horizontalScrollingEnabled);
+    EXPECT_FALSE(sc.pagingEnabled);
+    EXPECT_EQ(sc.containerViewport(), v.viewport);
+    EXPECT_EQ(bars->thickness, 4) << "the configuration's bars, shared by every scroller";
 
+    s->contentContainer->addChild(ScreenApp::box(t.stg->baseW, 2000));
     s->dispatch(Screens::CreateScroller);
     EXPECT_EQ(setups.size(), 1u) << "a second call measures the content again";
-    EXPECT_EQ(made.front()->remeasured, 1);
+    EXPECT_EQ(sc.contentRect()->height(), 2000);
 
     // Back from the cache: scrolled to the top, no request.
+    made.front()->scrollTo({0, 500});
     const auto requests = t.http().requestsToView("screen").size();
     t.backKey();
     t.settle();
     t.open(ScreenApp::target("Offerte", "screen", "20"));
     t.settle();
-    EXPECT_GE(made.front()->toTop, 1);
+    EXPECT_EQ(sc.scrollPosition(), QPointF(0, 0));
     EXPECT_EQ(t.http().requestsToView("screen").size(), requests);
     EXPECT_FALSE(t.messages->preloaderShown());
 }
@@ -263,10 +266,10 @@ TEST_F(ScrollerTest, AScreenThatAsksForItIsScrolledToTheTopWhenCovered)
         const ScreenPtr s = t.screens->current();
         fill(s, t.stg->baseW, 5000);
         ASSERT_TRUE(s->scroller);
-        auto* scroller = static_cast<RecordingScroller*>(s->scroller.get());
+        s->scroller->scrollTo({0, 300});
         t.open(ScreenApp::target("Negozi", "screen", "21"));
         t.settle();
-        EXPECT_EQ(scroller->toTop, QString(scrollTop) == "1" ? 1 : 0);
+        EXPECT_EQ(s->scroller->scrollPosition().y(), QString(scrollTop) == "1" ? 0 : 300);
         t.router->backToMain();
         t.settle();
     }
@@ -285,8 +288,10 @@ TEST_F(ScrollerTest, HorizontalPagesOnlyWhenWiderThanTheStage)
     fill(s, 3 * t.stg->baseW, 100);
     ASSERT_EQ(setups.size(), 1u);
     EXPECT_EQ(setups.front().kind, ScrollerSetup::Kind::Horizontal);
-    EXPECT_TRUE(setups.front().paging());
     EXPECT_FALSE(setups.front().bars);
+    EXPECT_TRUE(made.front()->pagingEnabled);
+    EXPECT_FALSE(made.front()->verticalScrollingEnabled);
+    EXPECT_FALSE(made.front()->displayHorizontalScrollbar);
 
     // A slideshow's own pager.
     auto show = Node::create("slideshowRow");
@@ -295,25 +300,46 @@ TEST_F(ScrollerTest, HorizontalPagesOnlyWhenWiderThanTheStage)
     content->addChild(ScreenApp::box(300, 100));
     EXPECT_FALSE(t.screens->createHSlideScroller(show, 300, 100));
     content->addChild(ScreenApp::box(600, 100));
-    EXPECT_TRUE(t.screens->createHSlideScroller(show, 300, 100));
+    const auto pager = t.screens->createHSlideScroller(show, 300, 100);
+    ASSERT_TRUE(pager);
     EXPECT_EQ(setups.back().kind, ScrollerSetup::Kind::Slideshow);
-    EXPECT_EQ(setups.back().viewport, QRectF(0, 0, 300, 100));
+    EXPECT_EQ(pager->containerViewport(), QRectF(0, 0, 300, 100));
+    EXPECT_TRUE(pager->pagingEnabled);
 }
 
-TEST(ClippedScrollerTest, ClipsTheContentToTheViewport)
+// The app's own scroller on a real screen: a finger scrolls the long page, and the
+// screens are not settled until it has come to rest.
+TEST_F(BodiesTest, ALongPageScrollsByFingerGlidesAndSpringsBackAtItsTop)
 {
-    auto container = Node::create("gestureContainer");
-    auto content = container->addChild(ScreenApp::box(100, 900));
-    content->setY(-40);
-    ScrollerSetup setup;
-    setup.content = content;
-    setup.container = container;
-    setup.viewport = QRectF(0, 0, 100, 300);
-    const auto scroller = clippedScrollerFactory()(setup);
-    ASSERT_TRUE(scroller);
-    EXPECT_EQ(container->scrollRect(), QRectF(0, 0, 100, 300));
-    EXPECT_EQ(content->y(), 0);
-    EXPECT_DOUBLE_EQ(container->height(), 300);
+    t.answerScreen("20");
+    t.open(ScreenApp::target("Offerte", "screen", "20"));
+    t.settle();
+    const ScreenPtr s = t.screens->current();
+    s->contentContainer->addChild(ScreenApp::box(t.stg->baseW, 4000));
+    s->dispatch(Screens::CreateScroller);
+    ASSERT_TRUE(s->scroller);
+    const auto swipe = [&](double fromY, double toY) {
+        const QPointF from(t.stg->stageW / 2, fromY);
+        t.stage->touchBegin(1, from, t.clock.nowMs());
+        for (int i = 1; i <= 10; ++i) {
+            t.clock.advance(16);
+            t.stage->touchMove(1, QPointF(from.x(), fromY + (toY - fromY) * i / 10), t.clock.nowMs());
+        }
+        t.stage->touchEnd(1, QPointF(from.x(), toY), t.clock.nowMs());
+    };
+    const double h = t.stg->stageH;
+    swipe(h * 0.8, h * 0.4);
+    const double released = s->scroller->scrollPosition().y();
+    EXPECT_GT(released, 0);
+    EXPECT_FALSE(t.screens->settled()) << "gliding";
+    t.settle(3000);
+    EXPECT_TRUE(t.screens->settled());
+    EXPECT_GT(s->scroller->scrollPosition().y(), released) << "glided on after the release";
+
+    swipe(h * 0.3, h * 0.9);
+    swipe(h * 0.3, h * 0.9);
+    t.settle(3000);
+    EXPECT_EQ(s->scroller->scrollPosition().y(), 0) << "pulled past the top, it springs back";
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 #include "views/CoreViews.h"
+#include "views/elements/ElementViews.h"
 #include "support/ChainApp.h"
 
 #include <QFile>
@@ -99,6 +100,7 @@ struct ScreenApp : ChainApp {
         templates.loadFolder();
         factory = &app->adopt<ViewFactory>(std::make_shared<ViewFactory>(fonts, templates));
         registerCoreViews(*factory);
+        registerElementViews(*factory, *app);
         app->create<Loaders>();
         app->create<Ui>();
 

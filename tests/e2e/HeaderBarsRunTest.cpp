@@ -1,0 +1,65 @@
+// The header bars' demo script through the real app and content server, at phone and
+// tablet size: the home bar with its logo and counter, a sub-screen's bar and its sub
+// menu, home from the sub menu, the profile screen from the home bar's user button.
+#include "AppProcess.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
+{
+    ContentServerProcess server;
+    ASSERT_TRUE(server.start()) << "the content server did not start";
+    struct Case {
+        const char* device;
+        int width;
+        double scale; // pixels per base unit
+        double inset; // the cut-out, pixels
+    };
+    const Case cases[] = {{"android-phone", 1080, 2.7, 63}, {"ios-tablet", 1620, 1620.0 / 700, 0}};
+    for (const Case& c : cases) {
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        const QString shots = QDir(data.path()).filePath("shots");
+        const AppRun run = runApp(server.url, data.path(),
+                                  {"--device", c.device, "--steps",
+                                   QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/headerbars.jsonl"), "--screenshot-dir",
+                                   shots},
+                                  60000);
+        ASSERT_TRUE(run.finished) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << c.device << run.output.toStdString();
+        const QStringList files = QDir(shots).entryList({"*.png"}, QDir::Files, QDir::Name);
+        const auto shot = [&](const char* name) {
+            for (const QString& f : files)
+                if (f.endsWith(QString("-") + name + ".png"))
+                    return QImage(QDir(shots).filePath(f));
+            return QImage();
+        };
+        const QColor red(0xE3, 0x06, 0x13), navy(0x09, 0x31, 0x67), page(0xF4, 0xF5, 0xF7);
+        const int barBottom = int(56 * c.scale + c.inset);
+        const QImage home = shot("home-bar");
+        ASSERT_FALSE(home.isNull()) << c.device << " " << files.join(",").toStdString();
+        EXPECT_EQ(home.pixelColor(4, 4), red) << c.device;
+        EXPECT_EQ(home.pixelColor(c.width / 2, barBottom + 30), page) << c.device;
+        int logo = 0; // white pixels of the logo in the middle of the bar
+        for (int x = c.width / 2 - int(60 * c.scale); x < c.width / 2 + int(60 * c.scale); ++x)
+            logo += home.pixelColor(x, int(c.inset + 28 * c.scale)) == QColor(Qt::white);
+        EXPECT_GT(logo, 20) << c.device;
+
+        const QImage sub = shot("sub-bar");
+        const QImage open = shot("sub-menu-open");
+        const QImage closed = shot("sub-menu-closed");
+        ASSERT_FALSE(sub.isNull() || open.isNull() || closed.isNull()) << c.device;
+        EXPECT_EQ(sub.pixelColor(c.width / 2, int(c.inset + 4)), navy) << c.device;
+        EXPECT_EQ(sub.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), page) << c.device;
+        EXPECT_EQ(open.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), QColor(Qt::white)) << "the open menu";
+        EXPECT_EQ(closed.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), page) << "closed by itself";
+        EXPECT_FALSE(shot("profile").isNull()) << c.device;
+    }
+}
+
+} // namespace
