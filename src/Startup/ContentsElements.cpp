@@ -17,6 +17,7 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "display/ViewFactory.h"
+#include "views/headerbars/HeaderBar_default.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -144,65 +145,36 @@ Slot slotOf(const Initialize& app, const ScreenContainer& screen, const QString&
     return slot;
 }
 
-// The favourite control of an element screen's header bar, when its preset allows it.
-void wireFavourite(Initialize& app, const ScreenPtr& screen)
+// The favourite control of an element screen's header bar, when its preset allows it:
+// the bar stores what it shows, plus where the screen was opened from.
+void wireFavourite(const ScreenPtr& screen)
 {
-    if (!screen->presets.flag(QStringLiteral("can_be_favorite")) || !screen->headerBar)
+    const auto bar = std::dynamic_pointer_cast<HeaderBar_default>(screen->headerBar);
+    if (!bar)
         return;
-    const NodePtr subMenu = screen->headerBar->child(QStringLiteral("subMenu"));
-    const NodePtr favBtn = subMenu ? subMenu->child(QStringLiteral("favBtn")) : nullptr;
-    if (!favBtn)
-        return;
-    const auto iconFav = std::dynamic_pointer_cast<TwoStateView>(subMenu->child(QStringLiteral("iconFav")));
-    if (iconFav) {
-        iconFav->setVisible(true);
-        iconFav->setState(screen->isFavorite ? 2 : 1);
-    }
-    favBtn->setVisible(true);
-
     const std::weak_ptr<ScreenContainer> weak = screen;
-    Initialize* a = &app;
-    favBtn->addListener(
-        PointerEvents::Click,
-        [a, weak](Event&) {
+    const std::weak_ptr<HeaderBar_default> weakBar = bar;
+    bar->enableFavorite(
+        [weak, weakBar] {
             const ScreenPtr s = weak.lock();
-            Datas* datas = a->get<Datas>();
-            if (!s || !datas)
-                return;
-            const NodePtr bar = s->headerBar;
-            const NodePtr menu = bar ? bar->child(QStringLiteral("subMenu")) : nullptr;
-            const auto icon = menu ? std::dynamic_pointer_cast<TwoStateView>(menu->child(QStringLiteral("iconFav"))) : nullptr;
-            const NodePtr caller = s->caller.lock();
-            const auto callerMark =
-                caller ? std::dynamic_pointer_cast<TwoStateView>(caller->child(QStringLiteral("favoriteMC"))) : nullptr;
-            const int state = s->isFavorite ? 1 : 2;
-            if (icon)
-                icon->setState(state);
-            if (callerMark)
-                callerMark->setState(state);
-            if (s->isFavorite) {
-                datas->removeFromFavorite(s->targetView(), s->targetViewId());
-                s->isFavorite = false;
-                return;
+            const auto b = weakBar.lock();
+            HeaderBar_default::Favorite f = b ? b->defaultFavorite() : HeaderBar_default::Favorite{};
+            const NodePtr caller = s ? s->caller.lock() : nullptr;
+            if (!caller)
+                return f;
+            // The link that opened the screen: its icon, its header title, and the title
+            // of the screen that held it.
+            if (ElementView* link = ElementView::of(*caller)) {
+                f.image = link->AspectParams.str(QStringLiteral("element_icon"));
+                if (!link->NavigationParams.isEmpty(QStringLiteral("target_headerbar_title")))
+                    f.headerTitle = link->NavigationParams.str(QStringLiteral("target_headerbar_title"));
             }
-            const auto textOf = [](const NodePtr& barNode, const char* name) -> std::optional<QString> {
-                const auto f = barNode ? std::dynamic_pointer_cast<TextField>(barNode->child(QLatin1String(name))) : nullptr;
-                return f ? std::optional<QString>(f->text()) : std::nullopt;
-            };
-            const QString screenName = s->datas.str(QStringLiteral("name"));
-            ElementView* link = caller ? ElementView::of(*caller) : nullptr;
-            const ScreenPtr callerScreen = caller ? ScreenContainer::of(caller.get()) : nullptr;
-            const QString headerTitle = link && !link->NavigationParams.isEmpty(QStringLiteral("target_headerbar_title"))
-                                            ? link->NavigationParams.str(QStringLiteral("target_headerbar_title"))
-                                            : screenName;
-            datas->addToFavorite(textOf(bar, "TitleTF").value_or(screenName), textOf(bar, "SubtitleTF").value_or(QString()),
-                                 callerScreen ? textOf(callerScreen->headerBar, "TitleTF").value_or(QString()) : QString(),
-                                 link ? link->AspectParams.str(QStringLiteral("element_icon")) : QString(),
-                                 s->targetView(), s->targetViewId(), s->systemCall(), s->datas.str(QStringLiteral("preset")),
-                                 headerTitle);
-            s->isFavorite = true;
+            if (const ScreenPtr from = ScreenContainer::of(caller.get()); from && from->headerBar)
+                if (auto title = std::dynamic_pointer_cast<TextField>(from->headerBar->child(QStringLiteral("TitleTF"))))
+                    f.subtext = title->text();
+            return f;
         },
-        screen);
+        screen->isFavorite);
 }
 
 } // namespace
@@ -221,7 +193,7 @@ void Contents::renderElements(const ScreenPtr& screen)
 
     if (content && factory) {
         const NodePtr marker = factory->create(QStringLiteral("EmptyContentHeightMarker"));
-        wireFavourite(app_, screen);
+        wireFavourite(screen);
 
         const bool animate = screen->presets.flag(QStringLiteral("elements_use_animation"));
         const double animationTime =

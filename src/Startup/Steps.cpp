@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/AlertContents.h"
 #include "Startup/Contents.h"
+#include "Startup/Dev.h"
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
 #include "Startup/Trace.h"
@@ -95,6 +96,13 @@ void press(const Record& step, const StepsRunner::StepPtr& s)
 
 void backKey(const Record&, const StepsRunner::StepPtr& s)
 {
+    // iOS has no back key: its users go back with the header's back button, and so does a
+    // script written for both systems.
+    if (const Dev* dev = s->host().app.get<Dev>(); dev && Dev::operatingSystemName(dev->deviceOs) != QLatin1String("Android")) {
+        Record target;
+        target.set(QStringLiteral("target"), QStringLiteral("headerBar.backBtn"));
+        return press(target, s);
+    }
     if (AppState* state = s->host().app.platform().appState.get())
         state->dispatch(AppState::BackKey);
     s->done();
@@ -222,7 +230,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
         {QStringLiteral("press"),
          QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top)"),
          press},
-        {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (none on iOS))"), backKey},
+        {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),
          QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it)"),
          open},

@@ -39,12 +39,12 @@ TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
                     return QImage(QDir(shots).filePath(f));
             return QImage();
         };
-        const QColor red(0xE3, 0x06, 0x13), navy(0x09, 0x31, 0x67), page(0xF4, 0xF5, 0xF7);
+        const QColor red(0xE3, 0x06, 0x13), navy(0x09, 0x31, 0x67);
         const int barBottom = int(56 * c.scale + c.inset);
         const QImage home = shot("home-bar");
         ASSERT_FALSE(home.isNull()) << c.device << " " << files.join(",").toStdString();
         EXPECT_EQ(home.pixelColor(4, 4), red) << c.device;
-        EXPECT_EQ(home.pixelColor(c.width / 2, barBottom + 30), page) << c.device;
+        EXPECT_NE(home.pixelColor(c.width / 2, barBottom + 2), red) << c.device << ": the bar ends at its height";
         int logo = 0; // white pixels of the logo in the middle of the bar
         for (int x = c.width / 2 - int(60 * c.scale); x < c.width / 2 + int(60 * c.scale); ++x)
             logo += home.pixelColor(x, int(c.inset + 28 * c.scale)) == QColor(Qt::white);
@@ -55,9 +55,13 @@ TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
         const QImage closed = shot("sub-menu-closed");
         ASSERT_FALSE(sub.isNull() || open.isNull() || closed.isNull()) << c.device;
         EXPECT_EQ(sub.pixelColor(c.width / 2, int(c.inset + 4)), navy) << c.device;
-        EXPECT_EQ(sub.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), page) << c.device;
-        EXPECT_EQ(open.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), QColor(Qt::white)) << "the open menu";
-        EXPECT_EQ(closed.pixelColor(c.width / 2, barBottom + int(20 * c.scale)), page) << "closed by itself";
+        // Under the bar: the page's content, covered by the open menu, back again once it closed.
+        const QPoint under(c.width / 2, barBottom + int(20 * c.scale));
+        EXPECT_NE(sub.pixelColor(under), navy) << c.device;
+        const QColor menu = open.pixelColor(under); // the menu's white, a touch see-through
+        EXPECT_TRUE(menu.red() >= 0xF0 && menu.green() >= 0xF0 && menu.blue() >= 0xF0) << "the open menu";
+        EXPECT_NE(sub.pixelColor(under), QColor(Qt::white)) << c.device;
+        EXPECT_EQ(closed.pixelColor(under), sub.pixelColor(under)) << "closed by itself";
         EXPECT_FALSE(shot("profile").isNull()) << c.device;
     }
 }

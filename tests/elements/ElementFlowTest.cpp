@@ -246,21 +246,8 @@ TEST(ElementFlowTest, FailedAnswersKeepThePreloaderAndEachScreenGetsItsOwnAnswer
 TEST(ElementFlowTest, TheFavouriteControlOfAnElementScreen)
 {
     ElementScreen e;
-    // A header bar with the sub-menu's favourite control.
-    QStringList errors;
-    const auto bar = TemplateRegistry::parse(R"({"name": "HeaderBar_favtest", "width": 400, "height": 56, "children": [
-        {"name": "fullColorContainer", "kind": "rect", "width": 400, "height": 56, "fill": "#093167"},
-        {"name": "TitleTF", "kind": "text", "width": 200, "height": 20, "text": "Offerte"},
-        {"name": "SubtitleTF", "kind": "text", "y": 20, "width": 200, "height": 20, "text": "Selvor"},
-        {"name": "subMenu", "kind": "container", "children": [
-            {"name": "iconFav", "kind": "twoState", "visible": false, "states": [
-                {"name": "iconCont1", "kind": "rect", "width": 20, "height": 20},
-                {"name": "iconCont2", "kind": "rect", "width": 20, "height": 20}]},
-            {"name": "favBtn", "kind": "rect", "x": 300, "width": 56, "height": 56, "fillAlpha": 0, "visible": false}]}]})",
-                                             "test", &errors);
-    ASSERT_TRUE(bar) << errors.join("; ").toStdString();
-    e.t.app->need<TemplateRegistry>().add(*bar);
-    e.t.preset("1", R"({"headerbar_type": "favtest", "can_be_favorite": "1"})");
+    e.t.preset("1", R"({"headerbar_type": "default", "can_be_favorite": "1"})");
+    e.t.preset("10", R"({"headerbar_type": "default"})"); // a home bar with a title
     e.home(R"([{"id": "5", "type": "1", "link_params": {"layout": "LinkRow"},
                 "aspect_params": {"title": "Offerte", "element_icon": "images/icons/offerte.png"},
                 "navigation_params": {"targetView": "screen", "targetViewId": "20", "preset": "1",
@@ -277,6 +264,11 @@ TEST(ElementFlowTest, TheFavouriteControlOfAnElementScreen)
     EXPECT_TRUE(iconFav->visible());
     EXPECT_EQ(iconFav->state(), 1);
 
+    const auto openMenu = [&] {
+        e.t.tap(s->headerBar->find("menuBtn"));
+        e.t.settle(400);
+    };
+    openMenu();
     e.t.tap(favBtn);
     const QJsonObject fav = e.t.defaults->activeFavorites.value("screen_20").toObject();
     EXPECT_EQ(fav["fav_title"].toString(), "Offerte");
@@ -288,7 +280,7 @@ TEST(ElementFlowTest, TheFavouriteControlOfAnElementScreen)
     EXPECT_EQ(iconFav->state(), 2);
     EXPECT_TRUE(s->isFavorite);
 
-    e.t.tap(favBtn);
+    e.t.tap(favBtn); // the menu is still open
     EXPECT_FALSE(e.t.defaults->activeFavorites.contains("screen_20"));
     EXPECT_EQ(iconFav->state(), 1);
     EXPECT_FALSE(s->isFavorite);

@@ -478,6 +478,9 @@ void HeaderBar_default::tapFavorite()
         return;
     feedback();
     Datas* d = app().get<Datas>();
+    const ScreenPtr screen = screenContainer();
+    if (screen)
+        screen->isFavorite = fav->state() == 1;
     if (fav->state() == 1) {
         fav->setState(2);
         markCaller(2);
