@@ -25,10 +25,10 @@ QFunctionPointer DesktopModules::resolve(const char* module, const char* symbol)
 {
     // Loaded once for the process, as the system loads libraries; never unloaded (the
     // objects they made may outlive whoever asked).
-    static QHash<QByteArray, QLibrary*> loaded;
+    static auto* loaded = new QHash<QByteArray, QLibrary*>;
     const QByteArray name(module);
-    auto it = loaded.find(name);
-    if (it == loaded.end()) {
+    auto it = loaded->find(name);
+    if (it == loaded->end()) {
         QLibrary* lib = nullptr;
         for (const QString& folder : folders()) {
             auto candidate = std::make_unique<QLibrary>(QDir(folder).filePath(QString::fromLatin1(module)));
@@ -40,7 +40,7 @@ QFunctionPointer DesktopModules::resolve(const char* module, const char* symbol)
         if (!lib)
             qCWarning(lcPlatform).noquote() << "desktop module" << name << "not found in"
                                             << folders().join(QStringLiteral(", "));
-        it = loaded.insert(name, lib);
+        it = loaded->insert(name, lib);
     }
     return *it ? (*it)->resolve(symbol) : nullptr;
 }
