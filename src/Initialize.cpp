@@ -27,6 +27,7 @@
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
 #include "views/headerbars/HeaderBarViews.h"
+#include "views/items/ItemViews.h"
 
 #include <QDebug>
 
@@ -103,6 +104,7 @@ void Initialize::setUpViewServices()
         registerMessagesViews(factory, *this);
         registerElementViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
+        registerItemViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();

@@ -74,7 +74,12 @@ public:
     void getScreenContents(const ScreenPtr& screen, const QString& view = QStringLiteral("screen"));
     HttpRequest screenContentsRequest(const ScreenContainer& screen, const QString& view) const;
     void renderElements(const ScreenPtr& screen);
+    // "item", "notification": the item request (view, geoOn, id, relcatef, imageQuality,
+    // split); its contents go to screen.itemContents, then renderItem.
     void getSingleItem(const ScreenPtr& screen);
+    HttpRequest itemRequest(const ScreenContainer& screen) const;
+    // The page item_view + "_item" of the screen's preset, given the item's records,
+    // at the top of the content area; "createScroller" one second later.
     void renderItem(const ScreenPtr& screen);
     void getStaticItem(const ScreenPtr& screen);
     void getItemlist(const ScreenPtr& screen);

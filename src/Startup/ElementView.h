@@ -22,6 +22,9 @@ public:
     Record datas;
     Record ContentParams;
     std::weak_ptr<Node> parentContainer;
+    // A preset id the view styles itself with instead of its screen's (related rows of
+    // item pages); "" keeps the screen's.
+    QString forced_preset;
 
     // The properties of a view that has them; nullptr for any other view.
     static ElementView* of(Node& view) { return dynamic_cast<ElementView*>(&view); }

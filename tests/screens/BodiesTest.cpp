@@ -81,7 +81,7 @@ TEST_F(BodiesTest, TargetsWithoutABodyYetEnterEmptyAndTheirPreloaderGoes)
         const char* view;
         const char* systemCall;
     };
-    for (const Case& c : std::vector<Case>{{"itemlist", ""}, {"item", ""}, {"notification", ""}, {"zoom", ""},
+    for (const Case& c : std::vector<Case>{{"itemlist", ""}, {"zoom", ""},
                                            {"system", "favorites"}, {"system", "barcode"},
                                            {"somethingelse", ""}}) {
         SCOPED_TRACE(std::string(c.view) + " " + c.systemCall);

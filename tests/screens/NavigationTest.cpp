@@ -317,6 +317,9 @@ TEST(PushScreensTest, APendingPushOpensOnTheHomeEntryOnceAndItsBackButtonReports
     ScreenApp t;
     t.params(R"({"notification_preset": "1"})");
     t.answerScreen("home");
+    // The item answer comes, so the page preloader goes and the bar takes the tap.
+    t.http().onView(QStringLiteral("notification"),
+                    FakeAnswer::json(QByteArray(R"({"contents": {"id": "77", "content_params": {"title": "Promo"}}})")));
     auto& notifications = t.app->create<AppNotifications>();
     notifications.notificationPending = true;
     notifications.notificationDatas = Record(QJsonObject{{"id", "77"}, {"title", "Promo"}, {"pushbody", "Sconto"}});

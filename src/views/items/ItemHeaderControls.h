@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Startup/ScreenContainer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Initialize;
+class TwoStateView;
+
+// The share and favourite controls that item pages wire in their screen's header bar.
+// They are found by name under the bar's sub menu (subMenu.iconShare, shareBtn,
+// iconFav, favBtn); a bar without a sub menu has neither. Clicks on the buttons are
+// handled here, for as long as the page that wired them (`owner`) exists.
+class ItemHeaderControls {
+public:
+    // What a favourite of the page stores beside the screen's target and preset.
+    struct Favorite {
+        QString title, subtitle, subtext, image;
+    };
+
+    ItemHeaderControls(Initialize& app, const ScreenPtr& screen);
+
+    bool hasSubMenu() const;
+
+    // Shows the share control; a click gives the "Tap" feedback and opens the share
+    // sheet with the message and the address, anchored at the share button's own
+    // bounds on the stage as they are at the click.
+    void wireShare(const QString& message, const QString& address, const std::weak_ptr<const void>& owner);
+
+    // Whether the screen's target is a stored favourite.
+    bool storedFavorite() const;
+
+    // Shows the favourite control in the state `isFavorite` and makes its button a
+    // toggle. Adding switches the header's mark, the page's `pageMark` and the mark of
+    // the view that opened the screen (its "favoriteMC") to their second state and
+    // stores entry() with the screen's target, system call and preset and the header's
+    // title pair; removing switches them back and removes the screen's target. Neither
+    // click gives feedback. `changed` hears the new state.
+    void wireFavorite(bool isFavorite, std::function<Favorite()> entry, std::weak_ptr<TwoStateView> pageMark,
+                      const std::weak_ptr<const void>& owner, std::function<void(bool)> changed = {});
+
+    // The header's title pair as shown: TitleTF + "||" + SubtitleTF.
+    QString headerTitle() const;
+
+    // The favourite mark of a view ("favoriteMC"), when it has one.
+    static std::shared_ptr<TwoStateView> markOf(const NodePtr& view);
+
+private:
+    NodePtr control(const QString& name) const;
+    void toggle();
+
+    Initialize& app_;
+    std::weak_ptr<ScreenContainer> screen_;
+    struct FavoriteState;
+    std::shared_ptr<FavoriteState> favorite_;
+};

@@ -1,0 +1,153 @@
+#include "views/items/ItemPart.h"
+
+#include "Initialize.h"
+#include "Startup/Conf.h"
+#include "Startup/Dev.h"
+#include "Startup/Stats.h"
+#include "Startup/Stg.h"
+#include "Startup/Ui.h"
+#include "display/Stage.h"
+#include "display/TextField.h"
+#include "platform/UrlOpener.h"
+#include "views/TapFilter.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ItemLayout {
+
+double indent(const Initialize& app)
+{
+    const Conf* conf = app.get<Conf>();
+    const double p = conf ? Loose::number(conf->Params.value(QStringLiteral("default_indent"))) : NAN;
+    return std::isfinite(p) ? p : 10;
+}
+
+double rowWidth(const Initialize& app)
+{
+    const Stg* stg = app.get<Stg>();
+    return stg && stg->baseW > 0 ? stg->baseW : 400;
+}
+
+bool tablet(const Initialize& app)
+{
+    const Dev* dev = app.get<Dev>();
+    return dev && dev->isTablet();
+}
+
+QString domainRoot(const Initialize& app)
+{
+    return app.config().DOMAIN_ROOT;
+}
+
+void touchPoints(const Node& view)
+{
+    if (Stage* stage = view.stage())
+        stage->setTouchEnabled(true);
+}
+
+QString text(const QJsonValue& v)
+{
+    return v.isNull() || v.isUndefined() ? QString() : Loose::text(v);
+}
+
+double opacity(const Record& preset, const QString& key)
+{
+    if (!preset.contains(key))
+        return 1;
+    const double a = Loose::real(preset.value(key), 0);
+    return std::clamp(a, 0.0, 1.0);
+}
+
+std::shared_ptr<TextField> field(const Node& view, const QString& name)
+{
+    return std::dynamic_pointer_cast<TextField>(view.child(name));
+}
+
+std::shared_ptr<TextField> showText(Node& view, const QString& name, const QString& text)
+{
+    const auto tf = field(view, name);
+    if (!tf)
+        return nullptr;
+    if (text.isEmpty()) {
+        view.removeChild(tf);
+        return nullptr;
+    }
+    tf->setText(text);
+    return tf;
+}
+
+void removeChild(Node& view, const QString& name)
+{
+    if (const NodePtr c = view.child(name))
+        view.removeChild(c);
+}
+
+void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address)
+{
+    if (!UrlOpener::allowed(QUrl(address.trimmed(), QUrl::StrictMode))) {
+        app.debug(QStringLiteral("application"),
+                  QStringLiteral("refused to open an item's file or video with scheme \"%1\"")
+                      .arg(QUrl(address.trimmed()).scheme()));
+        return;
+    }
+    if (Stats* stats = app.get<Stats>())
+        stats->trackEvent(QStringLiteral("Download Attachment"), address,
+                          QStringLiteral("[ From: ") + (screen ? screen->name() : QString()) + QStringLiteral(" ]"));
+    if (UrlOpener* urls = app.platform().urls.get())
+        urls->open(address);
+}
+
+} // namespace ItemLayout
+
+ItemPart::ItemPart(Initialize& app, QString name) : Node(std::move(name)), app_(app) {}
+
+ItemPart::~ItemPart() = default;
+
+void ItemPart::onFirstShown()
+{
+    if (!laidOut_) {
+        laidOut_ = true;
+        rowH_ = height();
+        rowW_ = ItemLayout::rowWidth(app_);
+        indent_ = ItemLayout::indent(app_);
+        preset_ = preset();
+        layOut();
+    }
+    Node::onFirstShown();
+}
+
+Record ItemPart::preset() const
+{
+    const ScreenPtr screen = parentScreen();
+    return screen ? screen->presets : Record();
+}
+
+void ItemPart::stretchBackground()
+{
+    if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
+        fill->setWidth(rowW_);
+}
+
+void ItemPart::tintDivider(double alpha, double width)
+{
+    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
+        Ui::setColor(*div, preset_.colour(QStringLiteral("contents_ui_color"), 0), alpha);
+        div->setWidth(width);
+        div->setX(rowW_ / 2);
+    }
+}
+
+void ItemPart::openOnTap(const NodePtr& area, const QString& address)
+{
+    if (!area)
+        return;
+    const std::weak_ptr<Node> self = weak_from_this();
+    tap_ = TapFilter::arm(app_, area, [this, self, address] {
+        if (self.expired())
+            return;
+        ItemLayout::openFromPage(app_, parentScreen(), address);
+    });
+}

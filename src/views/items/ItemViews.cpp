@@ -1,0 +1,28 @@
+#include "views/items/ItemViews.h"
+
+#include "display/ViewFactory.h"
+#include "views/items/attachment_row.h"
+#include "views/items/extrafield_row.h"
+#include "views/items/item_block_header.h"
+#include "views/items/item_header_row.h"
+#include "views/items/news_item.h"
+
+namespace {
+
+template <class View>
+void add(ViewFactory& factory, Initialize& app, const char* name)
+{
+    Initialize* a = &app;
+    factory.registerView(QLatin1String(name), [a] { return std::make_shared<View>(*a); });
+}
+
+} // namespace
+
+void registerItemViews(ViewFactory& factory, Initialize& app)
+{
+    add<news_item>(factory, app, "news_item");
+    add<item_block_header>(factory, app, "item_block_header");
+    add<item_header_row>(factory, app, "item_header_row");
+    add<extrafield_row>(factory, app, "extrafield_row");
+    add<attachment_row>(factory, app, "attachment_row");
+}
