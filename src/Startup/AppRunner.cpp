@@ -170,13 +170,17 @@ void AppRunner::onScreenEntered(const Event& e)
 
 // What the command line asked for, once the main screen is in and no alert is up (an
 // alert up drops the alerts of a scan): the push that arrives, the scan of an image.
-// With an alert up, this waits for the next screen that leaves.
+// With an alert up, this waits for the next screen that leaves. An alert screen back
+// on top counts as up: leaving a screen that covered it clears `alertActive`.
 void AppRunner::startRequested()
 {
     if (requestedStarted_ || (pushPayload_.isEmpty() && options_.scanImage.isEmpty()))
         return;
-    if (const Messages* messages = app_->get<Messages>(); messages && messages->alertActive) {
-        if (Screens* screens = app_->get<Screens>(); screens && !waitingForAlert_) {
+    const Messages* messages = app_->get<Messages>();
+    Screens* screens = app_->get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    if ((messages && messages->alertActive) || (top && top->actionVar == QLatin1String("isAlert"))) {
+        if (screens && !waitingForAlert_) {
             waitingForAlert_ = true;
             screens->once(
                 Screens::ScreenLeft,
