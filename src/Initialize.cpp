@@ -93,9 +93,8 @@ void Initialize::setUpViewServices()
         fonts.prepareInBackground(Fonts::fallbackFace());
     }
     if (!get<TemplateRegistry>()) {
-        auto& templates = adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
-        for (const QString& problem : templates.loadFolder())
-            report(problem);
+        // Each packaged template is read when a view first needs it.
+        adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>()).indexFolder(QStringLiteral(":/assets/templates"), report);
     }
     if (!get<ViewFactory>())
     {
