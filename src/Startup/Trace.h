@@ -16,20 +16,21 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left, every position received, the first frame
-// drawn. Each line has "t" (the app clock, ms), "time" (UTC wall clock) and "wall"
-// (the same, seconds since the Unix epoch to the microsecond, for timing from
-// outside). Secrets and personal data never reach it: the app key, the password,
-// the web token, the device id and the user's e-mail. They are taken out field by
-// field before the line becomes JSON: a variable that carries one (by its name, or
-// by its value whatever its name) is written as "[redacted]", and in the texts of
-// addresses, errors and screen names each is replaced wherever it appears, as it is
-// or percent-encoded, however short.
+// image load, every outside address opened, every screen entered or left, every
+// position received, the first frame drawn. Each line has "t" (the app clock, ms),
+// "time" (UTC wall clock) and "wall" (the same, seconds since the Unix epoch to the
+// microsecond, for timing from outside). Secrets and personal data never reach it:
+// the app key, the password, the web token, the device id and the user's e-mail.
+// They are taken out field by field before the line becomes JSON: a variable that
+// carries one (by its name, or by its value whatever its name) is written as
+// "[redacted]", and in the texts of addresses, errors and screen names each is
+// replaced wherever it appears, as it is or percent-encoded, however short.
 //
 // Lines: {"kind":"event","on":"root"|"stage","name":...}
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
+//        {"kind":"url","scheme":...,"host":...,"opened":...} (an outside address opened; host for web ones)
 //        {"kind":"screen","change":"requested"|"cached"|"built"|"waiting"|"entering"|"entered"|
 //                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
 //        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
 
@@ -92,5 +93,35 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
             if (!line.isEmpty())
                 r.trace << QJsonDocument::fromJson(line).object();
         }
+    return r;
+}
+
+// A demo steps file (demo/steps/<file>) run headless on a device against a content server
+// of its own, with screenshots. `problem` says why the run failed ("" when it ended with
+// its steps done).
+struct StepsRun {
+    AppRun run;
+    QString problem;
+};
+inline StepsRun runDemoSteps(const QString& device, const QString& stepsFile, int timeoutMs = 60000)
+{
+    StepsRun r;
+    ContentServerProcess server;
+    QTemporaryDir data;
+    if (!server.start() || !data.isValid()) {
+        r.problem = QStringLiteral("the content server did not start");
+        return r;
+    }
+    r.run = runApp(server.url, data.path(),
+                   {"--device", device, "--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + stepsFile,
+                    "--screenshot-dir", QDir(data.path()).filePath("shots")},
+                   timeoutMs);
+    const QList<QJsonObject> end = r.run.ofKind(QStringLiteral("steps"));
+    if (!r.run.finished || end.size() != 1)
+        r.problem = QString::fromUtf8(r.run.output);
+    else if (end.front().value("exitCode").toInt() != 0)
+        r.problem = end.front().value("why").toString();
+    else if (r.run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
+        r.problem = QString::fromUtf8(r.run.output);
     return r;
 }
