@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Startup/AppConfig.h"
+#include "Startup/Defaults.h"
+#include "Startup/Helper.h"
 #include "display/Fonts.h"
+#include "platform/KeyValueStore.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -38,6 +42,16 @@ inline const Fonts& fonts()
     }();
     return *registered;
 }
+
+// The stored settings of a first start, in memory.
+struct Settings {
+    AppConfig config;
+    Helper helper{config};
+    MemoryKeyValueStore store;
+    MemorySecureStore secrets;
+    Defaults defaults{store, secrets, helper};
+    Settings() { defaults.restore(); }
+};
 
 inline QByteArray bytes(const uint8_t* data, size_t size)
 {

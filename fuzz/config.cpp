@@ -3,12 +3,9 @@
 // services read them.
 #include "FuzzSupport.h"
 
-#include "Startup/AppConfig.h"
 #include "Startup/Conf.h"
-#include "Startup/Defaults.h"
 #include "Startup/Helper.h"
 #include "display/StyleSheet.h"
-#include "platform/KeyValueStore.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -19,14 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QList<QByteArray> in = Fuzz::parts(data, size, 3);
-    const AppConfig config;
-    const Helper helper(config);
-    MemoryKeyValueStore store;
-    MemorySecureStore secrets;
-    Defaults defaults(store, secrets, helper);
-    defaults.restore();
+    Fuzz::Settings settings;
     Conf conf;
-    if (!conf.apply(in[0], in[1], in[2], 1700000000000, defaults))
+    if (!conf.apply(in[0], in[1], in[2], 1700000000000, settings.defaults))
         return 0;
     for (const QString& key : conf.Language.keys())
         (void)conf.userText(key);

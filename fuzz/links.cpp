@@ -3,12 +3,8 @@
 // stored user), and the web address a scanned text holds.
 #include "FuzzSupport.h"
 
-#include "Startup/AppConfig.h"
 #include "Startup/AppLinks.h"
-#include "Startup/Defaults.h"
-#include "Startup/Helper.h"
 #include "Startup/Scan.h"
-#include "platform/KeyValueStore.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -21,18 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(Fuzz::bytes(data, size));
     (void)Scan::containsAddress(text);
     (void)Scan::addressIn(text);
-    const AppConfig config;
-    const Helper helper(config);
-    MemoryKeyValueStore store;
-    MemorySecureStore secrets;
-    Defaults defaults(store, secrets, helper);
-    defaults.restore();
+    Fuzz::Settings settings;
     for (const QString& link : {text, AppLinks::fromHyperlink(text).value_or(QString())}) {
         const std::optional<Record> record = AppLinks::parse(link);
         if (!record)
             continue;
-        (void)AppLinks::apiCall(*record, config, nullptr);
-        (void)AppLinks::apiCall(*record, config, &defaults);
+        (void)AppLinks::apiCall(*record, settings.config, nullptr);
+        (void)AppLinks::apiCall(*record, settings.config, &settings.defaults);
         (void)AppLinks::settingsScreen(*record);
     }
     return 0;
