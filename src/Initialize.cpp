@@ -48,6 +48,7 @@ Initialize::~Initialize()
 {
     alive_.reset();
     confRetry_.cancel();
+    fadeDone_.cancel();
     if (Stage* stage = get<Stage>()) {
         for (ListenerId id : stageListeners_)
             stage->removeListener(id);
@@ -86,12 +87,16 @@ NodePtr Initialize::splashSpinner() const
 void Initialize::setUpViewServices()
 {
     const auto report = [this](const QString& message) { debug(QStringLiteral("application"), message); };
-    if (!get<Fonts>())
-        adopt<Fonts>(std::make_shared<Fonts>(report)).registerFrom();
+    if (!get<Fonts>()) {
+        Fonts& fonts = adopt<Fonts>(std::make_shared<Fonts>(report));
+        fonts.registerWhenUsed();
+        // The family of the first texts (the overlay, the preloader) is read while
+        // the start goes on.
+        fonts.prepareInBackground(Fonts::fallbackFace());
+    }
     if (!get<TemplateRegistry>()) {
-        auto& templates = adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>());
-        for (const QString& problem : templates.loadFolder())
-            report(problem);
+        // Each packaged template is read when a view first needs it.
+        adopt<TemplateRegistry>(std::make_shared<TemplateRegistry>()).indexFolder(QStringLiteral(":/assets/templates"), report);
     }
     if (!get<ViewFactory>())
     {
@@ -313,7 +318,9 @@ void Initialize::fadeSplash()
     const double w = need<Stg>().stageW;
     auto timeline = tweens_->timeline();
     const std::weak_ptr<int> alive = alive_;
+    double seconds = 0;
     if (spinner_) {
+        seconds += 1.0;
         TweenVars vars;
         vars.to = {{QStringLiteral("alpha"), 0.0}, {QStringLiteral("x"), 2 * w}};
         vars.easeNamed(QStringLiteral("Back.easeIn"));
@@ -324,6 +331,7 @@ void Initialize::fadeSplash()
         timeline->append(spinner_, 1.0, vars);
     }
     if (foreground_) {
+        seconds += 1.0;
         TweenVars vars;
         vars.to = {{QStringLiteral("alpha"), 0.0}};
         vars.easeNamed(QStringLiteral("Back.easeIn"));
@@ -333,11 +341,13 @@ void Initialize::fadeSplash()
         };
         timeline->append(foreground_, 1.0, vars);
     }
-    timeline->onComplete([this, alive] {
+    timeline->play();
+    // The chain goes on when the timeline has run its time, to the millisecond: its
+    // own completion waits for the frame after, up to a frame later.
+    fadeDone_ = scheduler_.callLater(qint64(std::lround(seconds * 1000)), [this, alive] {
         if (!alive.expired())
             startMessages();
     });
-    timeline->play();
 }
 
 void Initialize::removeSplashLayers()

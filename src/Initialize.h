@@ -163,6 +163,7 @@ private:
     std::vector<ListenerId> stageListeners_;
     ListenerId confProblemListener_ = 0;
     TimerHandle confRetry_;
+    TimerHandle fadeDone_;
     bool started_ = false;
     // Listeners and calls on things that may outlive the app (the stage, the
     // scheduler) hold this weakly.

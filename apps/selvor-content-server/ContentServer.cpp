@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxHeader = 64 * 1024;
 constexpr qsizetype kMaxBody = 8 * 1024 * 1024;
 
 const QStringList& secretVars()
@@ -175,8 +175,12 @@ QByteArray reason(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 501:
@@ -186,13 +190,22 @@ QByteArray reason(int status)
     }
 }
 
-// Keeps a log line one line, whatever a request sends.
+// Keeps a log line one line and plain, whatever a request sends: C0 and C1 control
+// characters, DEL and the line and paragraph separators become "?".
 QString printable(QString s)
 {
-    for (QChar& c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             c = QLatin1Char('?');
+    }
     return s;
+}
+
+// Views whose "id" is the device's id, which the log never shows.
+bool idIsDeviceId(const QString& view)
+{
+    return view == QLatin1String("user") || view == QLatin1String("gdpr") || view == QLatin1String("device");
 }
 
 QByteArray jsonError(const QString& text)
@@ -216,6 +229,11 @@ ContentServer::ContentServer(Options options, QObject* parent) : QObject(parent)
 {
     if (options_.appKey.isEmpty())
         options_.appKey = QString(AppConstants::DEFAULT_APP_KEY);
+    if (!options_.clock) {
+        auto steady = std::make_shared<QElapsedTimer>();
+        steady->start();
+        options_.clock = [steady] { return steady->elapsed(); };
+    }
     log_ = [](const QString& line) {
         QTextStream err(stderr);
         err << line << '\n';
@@ -240,14 +258,22 @@ bool ContentServer::start(QString* error)
         server_ = nullptr;
         return false;
     }
+    sweeper_ = new QTimer(this);
+    sweeper_->setInterval(1000);
+    connect(sweeper_, &QTimer::timeout, this, &ContentServer::sweepIdle);
+    sweeper_->start();
     return true;
 }
 
 void ContentServer::stop()
 {
-    for (auto it = buffers_.begin(); it != buffers_.end(); ++it)
-        it.key()->abort();
+    delete sweeper_;
+    sweeper_ = nullptr;
+    const QList<QTcpSocket*> open = buffers_.keys();
     buffers_.clear();
+    lastActivity_.clear();
+    for (QTcpSocket* socket : open)
+        socket->abort();
     if (server_) {
         server_->close();
         delete server_;
@@ -312,11 +338,30 @@ void ContentServer::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         buffers_.insert(socket, {});
+        lastActivity_.insert(socket, options_.clock());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers_.remove(socket);
+            lastActivity_.remove(socket);
             socket->deleteLater();
         });
+    }
+}
+
+void ContentServer::sweepIdle()
+{
+    const qint64 now = options_.clock();
+    QList<QTcpSocket*> idle;
+    for (auto it = lastActivity_.constBegin(); it != lastActivity_.constEnd(); ++it)
+        if (now - it.value() > options_.idleTimeoutMs)
+            idle << it.key();
+    for (QTcpSocket* socket : idle) {
+        // Reading is over for it: a slow or silent client holds nothing any longer.
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        buffers_.remove(socket);
+        lastActivity_.remove(socket);
+        send(socket, {408, "application/json; charset=utf-8", jsonError(QStringLiteral("request not complete in time")), {}},
+             false);
     }
 }
 
@@ -327,18 +372,28 @@ void ContentServer::readFrom(QTcpSocket* socket)
         return;
     QByteArray& buf = *it;
     buf += socket->readAll();
+    lastActivity_.insert(socket, options_.clock());
 
+    const auto refuse = [&](int status, const QString& why) {
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        buffers_.remove(socket);
+        lastActivity_.remove(socket);
+        send(socket, {status, "application/json; charset=utf-8", jsonError(why), {}}, false);
+    };
     const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (buf.size() > kMaxHeader)
-            send(socket, {413, "application/json; charset=utf-8", jsonError(QStringLiteral("header too large")), {}}, false);
+    // The limit holds for a header that came whole in one read too.
+    const qsizetype maxHeader = options_.maxHeaderBytes;
+    if ((headerEnd < 0 && buf.size() > maxHeader) || headerEnd > maxHeader) {
+        refuse(431, QStringLiteral("header too large"));
         return;
     }
+    if (headerEnd < 0)
+        return;
     const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     Seen req;
     if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
-        send(socket, {400, "application/json; charset=utf-8", jsonError(QStringLiteral("bad request line")), {}}, false);
+        refuse(400, QStringLiteral("bad request line"));
         return;
     }
     req.method = first[0];
@@ -358,20 +413,21 @@ void ContentServer::readFrom(QTcpSocket* socket)
         else if (name == "content-type")
             req.contentType = value;
         else if (name == "transfer-encoding" && value.toLower() != "identity") {
-            send(socket, {501, "application/json; charset=utf-8", jsonError(QStringLiteral("chunked bodies not supported")), {}}, false);
+            refuse(501, QStringLiteral("chunked bodies not supported"));
             return;
         }
     }
     if (length < 0 || length > kMaxBody) {
-        send(socket, {413, "application/json; charset=utf-8", jsonError(QStringLiteral("body too large")), {}}, false);
+        refuse(413, QStringLiteral("body too large"));
         return;
     }
     if (buf.size() - (headerEnd + 4) < length)
         return; // more to come
     req.body = buf.mid(headerEnd + 4, length);
-    buf.clear();
     // One request per connection: stop reading from it.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    buffers_.remove(socket); // `buf` goes with it
+    lastActivity_.remove(socket);
 
     const qsizetype q = req.target.indexOf('?');
     const QByteArray rawPath = q < 0 ? req.target : req.target.left(q);
@@ -499,8 +555,13 @@ ContentServer::Answer ContentServer::routeFile(const QString& path) const
     const QDir root(options_.contentDir);
     const QFileInfo info(root.filePath(path));
     const QString canonicalRoot = root.canonicalPath();
-    if (info.isFile() && !canonicalRoot.isEmpty() &&
-        info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'))) {
+    // The answers behind the app key stay behind it, also through a link that
+    // resolves into their folder.
+    const QString canonicalViews = QDir(root.filePath(QStringLiteral("views"))).canonicalPath();
+    const QString resolved = info.canonicalFilePath();
+    if (!canonicalViews.isEmpty() && (resolved == canonicalViews || resolved.startsWith(canonicalViews + QLatin1Char('/'))))
+        return {404, json, jsonError(QStringLiteral("not found")), {}};
+    if (info.isFile() && !canonicalRoot.isEmpty() && resolved.startsWith(canonicalRoot + QLatin1Char('/'))) {
         QFile f(info.canonicalFilePath());
         if (f.open(QIODevice::ReadOnly))
             return {200, contentTypeFor(path), f.readAll(), path};
@@ -548,10 +609,14 @@ void ContentServer::logLine(const Seen& request, const Answer& answer, const QSt
     if (!log_)
         return;
     QString line = printable(QString::fromUtf8(request.method)) + QLatin1Char(' ') + printable(QString::fromUtf8(request.path));
+    const QString view = request.var(QStringLiteral("view"));
     for (const char* key : {"view", "task", "id"}) {
-        const QString v = request.var(QLatin1String(key));
-        if (!v.isEmpty())
-            line += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + printable(v.left(64));
+        QString v = request.var(QLatin1String(key));
+        if (v.isEmpty())
+            continue;
+        if (qstrcmp(key, "id") == 0 && idIsDeviceId(view))
+            v = QStringLiteral("[redacted]");
+        line += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + printable(v.left(64));
     }
     line += QStringLiteral(" -> %1").arg(request.status < 0 ? QStringLiteral("closed") : QString::number(answer.status));
     if (!answer.source.isEmpty())

@@ -15,6 +15,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // A small HTTP/1.1 server that answers the app's requests from a content folder:
 //   index.php (GET or POST) with appkey, option, view, task, id -> views/<file>.json,
@@ -27,7 +28,10 @@ class QTcpSocket;
 //   any other path -> the file of that path in the folder (never under views/);
 //     a missing PNG or JPEG under images/ is generated as one solid colour taken
 //     from its path, 64x64 or the size a "-<W>x<H>" name suffix gives.
-// One connection answers one request, then closes.
+// One connection answers one request, then closes. A request that is still not
+// complete after the idle time-out (nothing more came for that long) is answered
+// 408 and closed; a header over the limit (64 KB) is refused (431) whether it came
+// whole or not.
 class ContentServer : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +48,10 @@ public:
         QList<FailRule> fail;  // matched against describe() of each request
         QString appKey;        // empty: the app's built-in default
         QString variant;       // non-empty: views/<variant>/ answers come before views/
+        int idleTimeoutMs = 10000; // a half-sent request waits this long for more
+        qsizetype maxHeaderBytes = 64 * 1024;
+        // Milliseconds of a steady clock (tests pass their own and call sweepIdle()).
+        std::function<qint64()> clock;
     };
     // What one request looked like on the wire (for tests).
     struct Seen {
@@ -78,6 +86,11 @@ public:
 
     const QList<Seen>& seen() const { return seen_; }
     void clearSeen() { seen_.clear(); }
+    // Connections whose request has not been read whole yet.
+    int pendingConnections() const { return int(buffers_.size()); }
+    // Answers 408 on, and closes, every connection idle for longer than the time-out.
+    // A timer calls it every second; tests call it after moving their clock.
+    void sweepIdle();
 
     // The colour a generated image of this path (e.g. "images/icons/star.png") has.
     static QColor generatedColour(const QString& path);
@@ -104,7 +117,9 @@ private:
 
     Options options_;
     QTcpServer* server_ = nullptr;
+    QTimer* sweeper_ = nullptr;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<QTcpSocket*, qint64> lastActivity_;
     QList<Seen> seen_;
     std::function<void(const QString&)> log_;
 };

@@ -9,7 +9,7 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 #include "platform/desktop/DesktopPlatform.h"
-#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/DesktopModules.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -26,7 +28,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-    DesktopWebView::prepareProcess();
+    prepareDesktopProcess();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvor"));
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
     run.tracePath = cli.value(QStringLiteral("trace"));
     run.exitOn = cli.value(QStringLiteral("exit-on"));
     run.screenshotDir = cli.value(QStringLiteral("screenshot-dir"));
+    run.headless = cli.isSet(QStringLiteral("headless"));
     run.scanImage = cli.value(QStringLiteral("scan-image"));
     run.pushFile = cli.value(QStringLiteral("push"));
     run.pushTapFile = cli.value(QStringLiteral("push-tap"));
@@ -166,13 +169,22 @@ int main(int argc, char** argv)
         window->setBackKeyHandler([appState] { appState->dispatch(AppState::BackKey); });
     }
 
-    AppRunner runner(scheduler, stage, std::move(desktop.platform), *config, run);
-    runner.onExit = [] { QCoreApplication::quit(); };
-    if (!runner.start(&why)) {
+    auto runner = std::make_unique<AppRunner>(scheduler, stage, std::move(desktop.platform), *config, run);
+    runner->onExit = [] { QCoreApplication::quit(); };
+    if (!runner->start(&why)) {
         err << "selvor: " << why << "\n";
         return 2;
     }
     const int rc = app.exec();
+    // The app's own state goes in order: the services, the stores (settings are
+    // written as they change; the keyring's last writes are waited for), the trace.
     window.reset();
-    return rc != 0 ? rc : runner.exitCode();
+    const int exitCode = runner->exitCode();
+    runner.reset();
+    // What is left is Qt's process-wide teardown (fonts, plugins, threads; image
+    // decoding still on its way): it keeps nothing (the image cache on disk is written
+    // file by file, atomically) and takes longer than all of the above, so the
+    // process leaves without it.
+    std::fflush(nullptr);
+    std::_Exit(rc != 0 ? rc : exitCode);
 }

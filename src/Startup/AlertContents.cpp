@@ -78,7 +78,7 @@ AlertContents AlertContents::fromJson(const QJsonObject& json)
 }
 
 AlertContents AlertContents::build(const QString& action, const QString& title, const QString& message,
-                                   bool cancelable, const QString& otherOptions, const Record& language,
+                                   bool cancelable, const QString& otherOptions, const TextLookup& userText,
                                    const Record& params, bool android)
 {
     AlertContents c;
@@ -88,7 +88,7 @@ AlertContents AlertContents::build(const QString& action, const QString& title, 
     c.action = action;
     for (const auto& spec : specsFor(action)) {
         const QString key = QString::fromLatin1(spec.key);
-        c.options.append({*spec.id, spec.fromLanguage ? language.str(key) : params.str(key)});
+        c.options.append({*spec.id, spec.fromLanguage ? (userText ? userText(key) : QString()) : params.str(key)});
     }
     if (action == QLatin1String("navigate")) {
         // Only a web address can be opened from here (it may come from a scanned code).

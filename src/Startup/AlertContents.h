@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The ids that tell alert options apart. Labels come from the server and may be
@@ -54,12 +55,14 @@ struct AlertContents {
     static AlertContents fromJson(const QJsonObject& json);
 
     // Built from the arguments of an alert and the configuration: options from the
-    // user texts (`language`, capitals) and parameters (`params`, lower case); the
-    // store page by the system persona. An unknown action has no options. A
+    // user texts (`userText`, capitals: Conf::userText) and parameters (`params`,
+    // lower case); the store page by the system persona. An unknown action has no
+    // options; an option whose text is missing keeps its place with an empty label. A
     // "navigate" address that is not http or https is not offered: the alert then
     // has its cancel option alone.
+    using TextLookup = std::function<QString(const QString& key)>;
     static AlertContents build(const QString& action, const QString& title, const QString& message, bool cancelable,
-                               const QString& otherOptions, const Record& language, const Record& params,
+                               const QString& otherOptions, const TextLookup& userText, const Record& params,
                                bool android);
 };
 

@@ -78,9 +78,7 @@ App::~App()
 
 QString App::language(const QString& key) const
 {
-    const Conf* conf = app_.get<Conf>();
-    const QString text = conf ? conf->Language.str(key) : QString();
-    return text.isEmpty() ? key : text;
+    return Conf::userText(app_, key);
 }
 
 QString App::publicGroup() const
@@ -161,6 +159,11 @@ void App::userCheck(bool isStartup)
         applyUserCheck(*answer);
         if (isStartup && startupCheckPending_) {
             startupCheckPending_ = false;
+            if (overlayShown_) {
+                overlayShown_ = false;
+                if (Conn* conn = app_.get<Conn>())
+                    conn->hideOverlay();
+            }
             if (Stage* stage = appStage(app_))
                 stage->dispatch(UserChecked);
         }
@@ -169,13 +172,19 @@ void App::userCheck(bool isStartup)
 
 void App::retryUserCheck()
 {
+    // The user sees the no-connection overlay while the check is tried again, as
+    // with a configuration that can't be loaded; the answer takes it away.
+    if (Conn* conn = app_.get<Conn>()) {
+        conn->showOverlay();
+        overlayShown_ = true;
+    }
     const std::weak_ptr<int> alive = alive_;
     retry_.cancel();
     retry_ = app_.scheduler().callLater(RETRY_MS, [this, alive] {
         if (alive.expired())
             return;
-        // Behind the no-connection overlay while the network is away.
-        if (Conn* conn = app_.get<Conn>())
+        // While the network is away, wait for it first.
+        if (Conn* conn = app_.get<Conn>(); conn && !conn->reachable())
             conn->waitForNetwork([this] { userCheck(true); }, alive_);
         else
             userCheck(true);
@@ -190,14 +199,16 @@ void App::applyUserCheck(const Record& answer)
     datas.setConsent(consentStatus(answer.value(QStringLiteral("gdprConsent"))));
     datas.updateUserid(answer.str(QStringLiteral("userid")));
     updateBarcode(datas, answer.str(QStringLiteral("userbarcode")));
-    const QString groups = answer.str(QStringLiteral("usergroups")).trimmed();
+    QString groups = answer.str(QStringLiteral("usergroups")).trimmed();
     if (groups.isEmpty()) {
-        // Without groups no content request would be answered: keep the ones we have.
-        app_.debug(kChannel, QStringLiteral("user check: no user groups in the answer, keeping ") + d.usergroups);
-    } else {
-        d.usergroups = groups;
-        sendUsergroupsTag(groups);
+        // No groups: the default ones, never those of a user who was here before.
+        const Conf* conf = app_.get<Conf>();
+        groups = Defaults::defaultUsergroups(conf ? conf->Users : Record());
+        app_.debug(kChannel, QStringLiteral("user check: no user groups in the answer, using the default ") + groups);
     }
+    d.usergroups = groups;
+    if (!groups.isEmpty())
+        sendUsergroupsTag(groups);
     contentResponse = answer;
 }
 

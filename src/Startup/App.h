@@ -77,5 +77,6 @@ private:
     ListenerId backKeyListener_ = 0;
     TimerHandle retry_;
     bool startupCheckPending_ = false;
+    bool overlayShown_ = false; // the start-up check's failure put up the overlay
     bool waitingToShowWebView_ = false;
 };

@@ -12,6 +12,8 @@
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 
+#include <sys/mman.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QPainter>
@@ -49,6 +51,8 @@ AppRunner::AppRunner(Scheduler& scheduler, std::shared_ptr<Stage> stage, Platfor
 AppRunner::~AppRunner()
 {
     alive_.reset();
+    if (options_.headless)
+        stage_->setRedrawHook({});
     steps_.reset();
     app_.reset();
 }
@@ -89,6 +93,13 @@ bool AppRunner::start(QString* why)
         }
         trace.attach();
     }
+    if (!options_.screenshotDir.isEmpty() || options_.headless) {
+        renderer_ = std::make_unique<Renderer>();
+        renderer_->setCacheFactory(BitmapRenderCache::factory());
+    }
+    if (options_.headless) {
+        stage_->setRedrawHook([this] { drawFrame(); });
+    }
     if (!options_.screenshotDir.isEmpty()) {
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
         // The web view lies above the stage: the pictures show it where it stands.
@@ -100,8 +111,6 @@ bool AppRunner::start(QString* why)
             if (!page.isNull())
                 painter.drawImage(web->placement().topLeft(), page);
         });
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->setCacheFactory(BitmapRenderCache::factory());
         // The splash just before it fades out (this listener comes before the chain's).
         app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });
     }
@@ -129,6 +138,17 @@ bool AppRunner::start(QString* why)
     app_->start();
     if (Screens* screens = app_->get<Screens>())
         screens->addListener(Screens::ScreenEntered, [this](Event& e) { onScreenEntered(e); }, alive_);
+    if (options_.headless) {
+        // A window paints as soon as it is shown; so does the headless run: the first
+        // frame does not wait for the frame grid behind the start's first answers.
+        const std::weak_ptr<int> alive = alive_;
+        scheduler_.callLater(0, [this, alive] {
+            if (alive.expired() || framesDrawn_ > 0)
+                return;
+            stage_->prepareFrame();
+            drawFrame();
+        });
+    }
     return true;
 }
 
@@ -150,13 +170,17 @@ void AppRunner::onScreenEntered(const Event& e)
 
 // What the command line asked for, once the main screen is in and no alert is up (an
 // alert up drops the alerts of a scan): the push that arrives, the scan of an image.
-// With an alert up, this waits for the next screen that leaves.
+// With an alert up, this waits for the next screen that leaves. An alert screen back
+// on top counts as up: leaving a screen that covered it clears `alertActive`.
 void AppRunner::startRequested()
 {
     if (requestedStarted_ || (pushPayload_.isEmpty() && options_.scanImage.isEmpty()))
         return;
-    if (const Messages* messages = app_->get<Messages>(); messages && messages->alertActive) {
-        if (Screens* screens = app_->get<Screens>(); screens && !waitingForAlert_) {
+    const Messages* messages = app_->get<Messages>();
+    Screens* screens = app_->get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    if ((messages && messages->alertActive) || (top && top->actionVar == QLatin1String("isAlert"))) {
+        if (screens && !waitingForAlert_) {
             waitingForAlert_ = true;
             screens->once(
                 Screens::ScreenLeft,
@@ -246,6 +270,41 @@ void AppRunner::watchExitEvent()
     const auto exit = [this](Event&) { exitSoon(0); };
     app_->addListener(options_.exitOn, exit, alive_);
     stage_->addListener(options_.exitOn, exit, alive_);
+}
+
+// The frame image's memory mapped in one go (the kernel zeroes it faster than the
+// first frame faulting it in page by page); a plain image where that fails.
+QImage AppRunner::frameBuffer(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* memory = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                         : MAP_FAILED;
+    if (memory == MAP_FAILED)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    struct Mapping {
+        void* at;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            ::munmap(m->at, m->bytes);
+            delete m;
+        },
+        new Mapping{memory, bytes});
+}
+
+void AppRunner::drawFrame()
+{
+    // Made with the first frame, once the start's first request is out.
+    if (frame_.size() != stage_->size())
+        frame_ = frameBuffer(stage_->size());
+    renderer_->renderStageInto(*stage_, frame_, QTransform());
+    if (++framesDrawn_ == 1)
+        if (Trace* trace = app_->get<Trace>())
+            trace->frame(framesDrawn_);
 }
 
 bool AppRunner::screenshot(const QString& label)

@@ -3,6 +3,7 @@
 #include "Startup/AppConfig.h"
 #include "platform/Platform.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,9 @@ struct RunOptions {
     QString tracePath;     // --trace: JSON lines of the run
     QString exitOn;        // --exit-on: quit after this named event
     QString screenshotDir; // --screenshot-dir: PNGs of the splash and of each main screen
+    // --headless: no window draws the stage, so the run draws each due frame into an
+    // offscreen image of the stage's size, as the window would.
+    bool headless = false;
     QString stepsPath;     // --steps: a script of taps, keys, waits and screenshots (StepsRunner)
     qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
     // --check-location: once the main screen is in, check the location permission
@@ -71,6 +75,8 @@ private:
     // three seconds of waiting).
     void whenSettled(std::function<void()> then, int tries = 0);
     void exitSoon(int code);
+    void drawFrame();
+    static QImage frameBuffer(QSize size);
 
     Scheduler& scheduler_;
     std::shared_ptr<Stage> stage_;
@@ -78,6 +84,8 @@ private:
     std::unique_ptr<Initialize> app_;
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
+    QImage frame_;
+    int framesDrawn_ = 0;
     std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;
     bool mainEntered_ = false; // the first main screen has entered

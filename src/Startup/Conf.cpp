@@ -67,17 +67,18 @@ std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QStr
         return std::nullopt;
     }
     ConfigResponse r;
+    // A required member must be there and be a map (the server sends an empty map as
+    // []); an empty one is a valid configuration, and so is an empty home name.
     const auto member = [&](const char* name, bool required, Record& into) {
         const QString key = QString::fromLatin1(name);
         const QJsonValue v = root->value(key);
-        const auto map = asMap(v);
-        if (map && !(required && map->isEmpty())) {
+        if (const auto map = asMap(v)) {
             into = Record(*map);
             return true;
         }
         if (required)
             return fail(why, QStringLiteral("configuration: \"%1\" is %2")
-                                 .arg(key, v.isUndefined() ? QStringLiteral("missing") : QStringLiteral("empty or not a map")));
+                                 .arg(key, v.isUndefined() ? QStringLiteral("missing") : QStringLiteral("not a map")));
         if (!v.isUndefined() && !v.isNull())
             r.warnings << QStringLiteral("configuration: \"%1\" is not a map, read as empty").arg(key);
         else
@@ -86,10 +87,6 @@ std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QStr
     };
     if (!member("params", true, r.params) || !member("presets", true, r.presets) || !member("home", true, r.home))
         return std::nullopt;
-    if (r.home.str(QStringLiteral("name")).isEmpty() || r.home.str(QStringLiteral("preset")).isEmpty()) {
-        fail(why, QStringLiteral("configuration: the home screen has no name or no preset"));
-        return std::nullopt;
-    }
     member("users", false, r.users);
     if (root->contains(QLatin1String("extrafields")))
         member("extrafields", false, r.extrafields);
@@ -180,6 +177,32 @@ void Conf::failed(const QString& why)
     report(INIT_PROBLEM);
 }
 
+QString Conf::userText(const Record& language, const QString& key, const DebugFn& debug)
+{
+    const QJsonValue v = language.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        if (debug)
+            debug(QStringLiteral("application"),
+                  QStringLiteral("user text \"%1\" is %2; shown empty").arg(key, v.isNull() ? QStringLiteral("null") : QStringLiteral("missing")));
+        return {};
+    }
+    return Loose::text(v);
+}
+
+QString Conf::userText(const QString& key) const
+{
+    return userText(Language, key, debug_);
+}
+
+QString Conf::userText(const Initialize& app, const QString& key)
+{
+    const DebugFn debug = [&app](const QString& channel, const QString& text) { app.debug(channel, text); };
+    if (const Conf* conf = app.get<Conf>())
+        return userText(conf->Language, key, debug);
+    app.debug(QStringLiteral("application"), QStringLiteral("user text \"%1\" asked before the configuration").arg(key));
+    return {};
+}
+
 HttpRequest Conf::configRequest(const AppConfig& config)
 {
     return HttpRequest::post(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), requestVars(config, "config"));
@@ -220,7 +243,7 @@ bool Conf::apply(const QByteArray& config, const QByteArray& language, const QBy
     Params = response->params;
     HomeScreenParams = response->home;
     Presets = response->presets;
-    defaults.storeConfig(QString::fromUtf8(config));
+    defaults.storeConfig(config);
     Extrafields = response->extrafields;
     DirectExtrafields = response->directEf;
     Params.set(QStringLiteral("createdOn"), QString::number(nowMs));

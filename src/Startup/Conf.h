@@ -18,9 +18,10 @@ class Initialize;
 class LoaderQueue;
 
 // The answer of the config request, checked. The members the app can't start
-// without (params, presets, a home screen with name and preset) make it fail; the
-// others are optional and read as empty when absent or of the wrong kind (the
-// server sends an empty map as []). `warnings` says what was tolerated.
+// without (params, presets, home) make it fail when they are missing or not maps;
+// empty ones (and an empty home name) are valid. The others are optional and read
+// as empty when absent or of the wrong kind (the server sends an empty map as []).
+// `warnings` says what was tolerated.
 struct ConfigResponse {
     Record params;
     Record presets; // preset id -> Preset
@@ -75,6 +76,15 @@ public:
 
     // The preset of that id; an empty record when the configuration has none.
     Record preset(const QString& id) const { return Presets.record(id); }
+
+    // The user text of that key, the one lookup every service and view reads
+    // Language through: a key the language answer lacks, or sends as null, reads as
+    // "" with a debug message (never as the key's name); a number reads as its text.
+    QString userText(const QString& key) const;
+    // The same rule on a text map of its own (the debug message goes to `debug`).
+    static QString userText(const Record& language, const QString& key, const DebugFn& debug);
+    // The app's Conf's user text; "" with a debug message before the configuration exists.
+    static QString userText(const Initialize& app, const QString& key);
 
     // The loader queue and its members.
     static constexpr QLatin1String QUEUE_NAME{"startupQueue"};

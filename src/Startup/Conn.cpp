@@ -105,13 +105,30 @@ void Conn::buildOverlay()
     noConnMc->graphics().beginFill(QColor(Qt::black), 0.7);
     noConnMc->graphics().drawRect(0, 0, w, h);
     noConnMc->graphics().endFill();
+    noConnMc->setPosition(w, 0);
+    if (Stage* stage = appStage(app_))
+        stage->addChild(noConnMc);
+}
 
-    NodePtr content = noConnMc->child(QStringLiteral("noConnContent"));
+// The texts are laid out when the overlay first shows or takes the configuration's
+// texts: on a start with the network there, never before the main screen.
+NodePtr Conn::content()
+{
+    if (!noConnMc)
+        return nullptr;
+    if (NodePtr made = noConnMc->child(QStringLiteral("noConnContent")))
+        return made;
+    const Stg* stg = app_.get<Stg>();
+    const double w = stg ? stg->stageW : 0;
+    const double h = stg ? stg->stageH : 0;
+    ViewFactory* factory = app_.get<ViewFactory>();
+    NodePtr content = factory ? factory->create(QStringLiteral("NoConnectionBox")) : nullptr;
     if (!content) {
-        content = Node::create(QStringLiteral("noConnContent"));
+        content = Node::create();
         content->addChild(Node::create(QStringLiteral("imgCont")));
-        noConnMc->addChild(content);
     }
+    content->setName(QStringLiteral("noConnContent"));
+    noConnMc->addChild(content);
     auto title = textField(content, QStringLiteral("titleTF"));
     auto subtitle = textField(content, QStringLiteral("subtitleTF"));
     if (title) {
@@ -133,9 +150,7 @@ void Conn::buildOverlay()
         subtitle->setHtmlText(MESSAGE);
     }
     placeContent(content, w, h, true);
-    noConnMc->setPosition(w, 0);
-    if (Stage* stage = appStage(app_))
-        stage->addChild(noConnMc);
+    return content;
 }
 
 void Conn::placeContent(const NodePtr& content, double w, double h, bool scale)
@@ -152,11 +167,11 @@ void Conn::placeContent(const NodePtr& content, double w, double h, bool scale)
 
 void Conn::updateNoConnContents()
 {
-    if (!noConnMc)
-        return;
-    const NodePtr content = noConnMc->child(QStringLiteral("noConnContent"));
     const Conf* conf = app_.get<Conf>();
-    if (!content || !conf)
+    if (!noConnMc || !conf)
+        return;
+    const NodePtr content = this->content();
+    if (!content)
         return;
     const Record& p = conf->Params;
     auto title = textField(content, QStringLiteral("titleTF"));
@@ -212,6 +227,7 @@ void Conn::slideTo(double x)
 
 void Conn::showOverlay()
 {
+    content();
     if (Stage* stage = appStage(app_); stage && noConnMc)
         stage->addChild(noConnMc); // on top of everything, again after a home reload took it away
     slideTo(0);

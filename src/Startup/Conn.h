@@ -39,7 +39,9 @@ public:
     ~Conn() override;
 
     // Builds the overlay, puts it on the stage hidden to the right and raises
-    // "Conn_init_completed" on the root.
+    // "Conn_init_completed" on the root. Its content (the NoConnectionBox template
+    // with the texts, "noConnContent") is made when it first shows or takes the
+    // configuration's texts (content()).
     void init();
 
     // Checks reachability now. Reachable: the overlay slides out, the page preloader
@@ -68,8 +70,13 @@ public:
     static TextFormat titleFormat();
     static StyleSheetPtr messageStyleSheet();
 
+    // Reachability now, reported to nobody (no overlay, no event).
+    bool reachable() const { return reachableNow(); }
+
     bool deviceOnline = false;
     std::shared_ptr<Node> noConnMc; // "NoConnBox"
+    // The overlay's content, made with the built-in texts the first time it is asked for.
+    std::shared_ptr<Node> content();
 
 private:
     struct Waiter {

@@ -38,13 +38,7 @@ Defaults& Datas::defaults() const
 
 QString Datas::language(const QString& key) const
 {
-    const Conf* conf = app_.get<Conf>();
-    const QString text = conf ? conf->Language.str(key) : QString();
-    if (text.isEmpty()) {
-        app_.debug(QStringLiteral("application"), QStringLiteral("user data: no text \"%1\"").arg(key));
-        return key;
-    }
-    return text;
+    return Conf::userText(app_, key);
 }
 
 void Datas::toast(const QString& text) const

@@ -38,8 +38,24 @@ void Defaults::debug(const QString& text) const
 
 void Defaults::save()
 {
+    if (holdSaves_ > 0) {
+        savePending_ = true;
+        return;
+    }
+    savePending_ = false;
     if (!store_.save())
         debug(QStringLiteral("settings: the store could not be saved"));
+}
+
+Defaults::OneSave::OneSave(Defaults& d) : d_(d)
+{
+    ++d_.holdSaves_;
+}
+
+Defaults::OneSave::~OneSave()
+{
+    if (--d_.holdSaves_ == 0 && d_.savePending_)
+        d_.save();
 }
 
 void Defaults::writeSecret(const QString& key, const QString& value)
@@ -97,8 +113,13 @@ QString Defaults::defaultUsergroups(const Record& users)
 void Defaults::restore()
 {
     using namespace StoreKeys;
+    // Every step saves; together they are one write, all or nothing.
+    const OneSave once(*this);
     const QString version = AppConfig::appVersion();
     moveLegacySecrets();
+    // Earlier builds kept the raw configuration among the settings, rewritten by every
+    // save: it has a file of its own now.
+    store_.remove(CONFIG);
 
     // A present but unreadable "installed" was still written by an installed app:
     // taking it for a first run would reset everything the user stored.
@@ -207,6 +228,7 @@ void Defaults::moveLegacySecrets()
 
 void Defaults::forgetUser()
 {
+    const OneSave once(*this);
     storeUserid(QString());
     storeEmail(QString());
     storePassword(QString());
@@ -321,10 +343,10 @@ void Defaults::storeMap(Map which)
     save();
 }
 
-void Defaults::storeConfig(const QString& raw)
+void Defaults::storeConfig(const QByteArray& raw)
 {
-    store_.setString(StoreKeys::CONFIG, raw);
-    save();
+    if (!store_.writeDocument(CONFIG_DOCUMENT, raw))
+        debug(QStringLiteral("the configuration could not be kept on disk"));
 }
 
 void Defaults::checkIdfa()

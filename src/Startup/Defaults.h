@@ -31,7 +31,7 @@ inline constexpr QLatin1String ACTIVE_FAVORITES{"activeFavorites"};
 inline constexpr QLatin1String ACTIVE_NOTIFICATIONS{"activeNotifications"};
 inline constexpr QLatin1String READ_NOTIFICATIONS{"readNotifications"};
 inline constexpr QLatin1String LOCKED_TUTORIALS{"lockedTutorials"};
-inline constexpr QLatin1String CONFIG{"config"};
+inline constexpr QLatin1String CONFIG{"config"}; // earlier builds kept the raw configuration here
 } // namespace StoreKeys
 
 // The user's settings and user state, restored from the device's stores at start.
@@ -100,8 +100,10 @@ public:
     enum class Map { ActiveFavorites, ActiveNotifications, ReadNotifications, LockedTutorials };
     // Writes the field's current content.
     void storeMap(Map which);
-    // The raw configuration answer, kept and never read back.
-    void storeConfig(const QString& raw);
+    // The raw configuration answer, kept in a file of its own beside the settings
+    // (CONFIG_DOCUMENT), written only when it changed; never read back.
+    void storeConfig(const QByteArray& raw);
+    static inline const QString CONFIG_DOCUMENT = QStringLiteral("config.json");
 
     // Empties the stored user: id, e-mail, password, web token, barcode and its label.
     void forgetUser();
@@ -126,6 +128,20 @@ private:
     void debug(const QString& text) const;
 
     void applyAuthorisation(int status, bool answered);
+
+    // While one lives, saves are held and made once when the last one goes.
+    class OneSave {
+    public:
+        explicit OneSave(Defaults& d);
+        ~OneSave();
+        OneSave(const OneSave&) = delete;
+        OneSave& operator=(const OneSave&) = delete;
+
+    private:
+        Defaults& d_;
+    };
+    int holdSaves_ = 0;
+    bool savePending_ = false;
 
     ListenerId authorisationListener_ = 0;
     KeyValueStore& store_;

@@ -125,10 +125,9 @@ void Geo::checkPermissions(const QString& context)
     stopLocationUpdates();
     if (context == QLatin1String("settings")) {
         if (Messages* messages = app_.get<Messages>()) {
-            const Conf* conf = app_.get<Conf>();
-            const Record language = conf ? conf->Language : Record();
-            messages->showAlert(QStringLiteral("geosettings"), language.str(QStringLiteral("MESSAGE_TITLE_PERMISSION_PROBLEM")),
-                                language.str(QStringLiteral("MESSAGE_GEO_PERMISSION_DENIED_CONTENT")), false, true);
+            messages->showAlert(QStringLiteral("geosettings"),
+                                Conf::userText(app_, QStringLiteral("MESSAGE_TITLE_PERMISSION_PROBLEM")),
+                                Conf::userText(app_, QStringLiteral("MESSAGE_GEO_PERMISSION_DENIED_CONTENT")), false, true);
         }
     }
     raiseChecked();

@@ -1,8 +1,17 @@
 #include "Startup/Helper.h"
 
+#include "display/Filters.h"
+#include "display/Node.h"
+#include "display/Renderer.h"
+#include "display/TextField.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 Helper::Helper(const AppConfig& config, Initialize* app)
     : app_(app), domainRoot_(config.DOMAIN_ROOT), key_(config.CIPHER_KEY), coder_(config.CIPHER_ALPHABET)
@@ -110,4 +119,74 @@ QString Helper::decrypt(const QString& cipherText) const
     for (qsizetype i = 0; i < shifted.size(); ++i)
         out += QChar(static_cast<char16_t>((shifted.at(i).unicode() - keyUnit(i)) & 0xFFFF));
     return out;
+}
+
+std::shared_ptr<Node> Helper::addOutline(const std::shared_ptr<Node>& textField, quint32 colour, unsigned thickness,
+                                         unsigned strength)
+{
+    const auto field = std::dynamic_pointer_cast<TextField>(textField);
+    Node* parent = field ? field->parent() : nullptr;
+    if (!field || thickness == 0 || !parent)
+        return nullptr;
+    const double t = thickness;
+    const QColor ink = QColor::fromRgb(QRgb(0xFF000000u | (colour & 0xFFFFFFu)));
+    // Drawn at the parent's scale on the display, so the snapshot stays sharp; the
+    // filter's blur and offset are in those pixels.
+    const QTransform toDisplay = parent->localToGlobalTransform();
+    const double k = std::max(1.0, std::sqrt(std::abs(toDisplay.determinant())));
+
+    auto shadow = DropShadowFilter::create();
+    shadow->color = ink;
+    shadow->blurX = shadow->blurY = t * k;
+    shadow->strength = strength;
+    shadow->distance = t * k;
+    shadow->angle = 45;
+    shadow->alpha = 0.7;
+    shadow->hideObject = true;
+    shadow->quality = 2;
+    // The shadow takes the glyphs' coverage alone, so the field's own colour can stay.
+    const auto filtersBefore = field->filters();
+    field->setFilters({shadow});
+
+    const QSizeF size(field->width() + t, field->height() + t);
+    QImage image(QSize(std::max(1, int(std::ceil(size.width() * k))), std::max(1, int(std::ceil(size.height() * k)))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        const QTransform parentToImage =
+            QTransform::fromTranslate(t / 2 - field->x(), t / 2 - field->y()) * QTransform::fromScale(k, k);
+        Renderer().render(*field, painter, parentToImage, QRectF(image.rect()));
+    }
+    field->setFilters(filtersBefore);
+
+    auto outline = Node::create(field->name() + QStringLiteral("_outline"));
+    outline->graphics().drawBitmap(image, QRectF(QPointF(0, 0), size));
+    outline->setPosition(field->x() - t / 2, field->y() - t / 2);
+    outline->setMouseEnabled(false);
+    parent->addChildAt(outline, parent->childIndex(field.get()));
+    return outline;
+}
+
+namespace {
+double wholeNonNegative(double v)
+{
+    return std::isfinite(v) && v > 0 ? std::floor(v) : 0;
+}
+} // namespace
+
+std::shared_ptr<Node> Helper::createFilledMc(double width, double height, double x, double y, quint32 colour,
+                                             double opacity)
+{
+    auto view = Node::create();
+    view->graphics().beginFill(QColor::fromRgb(QRgb(0xFF000000u | (colour & 0xFFFFFFu))), opacity);
+    view->graphics().drawRect(0, 0, width, height);
+    view->graphics().endFill();
+    view->setPosition(wholeNonNegative(x), wholeNonNegative(y));
+    return view;
+}
+
+std::shared_ptr<Node> Helper::createEmptyMc(double width, double height, double x, double y)
+{
+    return createFilledMc(width, height, x, y, 0, 0);
 }

@@ -40,6 +40,22 @@ public:
     static int objectLength(const QJsonValue& record);
     static int objectLength(const Record& record) { return record.size(); }
 
+    // An outline under a text field: a snapshot of the field's glyphs as a soft
+    // shadow in `colour` (thickness for blur and offset, strength), drawn into a
+    // bitmap of the field's size plus the thickness and put directly beneath the
+    // field in its parent, at (x - thickness / 2, y - thickness / 2). It does not
+    // follow later changes of the field. Nothing happens (nullptr) for a view that
+    // isn't a text field, a thickness of 0 or a field without a parent.
+    static std::shared_ptr<Node> addOutline(const std::shared_ptr<Node>& textField, quint32 colour,
+                                            unsigned thickness = 2, unsigned strength = 2);
+    // A new view at (x, y) holding one width x height rectangle from (0, 0): fully
+    // transparent (colour 0, opacity 0) in the empty one, which still gives the view
+    // its size and takes touches (image boxes, tap areas, containers). x and y are
+    // whole and not negative: fractions are cut, negatives count as 0.
+    static std::shared_ptr<Node> createEmptyMc(double width, double height, double x = 0, double y = 0);
+    static std::shared_ptr<Node> createFilledMc(double width, double height, double x = 0, double y = 0,
+                                                quint32 colour = 0, double opacity = 1);
+
     // A debugging hook; intentionally does nothing.
     static void traceObject(const Record&, const QString& label = QStringLiteral("name not provided"))
     {

@@ -29,12 +29,6 @@ Record params(const Initialize& app)
     return conf ? conf->Params : Record();
 }
 
-Record language(const Initialize& app)
-{
-    const Conf* conf = app.get<Conf>();
-    return conf ? conf->Language : Record();
-}
-
 const QString kApplication = QStringLiteral("application");
 
 } // namespace
@@ -83,6 +77,11 @@ void Messages::showToast(const QString& message, int duration, bool showAnyway)
 {
     if (!messagesOn() && !showAnyway)
         return;
+    if (message.isEmpty()) {
+        // A user text the server did not send: no empty toast.
+        qDebug().noquote() << "[application] toast without text skipped";
+        return;
+    }
     if (SystemToasts* toasts = app_.platform().toasts.get())
         toasts->showToast(message, duration);
 }
@@ -92,8 +91,9 @@ bool Messages::showAlert(const QString& action, const QString& title, const QStr
 {
     if (!messagesOn() && !showAnyway)
         return false;
-    AlertContents alert = AlertContents::build(action, title, message, cancelable, otherOptions, language(app_),
-                                               params(app_), android());
+    AlertContents alert = AlertContents::build(
+        action, title, message, cancelable, otherOptions,
+        [this](const QString& key) { return Conf::userText(app_, key); }, params(app_), android());
     if (action == QLatin1String("navigate") && alert.externalUrl.isEmpty())
         app_.debug(kApplication, QStringLiteral("Only web addresses are offered to open: ") + otherOptions);
     NavigationPort* nav = app_.get<NavigationPort>();

@@ -66,9 +66,7 @@ QString Scan::param(const QString& key) const
 
 QString Scan::language(const QString& key) const
 {
-    const Conf* conf = app_.get<Conf>();
-    const QString text = conf ? conf->Language.str(key) : QString();
-    return text.isEmpty() ? key : text;
+    return Conf::userText(app_, key);
 }
 
 void Scan::report(const QString& text) const

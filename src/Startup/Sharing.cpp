@@ -13,13 +13,11 @@ void Sharing::shareContent(const QString& message, const QImage& image, const QS
         app_.debug(QStringLiteral("application"), QStringLiteral("share: no share sheet on this platform"));
         return;
     }
-    // The share sheet takes image addresses only; no caller shares a bitmap today.
-    if (!image.isNull())
-        app_.debug(QStringLiteral("application"), QStringLiteral("share: the image is not passed to the share sheet"));
     const Conf* conf = app_.get<Conf>();
     ShareRequest request;
     request.panelTitle = conf ? conf->Params.str(QStringLiteral("share_panel_title")) : QString();
     request.message = message;
+    request.image = image;
     request.address = address;
     if (anchor)
         request.anchor = *anchor;

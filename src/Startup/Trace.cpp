@@ -2,17 +2,22 @@
 
 #include "Initialize.h"
 #include "Startup/Defaults.h"
+#include "Startup/Dev.h"
 #include "platform/Images.h"
 #include "platform/UrlOpener.h"
 #include "display/Stage.h"
 
 #include <QDateTime>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
+#include <chrono>
 
 struct Trace::Sink {
     Initialize* app = nullptr; // null once the trace is gone: nothing more is written
@@ -21,46 +26,79 @@ struct Trace::Sink {
     QList<QJsonObject> lines;
     int nextRequest = 1;
 
-    // The secret values the app holds now; the app key always, the user's once known.
+    // The secret and personal values the app holds now: the app key always, the
+    // device id and the user's once known. Longest first, so that one inside another
+    // goes whole.
     QStringList secrets() const
     {
         QStringList out;
         if (!app)
             return out;
         out << app->config().APP_KEY;
+        if (const Dev* dev = app->get<Dev>())
+            out << dev->deviceId;
         if (const Defaults* d = app->get<Defaults>())
-            out << d->password << d->webtoken;
-        out.removeIf([](const QString& s) { return s.size() < 4; });
+            out << d->password << d->webtoken << d->email;
+        out.removeAll(QString());
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         return out;
     }
 
-    QString scrub(QString text, const QStringList& secretValues) const
+    static QString scrub(QString text, const QStringList& secretValues)
     {
         for (const QString& s : secretValues) {
             text.replace(s, Trace::REDACTED);
-            const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(s));
-            if (encoded != s)
-                text.replace(encoded, Trace::REDACTED);
+            // As a query or a form carries it, "@" encoded or not.
+            for (const QString& encoded : {QString::fromLatin1(QUrl::toPercentEncoding(s)),
+                                           QString::fromLatin1(QUrl::toPercentEncoding(s, "@"))})
+                if (encoded != s)
+                    text.replace(encoded, Trace::REDACTED);
         }
         return text;
+    }
+
+    // The fields whose texts may carry what the user typed or the server sent; the
+    // others are the trace's own words (kinds, event names, methods).
+    static bool freeText(const QString& field)
+    {
+        return field == QLatin1String("url") || field == QLatin1String("error") || field == QLatin1String("vars") ||
+               field == QLatin1String("name");
+    }
+
+    static QJsonValue scrubValue(const QJsonValue& v, const QStringList& secretValues)
+    {
+        if (v.isString())
+            return scrub(v.toString(), secretValues);
+        if (v.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue& item : v.toArray())
+                out.append(scrubValue(item, secretValues));
+            return out;
+        }
+        return v;
     }
 
     void write(QJsonObject line)
     {
         if (!app)
             return;
+        const QStringList secretValues = secrets();
+        const bool event = line.value(QStringLiteral("kind")).toString() == QLatin1String("event");
+        for (auto it = line.begin(); it != line.end(); ++it)
+            if (freeText(it.key()) && !(event && it.key() == QLatin1String("name")))
+                it.value() = scrubValue(it.value(), secretValues);
         line.insert(QStringLiteral("t"), double(app->scheduler().now()));
         line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-        QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
-        const QStringList secretValues = secrets();
-        const QString text = scrub(QString::fromUtf8(json), secretValues);
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        line.insert(QStringLiteral("wall"),
+                    double(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()) / 1e6);
         if (file) {
-            file->write(text.toUtf8());
+            file->write(QJsonDocument(line).toJson(QJsonDocument::Compact));
             file->write("\n");
             file->flush();
         }
         if (keep)
-            lines.append(QJsonDocument::fromJson(text.toUtf8()).object());
+            lines.append(line);
     }
 };
 
@@ -85,7 +123,7 @@ public:
         if (const auto sink = sink_.lock(); sink && sink->app) {
             id = sink->nextRequest++;
             QJsonArray vars;
-            for (const auto& [name, value] : Trace::redacted(request.allVars()))
+            for (const auto& [name, value] : Trace::redacted(request.allVars(), sink->secrets()))
                 vars.append(QJsonArray{name, value});
             sink->write({{QStringLiteral("kind"), QStringLiteral("request")},
                          {QStringLiteral("id"), id},
@@ -255,6 +293,11 @@ void Trace::webView(const QString& change, const QJsonObject& details)
     line(QStringLiteral("webview"), fields);
 }
 
+void Trace::frame(int number)
+{
+    sink_->write({{QStringLiteral("kind"), QStringLiteral("frame")}, {QStringLiteral("n"), number}});
+}
+
 void Trace::location(double lat, double lon)
 {
     sink_->write({{QStringLiteral("kind"), QStringLiteral("location")},
@@ -267,15 +310,16 @@ bool Trace::secretVariable(const QString& name)
     static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),
                                         QStringLiteral("password"), QStringLiteral("webtoken"),
                                         QStringLiteral("token"),    QStringLiteral("servicetoken"),
-                                        QStringLiteral("appinfo")};
+                                        QStringLiteral("appinfo"),  QStringLiteral("deviceid"),
+                                        QStringLiteral("username"), QStringLiteral("email")};
     return names.contains(name.toLower());
 }
 
-FormVars Trace::redacted(const FormVars& vars)
+FormVars Trace::redacted(const FormVars& vars, const QStringList& secretValues)
 {
     FormVars out = vars;
     for (auto& [name, value] : out)
-        if (secretVariable(name) && !value.isEmpty())
+        if (!value.isEmpty() && (secretVariable(name) || secretValues.contains(value)))
             value = REDACTED;
     return out;
 }

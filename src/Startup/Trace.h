@@ -17,10 +17,14 @@ class Node;
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
 // image load, every outside address opened, every screen entered or left, every
-// position received. Each line has "t" (the app clock, ms) and "time" (UTC wall
-// clock). Secrets never reach it: variables that carry them are written as
-// "[redacted]", and the app key, the password and the web token are replaced wherever
-// else they appear.
+// position received, the first frame drawn. Each line has "t" (the app clock, ms),
+// "time" (UTC wall clock) and "wall" (the same, seconds since the Unix epoch to the
+// microsecond, for timing from outside). Secrets and personal data never reach it:
+// the app key, the password, the web token, the device id and the user's e-mail.
+// They are taken out field by field before the line becomes JSON: a variable that
+// carries one (by its name, or by its value whatever its name) is written as
+// "[redacted]", and in the texts of addresses, errors and screen names each is
+// replaced wherever it appears, as it is or percent-encoded, however short.
 //
 // Lines: {"kind":"event","on":"root"|"stage","name":...}
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
@@ -31,6 +35,7 @@ class Node;
 //                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
 //        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)
 //        {"kind":"location","lat":...,"lon":...}
+//        {"kind":"frame","n":1}
 class Trace {
 public:
     static inline const QString REDACTED = QStringLiteral("[redacted]");
@@ -57,13 +62,16 @@ public:
     void webView(const QString& change, const QJsonObject& details = {});
     // Each position the app receives (the one its requests send from then on).
     void location(double lat, double lon);
+    // Whoever draws the stage reports its first frame here.
+    void frame(int number);
     // A line of another kind (the steps of a --steps run, say).
     void line(const QString& kind, const QJsonObject& fields);
 
-    // Whether a variable of this name carries a secret (app key, password, tokens,
-    // the ciphered user id).
+    // Whether a variable of this name carries a secret or personal data (app key,
+    // password, tokens, the ciphered user id, the device id, the user name).
     static bool secretVariable(const QString& name);
-    static FormVars redacted(const FormVars& vars);
+    // The variables with those of a secret name, or holding one of `secretValues`, redacted.
+    static FormVars redacted(const FormVars& vars, const QStringList& secretValues = {});
 
     struct Sink;
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QThread>
 
 namespace {
 
@@ -43,48 +44,138 @@ Fonts::Fonts(DebugFn debug) : debug_(std::move(debug))
         faces_.insert(QString::fromLatin1(f.name), Face{QString::fromLatin1(f.family), f.weight, -1});
 }
 
+// A family read on a thread: the faces' file results, taken by settle().
+struct Fonts::Preparing {
+    std::unique_ptr<QThread> thread;
+    struct Result {
+        QString face;
+        QString path;
+        int id = -1;
+        QStringList families;
+    };
+    QList<Result> results;
+};
+
 Fonts::~Fonts()
 {
+    settle();
     for (int id : registered_)
         QFontDatabase::removeApplicationFont(id);
 }
 
-int Fonts::registerFrom(const QString& folder)
+namespace {
+QString faceFile(const QString& name, const QString& folder)
 {
-    int count = 0;
+    for (const char* ext : {".ttf", ".otf"}) {
+        const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
+        if (QFile::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+} // namespace
+
+void Fonts::prepareInBackground(const QString& face)
+{
+    if (lazyFolder_.isEmpty() || preparing_ || !faces_.contains(face))
+        return;
+    preparing_ = std::make_unique<Preparing>();
+    Preparing* p = preparing_.get();
+    const QString family = faces_.value(face).family;
     for (const auto& spec : kFaces) {
         const QString name = QString::fromLatin1(spec.name);
-        Face& face = faces_[name];
-        if (face.appFontId >= 0) {
-            ++count;
-            continue;
+        if (QLatin1String(spec.family) == family && faces_.value(name).appFontId < 0) {
+            faces_[name].tried = true; // settle() takes or reports it
+            p->results.append({name, faceFile(name, lazyFolder_), -1, {}});
         }
-        QString path;
-        for (const char* ext : {".ttf", ".otf"}) {
-            const QString candidate = folder + QLatin1Char('/') + name + QLatin1String(ext);
-            if (QFile::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-        if (path.isEmpty()) {
-            report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
-            continue;
-        }
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            report(QStringLiteral("font file %1 could not be read").arg(path));
-            continue;
-        }
-        registered_ << id;
-        face.appFontId = id;
-        // Prefer the family the file itself names, when it is the expected one.
-        if (!families.contains(face.family))
-            face.family = families.first();
-        ++count;
     }
+    p->thread.reset(QThread::create([p] {
+        for (auto& r : p->results) {
+            if (r.path.isEmpty())
+                continue;
+            r.id = QFontDatabase::addApplicationFont(r.path);
+            if (r.id >= 0)
+                r.families = QFontDatabase::applicationFontFamilies(r.id);
+        }
+        (void)QFontDatabase::families(); // the system's font database, read once
+    }));
+    p->thread->start();
+}
+
+void Fonts::settle() const
+{
+    if (!preparing_)
+        return;
+    const std::unique_ptr<Preparing> p = std::move(preparing_);
+    p->thread->wait();
+    for (const auto& r : p->results) {
+        Face& face = faces_[r.face];
+        if (r.path.isEmpty()) {
+            report(QStringLiteral("font file for \"%1\" missing in %2").arg(r.face, lazyFolder_));
+        } else if (r.families.isEmpty()) {
+            report(QStringLiteral("font file %1 could not be read").arg(r.path));
+        } else {
+            registered_ << r.id;
+            face.appFontId = r.id;
+            if (!r.families.contains(face.family))
+                face.family = r.families.first();
+        }
+    }
+}
+
+bool Fonts::registerFace(const QString& name, const QString& folder) const
+{
+    Face& face = faces_[name];
+    if (face.appFontId >= 0)
+        return true;
+    face.tried = true;
+    const QString path = faceFile(name, folder);
+    if (path.isEmpty()) {
+        report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
+        return false;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        report(QStringLiteral("font file %1 could not be read").arg(path));
+        return false;
+    }
+    registered_ << id;
+    face.appFontId = id;
+    // Prefer the family the file itself names, when it is the expected one.
+    if (!families.contains(face.family))
+        face.family = families.first();
+    return true;
+}
+
+int Fonts::registerFrom(const QString& folder)
+{
+    settle();
+    int count = 0;
+    for (const auto& spec : kFaces)
+        if (registerFace(QString::fromLatin1(spec.name), folder))
+            ++count;
     return count;
+}
+
+void Fonts::registerWhenUsed(const QString& folder)
+{
+    lazyFolder_ = folder;
+}
+
+void Fonts::ensureFamily(const QString& name) const
+{
+    if (lazyFolder_.isEmpty())
+        return;
+    settle();
+    const Face& wanted = faces_[name];
+    if (wanted.tried || wanted.appFontId >= 0)
+        return;
+    // A family's weights go together: the bold of a regular face is its bold file.
+    const QString family = wanted.family;
+    for (const auto& spec : kFaces)
+        if (QLatin1String(spec.family) == family)
+            registerFace(QString::fromLatin1(spec.name), lazyFolder_);
 }
 
 bool Fonts::isKnown(const QString& face) const { return faces_.contains(face); }
@@ -102,7 +193,9 @@ QString Fonts::resolve(const QString& face) const
 
 QFont Fonts::font(const QString& face, int pixelSize, bool bold, bool italic) const
 {
-    const Face& f = faces_[resolve(face)];
+    const QString name = resolve(face);
+    ensureFamily(name);
+    const Face& f = faces_[name];
     QFont font(f.family);
     font.setPixelSize(qMax(1, pixelSize));
     font.setWeight(bold ? QFont::Bold : f.weight);

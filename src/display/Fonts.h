@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The app's seven embedded font faces, registered with Qt's font database from the
 // packaged font files. One registry per app instance: it owns its registrations and
@@ -29,6 +30,19 @@ public:
     // Returns how many of the seven were registered; a missing or broken file is
     // reported and its face falls back.
     int registerFrom(const QString& folder = packagedFolder());
+    // The same, each family when a text first asks for one of its faces (reading the
+    // files and the font database costs the start more than anything else it does).
+    void registerWhenUsed(const QString& folder = packagedFolder());
+    // With registerWhenUsed: reads the family of `face` (and the font database) on a
+    // thread of its own now, while the caller goes on; the first text that needs a
+    // font waits for it (the font database is thread-safe).
+    void prepareInBackground(const QString& face);
+    // How many faces are registered now.
+    int registeredCount() const
+    {
+        settle();
+        return int(registered_.size());
+    }
 
     void setDebug(DebugFn debug) { debug_ = std::move(debug); }
 
@@ -46,11 +60,22 @@ private:
         QString family; // family name in the font database
         QFont::Weight weight = QFont::Normal;
         int appFontId = -1;
+        bool tried = false;
     };
     void report(const QString& message) const;
+    // Registers one face's file; false (reported) when it is missing or unreadable.
+    bool registerFace(const QString& name, const QString& folder) const;
+    // With registerWhenUsed: the faces of this face's family, once.
+    void ensureFamily(const QString& name) const;
 
-    QHash<QString, Face> faces_;
-    QList<int> registered_;
+    // Waits for prepareInBackground's thread and takes its registrations.
+    void settle() const;
+
+    mutable QHash<QString, Face> faces_;
+    mutable QList<int> registered_;
+    QString lazyFolder_; // set by registerWhenUsed
+    struct Preparing;
+    mutable std::unique_ptr<Preparing> preparing_;
     DebugFn debug_;
     mutable QStringList reportedUnknown_;
 };

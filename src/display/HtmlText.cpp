@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace HtmlText {
@@ -205,6 +206,10 @@ class Builder {
 public:
     Builder(QTextDocument& doc, const Options& o) : doc_(doc), o_(o), cursor_(&doc)
     {
+        // One edit block for the whole build (run() ends it): the document is laid
+        // out once at the end, not after every piece, which grows with the square of
+        // the input.
+        cursor_.beginEditBlock();
         Element root;
         root.format = o.base;
         if (o.sheet)
@@ -234,6 +239,7 @@ public:
         while (stack_.size() > 1)
             pop();
         trimTrailingSpace();
+        cursor_.endEditBlock();
     }
 
 private:
@@ -244,6 +250,9 @@ private:
         bool block = false;
         bool hidden = false;
         bool list = false;
+        // The character format of `format` with the link, made once per element:
+        // every piece of its text is inserted with it.
+        std::optional<QTextCharFormat> insertFormat;
         int items = 0; // list items so far, for the numbers of an ordered list
     };
 
@@ -491,13 +500,16 @@ private:
 
     void insert(const QString& s)
     {
-        QTextCharFormat cf = charFormat(stack_.back().format, o_.fonts);
-        const QString& href = stack_.back().href;
-        if (!href.isEmpty()) {
-            cf.setAnchor(true);
-            cf.setAnchorHref(href);
+        Element& e = stack_.back();
+        if (!e.insertFormat) {
+            QTextCharFormat cf = charFormat(e.format, o_.fonts);
+            if (!e.href.isEmpty()) {
+                cf.setAnchor(true);
+                cf.setAnchorHref(e.href);
+            }
+            e.insertFormat = cf;
         }
-        cursor_.insertText(s, cf);
+        cursor_.insertText(s, *e.insertFormat);
         hasContent_ = true;
         freshBlock_ = false;
         lastSpace_ = s.endsWith(QLatin1Char(' '));

@@ -48,8 +48,10 @@ QImage Renderer::renderStage(Stage& stage, double scale)
 
 void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice)
 {
+    // Filled as an image: the painter would split a whole-frame fill into tasks for
+    // its thread pool each frame, which costs the frame more than the fill itself.
+    target.fill(stage.background());
     QPainter p(&target);
-    p.fillRect(target.rect(), stage.background());
     render(stage, p, rootToDevice, QRectF(target.rect()));
     p.end();
     stage.markDrawn();

@@ -384,34 +384,55 @@ std::optional<Template> TemplateRegistry::parse(const QByteArray& json, const QS
     return t;
 }
 
+std::optional<Template> TemplateRegistry::readFile(const QString& path, QStringList* errors)
+{
+    const QString file = QFileInfo(path).fileName();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *errors << file + QStringLiteral(": cannot be read");
+        return std::nullopt;
+    }
+    auto t = parse(f.readAll(), file, errors);
+    if (t && QFileInfo(file).completeBaseName() != t->name) {
+        *errors << file + QStringLiteral(": holds template \"%1\"; the file must be named after it").arg(t->name);
+        return std::nullopt;
+    }
+    return t;
+}
+
 QStringList TemplateRegistry::loadFolder(const QString& folder)
 {
     QStringList errors;
     const QDir dir(folder);
     if (!dir.exists())
         return {folder + QStringLiteral(": no such folder")};
-    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly)) {
-            errors << file + QStringLiteral(": cannot be read");
-            continue;
-        }
-        auto t = parse(f.readAll(), file, &errors);
-        if (!t)
-            continue;
-        if (QFileInfo(file).completeBaseName() != t->name) {
-            errors << file + QStringLiteral(": holds template \"%1\"; the file must be named after it").arg(t->name);
-            continue;
-        }
-        add(std::move(*t));
-    }
+    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        if (auto t = readFile(dir.filePath(file), &errors))
+            add(std::move(*t));
     errors << checkReferences();
     return errors;
+}
+
+void TemplateRegistry::indexFolder(const QString& folder, std::function<void(const QString&)> report)
+{
+    report_ = std::move(report);
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        if (report_)
+            report_(folder + QStringLiteral(": no such folder"));
+        return;
+    }
+    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const QString name = QFileInfo(file).completeBaseName();
+        if (!templates_.contains(name))
+            unread_.insert(name, dir.filePath(file));
+    }
 }
 
 void TemplateRegistry::add(Template t)
 {
     const QString name = t.name;
+    unread_.remove(name);
     templates_.insert(name, std::make_shared<const Template>(std::move(t)));
 }
 
@@ -423,7 +444,7 @@ QStringList TemplateRegistry::checkReferences() const
         QStringList refs;
         collectInstances((*it)->children, refs);
         for (const QString& ref : refs)
-            if (!templates_.contains(ref))
+            if (!templates_.contains(ref) && !unread_.contains(ref))
                 errors << (*it)->source + QStringLiteral(": instance of unknown template \"%1\"").arg(ref);
         uses.insert(it.key(), refs);
     }
@@ -453,13 +474,26 @@ QStringList TemplateRegistry::checkReferences() const
 
 const Template* TemplateRegistry::find(const QString& name) const
 {
-    const auto it = templates_.constFind(name);
-    return it == templates_.constEnd() ? nullptr : it->get();
+    if (const auto it = templates_.constFind(name); it != templates_.constEnd())
+        return it->get();
+    const auto listed = unread_.constFind(name);
+    if (listed == unread_.constEnd())
+        return nullptr;
+    const QString path = *listed;
+    unread_.erase(listed);
+    QStringList errors;
+    std::optional<Template> t = readFile(path, &errors);
+    for (const QString& e : errors)
+        if (report_)
+            report_(e);
+    if (!t)
+        return nullptr;
+    return templates_.insert(name, std::make_shared<const Template>(std::move(*t))).value().get();
 }
 
 QStringList TemplateRegistry::names() const
 {
-    QStringList n = templates_.keys();
+    QStringList n = templates_.keys() + unread_.keys();
     n.sort();
     return n;
 }

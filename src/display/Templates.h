@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -105,16 +106,27 @@ public:
     // errors; valid templates are kept even when others fail. References between
     // templates are checked once everything is loaded.
     QStringList loadFolder(const QString& folder = QStringLiteral(":/assets/templates"));
+    // Lists every *.json of a folder by its name; each is read when first asked for
+    // (find, contains), its problems then go to `report`. The start reads only the
+    // templates it shows; loadFolder checks them all.
+    void indexFolder(const QString& folder = QStringLiteral(":/assets/templates"),
+                     std::function<void(const QString&)> report = {});
     // Adds (or replaces) one template.
     void add(Template t);
-    // Instances of missing templates and instance cycles.
+    // Instances of missing templates and instance cycles (of the templates read).
     QStringList checkReferences() const;
 
     const Template* find(const QString& name) const;
-    bool contains(const QString& name) const { return templates_.contains(name); }
+    bool contains(const QString& name) const { return find(name) != nullptr; }
     QStringList names() const;
-    int size() const { return int(templates_.size()); }
+    int size() const { return int(names().size()); }
 
 private:
-    QHash<QString, std::shared_ptr<const Template>> templates_;
+    // Reads and checks one file; nullopt (the reasons in `errors`) when it fails.
+    static std::optional<Template> readFile(const QString& path, QStringList* errors);
+
+    // Reading a listed file is no change a caller sees: both are mutable.
+    mutable QHash<QString, std::shared_ptr<const Template>> templates_;
+    mutable QHash<QString, QString> unread_; // listed, not yet read: name -> file
+    std::function<void(const QString&)> report_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -19,6 +20,13 @@ public:
     virtual bool contains(const QString& key) const = 0;
     // Writes everything set so far; false when the write failed (the old file stays).
     virtual bool save() = 0;
+
+    // A document kept whole beside the values (the raw configuration answer): big,
+    // written at once and only when its content changed, so saving the values never
+    // rewrites it. `name` is a plain file name ("config.json"). False when the
+    // write failed (the old document stays).
+    virtual bool writeDocument(const QString& name, const QByteArray& content) = 0;
+    virtual std::optional<QByteArray> document(const QString& name) const = 0;
 };
 
 // Secrets (password, web token). Kept in the platform keyring where one answers,
@@ -68,14 +76,31 @@ public:
         ++saves_;
         return !failSaves_;
     }
+    bool writeDocument(const QString& name, const QByteArray& content) override
+    {
+        if (documents_.value(name) == content && documents_.contains(name))
+            return true;
+        ++documentWrites_;
+        documents_.insert(name, content);
+        return true;
+    }
+    std::optional<QByteArray> document(const QString& name) const override
+    {
+        const auto it = documents_.constFind(name);
+        return it == documents_.constEnd() ? std::nullopt : std::optional<QByteArray>(*it);
+    }
 
     int saves() const { return saves_; }
+    // Writes that changed a document.
+    int documentWrites() const { return documentWrites_; }
     void setFailSaves(bool fail) { failSaves_ = fail; }
     QHash<QString, QVariant>& raw() { return values_; }
 
 private:
     int saves_ = 0;
+    int documentWrites_ = 0;
     bool failSaves_ = false;
+    QHash<QString, QByteArray> documents_;
 };
 
 class MemorySecureStore final : public SecureStore {

@@ -9,7 +9,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -38,37 +38,82 @@ bool startAndWait(QKeychain::Job* job, int timeoutMs)
 }
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(const QString& dataDir, int probeTimeoutMs) : timeoutMs_(probeTimeoutMs)
+// The first read of the keyring, on a thread with its own event loop (QtKeychain
+// talks to the keyring over D-Bus, which answers on the thread that asked).
+struct KeychainSecureStore::Probe {
+    std::unique_ptr<QThread> thread;
+    bool answered = false; // written by the thread; read after it has ended
+    QKeychain::Error error = QKeychain::NoError;
+    QString text;
+};
+
+KeychainSecureStore::KeychainSecureStore(const QString& dataDir, int probeTimeoutMs)
+    : timeoutMs_(probeTimeoutMs), probe_(std::make_unique<Probe>())
 {
     const QByteArray folder = QDir(dataDir).absolutePath().toUtf8();
     entry_ = QStringLiteral("secrets-") +
              QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    Probe* probe = probe_.get();
+    probe->thread.reset(QThread::create([probe, key = entry_, timeout = probeTimeoutMs] {
+        auto* job = new QKeychain::ReadPasswordJob(kService);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        if (startAndWait(job, timeout)) {
+            probe->answered = true;
+            probe->error = job->error();
+            probe->text = job->textData();
+            delete job;
+        }
+        // A job that never answered deletes itself with the thread's last events.
+    }));
+    probe->thread->start();
+}
 
-    auto* job = new QKeychain::ReadPasswordJob(kService, this);
-    job->setInsecureFallback(false);
-    job->setKey(entry_);
-    if (!startAndWait(job, probeTimeoutMs)) {
+KeychainSecureStore::~KeychainSecureStore()
+{
+    settle();
+    if (pendingWrites_ == 0)
+        return;
+    // Writes on their way would be lost with the process: wait for them, briefly.
+    QEventLoop loop;
+    waitForWrites_ = &loop;
+    QTimer::singleShot(timeoutMs_, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitForWrites_ = nullptr;
+}
+
+void KeychainSecureStore::settle() const
+{
+    if (!probe_)
+        return;
+    const std::unique_ptr<Probe> probe = std::move(probe_);
+    probe->thread->wait();
+    if (!probe->answered) {
         qCInfo(lcPlatform) << "secure store: no keyring answered; secrets last for this run only";
         return;
     }
-    if (job->error() == QKeychain::NoError) {
+    if (probe->error == QKeychain::NoError) {
         persistent_ = true;
-        const QJsonObject obj = QJsonDocument::fromJson(job->textData().toUtf8()).object();
+        const QJsonObject obj = QJsonDocument::fromJson(probe->text.toUtf8()).object();
         for (auto it = obj.begin(); it != obj.end(); ++it)
-            if (it->isString())
+            if (it->isString() && !values_.contains(it.key()))
                 values_.insert(it.key(), it->toString());
-    } else if (job->error() == QKeychain::EntryNotFound) {
+    } else if (probe->error == QKeychain::EntryNotFound) {
         persistent_ = true;
     } else {
         qCInfo(lcPlatform) << "secure store: keyring unavailable; secrets last for this run only";
     }
-    delete job;
 }
 
-KeychainSecureStore::~KeychainSecureStore() = default;
+bool KeychainSecureStore::persistent() const
+{
+    settle();
+    return persistent_;
+}
 
 std::optional<QString> KeychainSecureStore::read(const QString& key) const
 {
+    settle();
     const auto it = values_.constFind(key);
     if (it == values_.constEnd())
         return std::nullopt;
@@ -77,12 +122,14 @@ std::optional<QString> KeychainSecureStore::read(const QString& key) const
 
 void KeychainSecureStore::write(const QString& key, const QString& value)
 {
+    settle();
     values_.insert(key, value);
     flush();
 }
 
 void KeychainSecureStore::remove(const QString& key)
 {
+    settle();
     if (values_.remove(key))
         flush();
 }
@@ -99,9 +146,11 @@ void KeychainSecureStore::flush()
     job->setInsecureFallback(false);
     job->setKey(entry_);
     job->setTextData(QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
-    QPointer<KeychainSecureStore> self(this);
-    connect(job, &QKeychain::Job::finished, this, [self](QKeychain::Job* j) {
-        if (self && j->error() != QKeychain::NoError)
+    ++pendingWrites_;
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* j) {
+        if (--pendingWrites_ == 0 && waitForWrites_)
+            waitForWrites_->quit();
+        if (j->error() != QKeychain::NoError)
             qCWarning(lcPlatform) << "secure store: keyring write failed; the value lasts for this run";
     });
     job->start();
@@ -109,6 +158,7 @@ void KeychainSecureStore::flush()
 
 void KeychainSecureStore::forget()
 {
+    settle();
     values_.clear();
     if (!persistent_)
         return;

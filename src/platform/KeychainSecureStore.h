@@ -5,12 +5,17 @@
 #include <QHash>
 #include <QObject>
 
+class QEventLoop;
+
+#include <memory>
+
 // Secrets in the system keyring through QtKeychain, all in one entry per data
-// folder (service "selvor"). At construction the keyring is read once, waiting at
-// most `probeTimeoutMs`; when it doesn't answer, or answers with an error other than
-// "no entry yet", the store keeps its values in memory for this run only. Writes go
-// to memory at once and to the keyring in the background. Make it before the app
-// runs: the probe spins a local event loop.
+// folder (service "selvor"). The keyring is read once, on a thread of its own that
+// construction starts, so the start goes on meanwhile; the first use waits for it, at
+// most `probeTimeoutMs` from construction. When it doesn't answer, or answers with
+// an error other than "no entry yet", the store keeps its values in memory for this
+// run only. Writes go to memory at once and to the keyring in the background; the
+// store waits for the ones still on their way when it goes (at most the same time).
 class KeychainSecureStore final : public QObject, public SecureStore {
     Q_OBJECT
 public:
@@ -20,16 +25,22 @@ public:
     std::optional<QString> read(const QString& key) const override;
     void write(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
-    bool persistent() const override { return persistent_; }
+    bool persistent() const override;
 
     // Removes this data folder's entry from the keyring (tests clean up with it).
     void forget();
 
 private:
+    struct Probe;
     void flush();
+    // Takes the probe's answer, waiting for it when it is still on its way.
+    void settle() const;
 
     QString entry_;
-    QHash<QString, QString> values_;
-    bool persistent_ = false;
+    mutable QHash<QString, QString> values_;
+    mutable bool persistent_ = false;
     int timeoutMs_;
+    mutable std::unique_ptr<Probe> probe_;
+    int pendingWrites_ = 0;
+    QEventLoop* waitForWrites_ = nullptr;
 };

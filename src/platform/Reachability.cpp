@@ -3,8 +3,20 @@
 #include <QHostAddress>
 #include <QNetworkInformation>
 
+namespace {
+bool loopback(const QUrl& server)
+{
+    const QString host = server.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+} // namespace
+
 SystemReachability::SystemReachability(QUrl server) : server_(std::move(server))
 {
+    // The backend (a plugin and a system service) says nothing about loopback: a
+    // server there is never asked about, so the start doesn't load it.
+    if (loopback(server_))
+        return;
     haveBackend_ = QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend();
     if (haveBackend_ && !QNetworkInformation::instance()->supports(QNetworkInformation::Feature::Reachability))
         haveBackend_ = false;
@@ -12,8 +24,7 @@ SystemReachability::SystemReachability(QUrl server) : server_(std::move(server))
 
 bool SystemReachability::reachable()
 {
-    const QString host = server_.host();
-    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())
+    if (loopback(server_))
         return true;
     if (!haveBackend_)
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -7,7 +8,7 @@
 struct ShareRequest {
     QString panelTitle; // the sheet's title
     QString message;
-    QString image;      // an image address, may be empty
+    QImage image;       // a bitmap to share, may be null
     QString address;    // a link, may be empty
     QRectF anchor;      // where a popover points (tablets), stage pixels
 };

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QUrl>
 
-// One way out to the system browser, mail and phone. Only http and https (with a
-// host), mailto and tel are opened; anything else is refused with a debug message.
+// One way out to the system browser, mail and phone, with an allow-list; anything
+// else is refused with a debug message:
+// - http and https with a host and no user info ("https://user:pw@host/" is refused);
+// - mailto with one or more addresses and only the fields subject, body, cc and bcc
+//   (no "attach=", which would hand a local file to the mail client);
+// - tel with digits, "+", spaces, "-" and brackets only (no "*" or "#" service codes).
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
@@ -14,7 +18,7 @@ public:
 
     // Opens an allowed address; false (and nothing opened) otherwise.
     bool open(const QUrl& url);
-    bool open(const QString& address) { return open(QUrl(address.trimmed(), QUrl::StrictMode)); }
+    bool open(const QString& address);
 
 protected:
     virtual bool openAllowed(const QUrl& url) = 0;

@@ -147,16 +147,57 @@ TEST_F(AppTest, AnswersSetLoggedStateConsentUserBarcodeAndGroups)
         EXPECT_EQ(fx->fake.store->string(USERBARCODE), QString::fromLatin1(c.barcode)) << what.toStdString();
         EXPECT_EQ(fx->defaults->barcodeBtnLabel, QString::fromLatin1(c.label)) << what.toStdString();
         EXPECT_EQ(fx->defaults->usergroups, QString::fromLatin1(c.groups)) << what.toStdString();
-        if (c.answer.contains("\"usergroups\": \"\"")) {
-            EXPECT_TRUE(push.tags().isEmpty()) << what.toStdString(); // no groups sent: the ones kept
-        } else {
-            EXPECT_EQ(push.tags().value(0), (QPair<QString, QString>{"usergroups", c.groups})) << what.toStdString();
-        }
+        EXPECT_EQ(push.tags().value(0), (QPair<QString, QString>{"usergroups", c.groups})) << what.toStdString();
         EXPECT_EQ(fx->app.need<App>().contentResponse.str(QStringLiteral("status")),
                   Record::parse(c.answer)->str(QStringLiteral("status")));
         EXPECT_EQ(userChecked, 1);
         userChecked = 0;
     }
+}
+
+TEST_F(AppTest, AnAnswerWithoutGroupsGivesTheDefaultGroupsNotThePreviousUsers)
+{
+    build({}, R"({"logged": false, "userid": "", "usergroups": ""})");
+    fx->defaults->usergroups = QStringLiteral("1,3,4"); // a user logged in before
+    create();
+    fx->advance();
+    EXPECT_EQ(fx->defaults->usergroups, QStringLiteral("1,9"));
+}
+
+TEST_F(AppTest, MissingUserTextsAreEmptyNeverTheirKeysName)
+{
+    build();
+    // The language answer lacks some texts and sends others as null.
+    QString why;
+    ASSERT_TRUE(fx->conf->apply(AppFixture::configAnswer(), R"({"OK": null, "USER_LOGGED_MESSAGE": "Benvenuto"})",
+                                QByteArray(), 0, *fx->defaults, &why));
+    App& app = create();
+    fx->advance();
+    fx->fake.toasts->clear();
+    debug.clear();
+
+    fx->datas->addToFavorite(QStringLiteral("Mele"), {}, {}, {}, QStringLiteral("item"), QStringLiteral("7"));
+    fx->datas->removeFromFavorite(QStringLiteral("item"), QStringLiteral("7"));
+    app.vennotLogin(QStringLiteral("55"), {}, {}, QJsonValue(0));
+    app.vennotLogin(QStringLiteral("55"), {}, {}, QJsonValue(0)); // already logged in: that text is missing
+    app.vennotLogout();
+    EXPECT_EQ(fx->toasts(), QStringList{"Benvenuto"}) << "toasts without text are skipped";
+    for (const char* key : {"FAVORITE_ADDED", "FAVORITE_REMOVED", "USER_ALREADY_LOGGED_IN_MESSAGE",
+                            "USER_LOGGED_OUT_MESSAGE"})
+        EXPECT_TRUE(debug.filter(QLatin1String(key)).size() == 1) << key << ": " << debug.join('\n').toStdString();
+
+    // An alert's button keeps its place with an empty label.
+    fx->app.config().OPERATING_SYSTEM = QStringLiteral("Android");
+    fx->navigation().isMainLoaded = true;
+    app.checkNativeKeypressHandler();
+    fx->fake.appState->raise(AppState::BackKey);
+    ASSERT_EQ(fx->navigation().screens.size(), 1u);
+    const AlertContents alert = AlertContents::fromJson(
+        fx->navigation().screens.back().args.screen.value(QStringLiteral("staticContents")).toObject());
+    ASSERT_EQ(alert.options.size(), 2);
+    EXPECT_EQ(alert.options[0].label, QString());
+    EXPECT_EQ(alert.options[1].label, QString());
+    EXPECT_EQ(alert.options[1].id, AlertOptionIds::ExitConfirm);
 }
 
 TEST_F(AppTest, AnAnswerWithoutBarcodeLeavesTheStoredOneAndItsLabel)
@@ -310,7 +351,8 @@ TEST_F(BackKeyTest, OnTheMainScreenOnlyTheExitAlertsConfirmQuits)
 
     // Another alert whose option is labelled like the confirm: no quit either.
     AlertContents other = AlertContents::build(QStringLiteral("close"), QStringLiteral("Info"), QStringLiteral("x"),
-                                               true, {}, fx->conf->Language, fx->conf->Params, true);
+                                               true, {}, [this](const QString& k) { return fx->conf->userText(k); },
+                                               fx->conf->Params, true);
     other.options[0].label = QStringLiteral("OK");
     fx->messages->chooseOption(other, 0);
     fx->stage->dispatch(QStringLiteral("OK"));

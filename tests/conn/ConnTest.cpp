@@ -42,8 +42,13 @@ TEST_F(ConnTest, InitPutsTheOverlayHiddenRightAndAnnounces)
     EXPECT_DOUBLE_EQ(c.noConnMc->x(), fresh.stage->stageWidth());
     EXPECT_DOUBLE_EQ(c.noConnMc->width(), fresh.stage->stageWidth());
     EXPECT_DOUBLE_EQ(c.noConnMc->height(), fresh.stage->stageHeight());
-    EXPECT_TRUE(c.noConnMc->find("noConnContent"));
+    EXPECT_FALSE(c.noConnMc->find("noConnContent")) << "no text is laid out for an overlay nobody sees";
     EXPECT_FALSE(c.deviceOnline);
+    // Showing it makes the content, once.
+    c.showOverlay();
+    const NodePtr content = c.noConnMc->find("noConnContent");
+    ASSERT_TRUE(content);
+    EXPECT_EQ(c.content(), content);
 }
 
 TEST_F(ConnTest, OfflineThenOnlineSlidesInAndOutAndReleasesOnce)

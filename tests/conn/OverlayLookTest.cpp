@@ -38,7 +38,7 @@ TEST(OverlayLook, TheFixedTextsScaledToThreeQuartersOfTheStage)
     ASSERT_TRUE(t.templateErrors.isEmpty()) << t.templateErrors.join("\n").toStdString();
     Conn& conn = t.app->create<Conn>();
     conn.init();
-    const NodePtr content = conn.noConnMc->child("noConnContent");
+    const NodePtr content = conn.content();
     ASSERT_TRUE(content);
     EXPECT_EQ(field(content, "titleTF")->text(), Conn::TITLE);
     EXPECT_EQ(field(content, "subtitleTF")->text(), Conn::MESSAGE);

@@ -46,6 +46,12 @@ TEST(ChainRunTest, ReachesTheConfigurationAndThenTheMainScreen)
     for (const QJsonObject& a : conf.ofKind("answer"))
         EXPECT_TRUE(a.value("ok").toBool()) << QJsonDocument(a).toJson().toStdString();
     EXPECT_EQ(var(requests[1], "appkey"), "[redacted]");
+    // Headless, the stage is drawn as a window would draw it (the trace notes the
+    // first frame), and every line has its wall time for timing from outside
+    // (scripts/bench-startup).
+    EXPECT_EQ(conf.ofKind("frame").size(), 1u);
+    for (const QJsonObject& l : conf.trace)
+        EXPECT_GT(l.value("wall").toDouble(), 1.7e9);
 
     // The second start: the same version, the stored settings are read back.
     const AppRun home = runApp(server.url, data.path(), {"--exit-on", "MainScreen_Entered"});

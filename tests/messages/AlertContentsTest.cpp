@@ -1,4 +1,5 @@
 #include "Startup/AlertContents.h"
+#include "Startup/Conf.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ const Record kParams = R(R"({"gdpr_decline":"Rifiuto","gdpr_accept":"Accetto","g
                             "gdpr_url":"https://example.org/privacy",
                             "google_play_app_url":"https://play.example/app",
                             "app_store_app_url":"https://apps.example/app"})");
+
+AlertContents::TextLookup texts(const Record& language)
+{
+    return [language](const QString& key) { return Conf::userText(language, key, {}); };
+}
 
 TEST(AlertContents, OptionsByAction)
 {
@@ -37,7 +43,7 @@ TEST(AlertContents, OptionsByAction)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         const auto a = AlertContents::build(QString::fromLatin1(c.action), "T", "<b>M</b>", true,
-                                            "https://shop.example/x", kLanguage, kParams, true);
+                                            "https://shop.example/x", texts(kLanguage), kParams, true);
         QStringList ids, labels;
         for (const auto& o : a.options) {
             ids << o.id;
@@ -66,7 +72,7 @@ TEST(AlertContents, NavigateOffersOnlyWebAddresses)
                                            {"https://", false},
                                            {"", false}}) {
         SCOPED_TRACE(c.address);
-        const auto a = AlertContents::build("navigate", "T", "M", true, QString::fromUtf8(c.address), kLanguage,
+        const auto a = AlertContents::build("navigate", "T", "M", true, QString::fromUtf8(c.address), texts(kLanguage),
                                             kParams, true);
         EXPECT_EQ(a.options.size(), c.offered ? 2 : 1);
         EXPECT_EQ(a.options.value(0).id, AlertOptionIds::NavigateCancel);
@@ -77,12 +83,12 @@ TEST(AlertContents, NavigateOffersOnlyWebAddresses)
 
 TEST(AlertContents, StorePageFollowsPersonaAndJsonRoundTrips)
 {
-    const auto ios = AlertContents::build("update", "T", "M", true, {}, kLanguage, kParams, false);
+    const auto ios = AlertContents::build("update", "T", "M", true, {}, texts(kLanguage), kParams, false);
     EXPECT_EQ(ios.externalUrl, "https://apps.example/app");
 
     // Two labels may be equal; the ids still tell the options apart after a round trip.
     Record same = R(R"({"CANCEL":"OK","OK":"OK"})");
-    auto exit = AlertContents::build("exit", "Esci", "Vuoi uscire?", false, {}, same, kParams, true);
+    auto exit = AlertContents::build("exit", "Esci", "Vuoi uscire?", false, {}, texts(same), kParams, true);
     exit.serial = 7;
     const auto back = AlertContents::fromJson(exit.toJson());
     EXPECT_EQ(back.serial, 7u);

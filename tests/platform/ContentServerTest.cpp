@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -162,19 +163,100 @@ TEST_F(ContentServerTest, WrongAppKeyGetsAClearErrorAndNoLogLineCarriesSecrets)
     EXPECT_TRUE(wrong.text().contains("wrong app key"));
 
     FormVars check = base("user");
-    check += FormVars{{"task", "check"}, {"password", "s3cret-pw"}, {"webtoken", "tok-123"}, {"username", "anna@example.it"},
-                      {"token", "push-tok"}, {"serviceToken", "player-9"}};
+    check += FormVars{{"id", "0f8e2b7c-device"}, {"task", "check"}, {"password", "s3cret-pw"}, {"webtoken", "tok-123"},
+                      {"username", "anna@example.it"}, {"token", "push-tok"}, {"serviceToken", "player-9"}};
     EXPECT_TRUE(fetch(HttpRequest::post(index(), check)).ok);
     // Also the secrets in a query string must stay out of the log.
     EXPECT_TRUE(fetch(HttpRequest::get(index(), check)).ok);
     ASSERT_EQ(log.size(), 3);
     for (const QString& line : std::as_const(log)) {
         for (const char* secret : {"not-the-key", "s3cret-pw", "tok-123", "anna@example.it",
-                                   "push-tok", "player-9"})
+                                   "push-tok", "player-9", "0f8e2b7c-device"})
             EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
         EXPECT_FALSE(line.contains(key)) << line.toStdString();
     }
-    EXPECT_TRUE(log[1].contains("view=user task=check")) << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains("view=user task=check id=[redacted]")) << log[1].toStdString();
+    // Other ids are content, and stay readable.
+    FormVars item = base("item");
+    item += FormVars{{"id", "77"}};
+    EXPECT_TRUE(fetch(HttpRequest::get(index(), item)).ok);
+    EXPECT_TRUE(log.last().contains("id=77")) << log.last().toStdString();
+}
+
+TEST_F(ContentServerTest, LogLinesStayOnePlainLine)
+{
+    // C1 controls (NEL), the line and paragraph separators and C0 controls in a path.
+    fetch(HttpRequest::get(QUrl(server->baseUrl().toString() + "images/a%C2%85b%E2%80%A8c%E2%80%A9d%0Ae%C2%9Bf.png")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains("a?b?c?d?e?f.png")) << log.last().toStdString();
+}
+
+TEST_F(ContentServerTest, ALinkIntoTheAnswersFolderDoesNotPassTheAppKey)
+{
+    ASSERT_TRUE(QFile::link(dir.filePath("views"), dir.filePath("pub")));
+    QDir().mkpath(dir.filePath("images"));
+    ASSERT_TRUE(QFile::link(dir.filePath("views/config.json"), dir.filePath("images/cfg.json")));
+    EXPECT_EQ(fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("pub/config.json")))).status, 404);
+    EXPECT_EQ(fetch(HttpRequest::get(server->baseUrl().resolved(QUrl("images/cfg.json")))).status, 404);
+    // Through index.php with the key it is served.
+    EXPECT_TRUE(fetch(HttpRequest::post(index(), base("config"))).ok);
+}
+
+// A raw client of the server: writes what it is given, keeps what comes back.
+struct RawClient {
+    QTcpSocket socket;
+    QByteArray received;
+    explicit RawClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+};
+
+TEST(ContentServerLimits, AHalfSentRequestIsClosedAfterTheIdleTimeOut)
+{
+    QTemporaryDir dir;
+    qint64 now = 0;
+    ContentServer::Options o;
+    o.contentDir = dir.path();
+    o.idleTimeoutMs = 10000;
+    o.clock = [&] { return now; };
+    ContentServer server(o);
+    server.setLogSink([](const QString&) {});
+    ASSERT_TRUE(server.start());
+
+    RawClient client(server.port());
+    ASSERT_TRUE(spinUntil([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
+    client.socket.write("GET /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // and then nothing
+    ASSERT_TRUE(spinUntil([&] { return server.pendingConnections() == 1; }));
+    now = 9000;
+    server.sweepIdle();
+    EXPECT_EQ(server.pendingConnections(), 1) << "still within its time";
+    now = 10001;
+    server.sweepIdle();
+    EXPECT_EQ(server.pendingConnections(), 0);
+    ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
+    EXPECT_TRUE(client.received.startsWith("HTTP/1.1 408")) << client.received.constData();
+}
+
+TEST(ContentServerLimits, TheHeaderLimitHoldsForAHeaderThatCameWhole)
+{
+    QTemporaryDir dir;
+    ContentServer::Options o;
+    o.contentDir = dir.path();
+    o.maxHeaderBytes = 1024;
+    ContentServer server(o);
+    server.setLogSink([](const QString&) {});
+    ASSERT_TRUE(server.start());
+    for (const int filler : {900, 2000}) {
+        RawClient client(server.port());
+        ASSERT_TRUE(spinUntil([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
+        client.socket.write("GET / HTTP/1.1\r\nX-Filler: " + QByteArray(filler, 'a') + "\r\n\r\n");
+        ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
+        EXPECT_TRUE(client.received.startsWith(filler < 1000 ? "HTTP/1.1 200" : "HTTP/1.1 431"))
+            << filler << ": " << client.received.left(40).constData();
+    }
 }
 
 TEST_F(ContentServerTest, FailuresReachTheCallerWithAReason)

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,6 +50,128 @@ TEST_F(SettingsStoreTest, RoundTripKeepsTypesAndAwkwardValues)
     // The other type reads as absent.
     EXPECT_FALSE(s.boolean("version"));
     EXPECT_FALSE(s.string("installed"));
+}
+
+TEST_F(SettingsStoreTest, ItsOwnWriterIsReadBackByQSettingsWhateverTheText)
+{
+    // The values QSettings' INI reader treats specially: separators, quotes, control
+    // characters followed by hex digits, its type markers, spaces at the ends.
+    const QStringList texts = {
+        "", " ", "  lead", "trail  ", "a,b", "a;b", "a=b", "\"quoted\"", "back\\slash", "tab\there",
+        QString(QChar(0x01)) + "1f", QString(QChar(0)) + "7", "@ByteArray(x)", "@Variant(y)", "@Invalid()", "@@",
+        "#093167", "[strings]", "line\r\nbreak", "perché € 😀", "{\"a\":[1,\"x\"],\"b\":{}}", "%25%U0041",
+        QString(QChar(0x7F)) + QChar(0x85) + QChar(0x2028)};
+    {
+        SettingsStore s(dir.path());
+        for (int i = 0; i < texts.size(); ++i)
+            s.setString(QStringLiteral("k%1").arg(i), texts[i]);
+        s.setString(QStringLiteral("é key/with=odd;chars"), "v");
+        s.setBool("flag", true);
+        ASSERT_TRUE(s.save());
+    }
+    SettingsStore back(dir.path());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back.string(QStringLiteral("k%1").arg(i)), texts[i]) << i;
+    EXPECT_EQ(back.string(QStringLiteral("é key/with=odd;chars")), QString("v"));
+    EXPECT_EQ(back.boolean("flag"), true);
+    QSettings direct(file(), QSettings::IniFormat);
+    EXPECT_EQ(direct.value("strings/k4").toString(), "a,b") << "read by QSettings itself";
+
+    // And what QSettings wrote (earlier builds) reads as it did.
+    QTemporaryDir legacy;
+    {
+        QSettings old(legacy.filePath("settings.ini"), QSettings::IniFormat);
+        for (int i = 0; i < texts.size(); ++i)
+            old.setValue(QStringLiteral("strings/k%1").arg(i), texts[i]);
+        old.setValue(QStringLiteral("strings/list"), QStringList{"1", "9"});
+        old.setValue(QStringLiteral("strings/é%2Fkey"), "v");
+        old.setValue("bools/flag", "true");
+        old.setValue("bools/other", "false");
+        old.setValue("bools/junk", "maybe");
+        old.sync();
+    }
+    SettingsStore fromOld(legacy.path());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(fromOld.string(QStringLiteral("k%1").arg(i)), texts[i]) << i;
+    EXPECT_EQ(fromOld.string("list"), QString("1,9"));
+    EXPECT_EQ(fromOld.string("é/key"), QString("v"));
+    EXPECT_EQ(fromOld.boolean("flag"), true);
+    EXPECT_EQ(fromOld.boolean("other"), false);
+    EXPECT_FALSE(fromOld.contains("junk"));
+}
+
+TEST_F(SettingsStoreTest, LeftoversOfAKilledSaveGoAtOnceAndTheWriteTakesNoLock)
+{
+    {
+        SettingsStore s(dir.path());
+        s.setString("userid", "55");
+        ASSERT_TRUE(s.save());
+    }
+    // Empty lock files as a process killed at the wrong moment leaves them: a writer
+    // that waits on them waits 30 s for them to go stale.
+    for (const char* leftover : {"settings.ini.new.lock", "settings.ini.lock", "settings.ini.new"}) {
+        QFile f(dir.filePath(leftover));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SettingsStore s(dir.path());
+    EXPECT_EQ(s.string("userid"), QString("55"));
+    for (const char* leftover : {"settings.ini.new.lock", "settings.ini.lock", "settings.ini.new"})
+        EXPECT_FALSE(QFile::exists(dir.filePath(leftover))) << leftover;
+    bool lockDuringWrite = true;
+    s.setBeforeRenameHook([&] {
+        lockDuringWrite = QFile::exists(dir.filePath("settings.ini.new.lock"));
+        return true;
+    });
+    s.setString("userid", "56");
+    ASSERT_TRUE(s.save());
+    EXPECT_FALSE(lockDuringWrite);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.ini"});
+
+    // A save that changes nothing writes nothing, also in the next run.
+    int writes = 0;
+    s.setBeforeRenameHook([&] { return ++writes > 0; });
+    s.setString("userid", "56");
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(writes, 0);
+    SettingsStore next(dir.path());
+    next.setBeforeRenameHook([&] { return ++writes > 0; });
+    next.setBool("firstRun", false);
+    ASSERT_TRUE(next.save());
+    EXPECT_EQ(writes, 1);
+    next.setBool("firstRun", false);
+    next.remove("nothing");
+    ASSERT_TRUE(next.save());
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(SettingsStore(dir.path()).boolean("firstRun"), false);
+}
+
+TEST_F(SettingsStoreTest, DocumentsLiveBesideTheSettingsAndAreWrittenOnlyWhenChanged)
+{
+    const QByteArray big(3 * 1024 * 1024, 'x');
+    SettingsStore s(dir.path());
+    s.setString("userid", "55");
+    ASSERT_TRUE(s.save());
+    ASSERT_TRUE(s.writeDocument("config.json", big));
+    EXPECT_EQ(s.document("config.json"), big);
+    EXPECT_LT(QFileInfo(file()).size(), 100) << "the settings file stays small";
+    ASSERT_TRUE(s.save());
+    EXPECT_LT(QFileInfo(file()).size(), 100);
+
+    // The same content again is not written: the file is the one of before.
+    int renames = 0;
+    s.setBeforeRenameHook([&] {
+        ++renames;
+        return true;
+    });
+    ASSERT_TRUE(s.writeDocument("config.json", big));
+    EXPECT_EQ(renames, 0);
+    ASSERT_TRUE(s.writeDocument("config.json", big + "y"));
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(SettingsStore(dir.path()).document("config.json"), big + "y");
+
+    EXPECT_FALSE(s.writeDocument("../escape.json", "x"));
+    EXPECT_FALSE(s.writeDocument("sub/dir.json", "x"));
+    EXPECT_FALSE(s.document("missing.json"));
 }
 
 TEST_F(SettingsStoreTest, MissingOrCorruptFileReadsAsDefaults)
@@ -99,7 +223,7 @@ TEST_F(SettingsStoreTest, WriteInterruptedBeforeTheRenameLeavesTheOldValues)
     // The next save replaces the left-over temporary file.
     after.setString("userid", "77");
     EXPECT_TRUE(after.save());
-    EXPECT_EQ(SettingsStore(dir.path()).string("userid"), QString("77"));
+    EXPECT_EQ(SettingsStore(dir.path()).string("userid"), QString("77")) << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
     EXPECT_FALSE(QFile::exists(file() + ".new"));
 }
 

@@ -1,12 +1,19 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/App.h"
+#include "Startup/Conn.h"
+#include "Startup/Messages.h"
 #include "Startup/NavigationPort.h"
+#include "display/TextField.h"
 #include "Startup/Stg.h"
 #include "support/ChainApp.h"
 #include "support/FakeNavigation.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -273,7 +280,7 @@ TEST(ChainTest, ConfigurationFillsConfAndIsStored)
     EXPECT_FALSE(conf.Extrafields.isEmpty());
     EXPECT_TRUE(conf.mainStyleSheet.contains("body"));
     EXPECT_GT(conf.Params.str("createdOn").toLongLong(), 1600000000000LL);
-    EXPECT_EQ(a.fakes.store->string("config"), QString::fromUtf8(ChainApp::demo("views/config.json")));
+    EXPECT_EQ(a.fakes.store->document("config.json"), ChainApp::demo("views/config.json"));
     const Defaults& d = a.app->need<Defaults>();
     EXPECT_EQ(d.barcodeBtnLabel, conf.Params.str("splash_button_label"));
     EXPECT_EQ(d.usergroups, "1,9");
@@ -319,7 +326,7 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
         EXPECT_FALSE(conf.confLoaded) << c.what;
         EXPECT_TRUE(conf.Params.isEmpty()) << c.what;
         EXPECT_FALSE(conf.lastProblem().isEmpty()) << c.what;
-        EXPECT_FALSE(a.fakes.store->contains("config")) << c.what;
+        EXPECT_FALSE(a.fakes.store->document("config.json")) << c.what;
 
         a.clock.advanceTo(a.timeOf("Conf_init_problem") + 2999);
         EXPECT_EQ(conf.attempts(), 1) << c.what;
@@ -336,30 +343,95 @@ TEST(ChainTest, FailedConfigurationRetriesEveryThreeSeconds)
     }
 }
 
-TEST(ChainTest, TraceNeverHoldsSecrets)
+TEST(ChainTest, TraceNeverHoldsSecretsOrPersonalData)
+{
+    // Passwords that JSON escapes (quote, backslash, tab) and one too short to be
+    // looked for in the text: each is taken out by field, before the JSON is written.
+    const QString passwords[] = {"s3gret-è!", "a\"b\\c\td", "x9"};
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        ChainApp a;
+        a.fakes.store->setString("version", "4.0.105");
+        a.fakes.store->setBool("installed", true);
+        a.fakes.store->setBool("keepMeLogged", true);
+        a.fakes.store->setString("email", "giulia.rossi@example.it");
+        a.fakes.secrets->write("password", password);
+        a.fakes.secrets->write("webtoken", "tok-123456");
+        a.http().onPath(QStringLiteral("broken"),
+                        FakeAnswer::failure(QStringLiteral("Error transferring /broken?pw=") + password + " - refused"));
+        a.app->start();
+        a.clock.advance(40);
+        ASSERT_EQ(a.app->need<Defaults>().password, password);
+        const QString deviceId = a.app->need<Dev>().deviceId;
+        ASSERT_FALSE(deviceId.isEmpty());
+        // Requests that carry them by name, by value and inside an address and an error.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+        HttpRequest r = HttpRequest::get(QUrl("http://127.0.0.1:8123/page?pw=" + encoded + "&x=tok-123456"),
+                                         {{"webtoken", "tok-123456"}, {"note", password}, {"appinfo", "QkJD"},
+                                          {"id", deviceId}, {"contact", "giulia.rossi@example.it"}});
+        a.app->platform().http->send(r, [](const HttpResponse&) {});
+        a.app->platform().http->send(HttpRequest::get(QUrl("http://127.0.0.1:8123/broken")), [](const HttpResponse&) {});
+        a.clock.advance(5000);
+        ASSERT_TRUE(a.events().contains("MainScreen_Entered")) << "the trace's own words are untouched";
+        QString all;
+        for (const QJsonObject& l : a.trace->lines())
+            all += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
+        const QString jsonEscaped =
+            QString::fromUtf8(QJsonDocument(QJsonArray{password}).toJson(QJsonDocument::Compact)).mid(2).chopped(2);
+        for (const QString& secret : {password, jsonEscaped, encoded, QStringLiteral("tok-123456"),
+                                      a.app->config().APP_KEY, QStringLiteral("QkJD"), deviceId,
+                                      QStringLiteral("giulia.rossi@example.it"), QStringLiteral("giulia.rossi%40example.it")})
+            EXPECT_FALSE(all.contains(secret)) << secret.toStdString() << " in " << all.toStdString();
+        EXPECT_TRUE(all.contains("[redacted]"));
+    }
+}
+
+TEST(ChainTest, TheBackKeyAnswersAfterANormalStart)
+{
+    ChainApp a; // an Android phone
+    // Consent given: no consent prompt comes up with the main screen.
+    a.http().onView(QStringLiteral("user"), QStringLiteral("check"),
+                    FakeAnswer::json(QByteArray(R"({"logged":false,"gdprConsent":"accepted","userid":"0",
+                                                    "usergroups":"1,9"})")));
+    a.app->start();
+    a.clock.advance(5000);
+    ASSERT_TRUE(a.events().contains("MainScreen_Entered"));
+    Messages& messages = a.app->need<Messages>();
+    ASSERT_FALSE(messages.alertActive);
+
+    // Nobody attached it by hand: the main screen's entry did.
+    a.fakes.appState->raise(AppState::BackKey);
+    EXPECT_TRUE(messages.alertActive) << "the exit alert";
+    a.clock.advance(2000);
+    EXPECT_EQ(a.app->need<NavigationPort>().navLevel(), 1);
+    // A second press leaves the alert, one level deeper, as a screen.
+    a.fakes.appState->raise(AppState::BackKey);
+    a.clock.advance(2000);
+    EXPECT_FALSE(messages.alertActive);
+    EXPECT_EQ(a.app->need<NavigationPort>().navLevel(), 0);
+    EXPECT_EQ(a.fakes.appState->exitRequests(), 0);
+}
+
+TEST(ChainTest, AFailedUserCheckShowsTheOverlayWhileItRetries)
 {
     ChainApp a;
-    a.fakes.store->setString("version", "4.0.105");
-    a.fakes.store->setBool("installed", true);
-    a.fakes.store->setBool("keepMeLogged", true);
-    a.fakes.secrets->write("password", "s3gret-è!");
-    a.fakes.secrets->write("webtoken", "tok-123456");
+    a.http().onView(QStringLiteral("user"), QStringLiteral("check"), FakeAnswer::httpStatus(500).limited(2));
     a.app->start();
-    a.clock.advance(40);
-    ASSERT_EQ(a.app->need<Defaults>().password, "s3gret-è!");
-    // A request that carries them by name and inside an address.
-    HttpRequest r = HttpRequest::get(QUrl("http://127.0.0.1:8123/page?pw=s3gret-%C3%A8!&x=tok-123456"),
-                                     {{"webtoken", "tok-123456"}, {"note", "s3gret-è!"}, {"appinfo", "QkJD"}});
-    a.app->platform().http->send(r, [](const HttpResponse&) {});
-    a.clock.advance(5000);
-    QString all;
-    for (const QJsonObject& l : a.trace->lines())
-        all += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
-    EXPECT_FALSE(all.contains("s3gret")) << all.toStdString();
-    EXPECT_FALSE(all.contains("tok-123456"));
-    EXPECT_FALSE(all.contains(a.app->config().APP_KEY));
-    EXPECT_FALSE(all.contains("QkJD"));
-    EXPECT_TRUE(all.contains("[redacted]"));
+    a.clock.advance(2500); // up to the start-up user check
+    const auto& conn = a.app->need<Conn>();
+    const double hidden = a.app->need<Stg>().stageW;
+    ASSERT_EQ(a.http().requestsToView("user").size(), 1u);
+    a.clock.advance(300);
+    EXPECT_EQ(conn.noConnMc->x(), 0) << "the overlay is in while the check is tried again";
+    a.clock.advance(3000);
+    EXPECT_EQ(a.http().requestsToView("user").size(), 2u);
+    EXPECT_EQ(conn.noConnMc->x(), 0);
+    EXPECT_EQ(a.count("userChecked"), 0);
+    a.clock.advance(3300);
+    EXPECT_EQ(a.http().requestsToView("user").size(), 3u);
+    EXPECT_EQ(a.count("userChecked"), 1);
+    EXPECT_EQ(conn.noConnMc->x(), hidden) << "the answer takes it away";
+    EXPECT_TRUE(a.events().contains("MainScreen_Entered"));
 }
 
 TEST(ChainTest, AppGoneWhileAnswersAreOnTheirWay)

@@ -79,7 +79,8 @@ TEST(ConfTest, ValidAnswersFillEverythingAtOnce)
 
     EXPECT_EQ(fx.defaults.barcodeBtnLabel, QStringLiteral("La mia carta"));
     EXPECT_EQ(fx.store.string(StoreKeys::BARCODE_BTN_LABEL), QStringLiteral("La mia carta"));
-    EXPECT_EQ(fx.store.string(StoreKeys::CONFIG), QString::fromUtf8(kConfig));
+    EXPECT_EQ(fx.store.document(Defaults::CONFIG_DOCUMENT), kConfig);
+    EXPECT_FALSE(fx.store.contains(StoreKeys::CONFIG)) << "not among the settings, which every save rewrites";
     EXPECT_EQ(fx.defaults.usergroups, QStringLiteral("1,9"));
     EXPECT_TRUE(fx.debug.isEmpty()) << fx.debug.join(QLatin1Char('\n')).toStdString();
 }
@@ -97,13 +98,12 @@ TEST(ConfTest, BrokenAnswersFailWithoutTouchingAnything)
         {"a list", "[1,2,3]", kLanguage},
         {"empty body", "", kLanguage},
         {"no params", R"({"home":{"name":"H","preset":"1"},"presets":{"1":{}}})", kLanguage},
-        {"empty params", R"({"params":[],"home":{"name":"H","preset":"1"},"presets":{"1":{}}})", kLanguage},
         {"params a text", R"({"params":"x","home":{"name":"H","preset":"1"},"presets":{"1":{}}})", kLanguage},
+        {"params null", R"({"params":null,"home":{"name":"H","preset":"1"},"presets":{"1":{}}})", kLanguage},
         {"no presets", R"({"params":{"a":"1"},"home":{"name":"H","preset":"1"}})", kLanguage},
+        {"presets a list of values", R"({"params":{},"home":{"name":"H","preset":"1"},"presets":[1]})", kLanguage},
         {"no home", R"({"params":{"a":"1"},"presets":{"1":{}}})", kLanguage},
-        {"home without name", R"({"params":{"a":"1"},"home":{"preset":"1"},"presets":{"1":{}}})", kLanguage},
-        {"home without preset", R"({"params":{"a":"1"},"home":{"name":"H","preset":""},"presets":{"1":{}}})",
-         kLanguage},
+        {"home a text", R"({"params":{"a":"1"},"home":"Home","presets":{"1":{}}})", kLanguage},
         {"language not JSON", kConfig, "Fatal error"},
         {"language a list", kConfig, R"(["OK"])"},
     };
@@ -116,10 +116,44 @@ TEST(ConfTest, BrokenAnswersFailWithoutTouchingAnything)
         EXPECT_FALSE(fx.conf.confLoaded) << c.what;
         EXPECT_TRUE(fx.conf.Params.isEmpty() && fx.conf.Presets.isEmpty() && fx.conf.Language.isEmpty()) << c.what;
         EXPECT_TRUE(fx.conf.mainStyleSheet.isEmpty()) << c.what;
-        EXPECT_FALSE(fx.store.contains(StoreKeys::CONFIG)) << c.what;
+        EXPECT_FALSE(fx.store.document(Defaults::CONFIG_DOCUMENT)) << c.what;
         EXPECT_EQ(fx.defaults.barcodeBtnLabel, QStringLiteral("prima")) << c.what;
         EXPECT_TRUE(fx.defaults.usergroups.isEmpty()) << c.what;
     }
+}
+
+TEST(ConfTest, EmptyMembersAndAnEmptyHomeNameAreAWorkingConfiguration)
+{
+    // A working server may send these; refusing them would keep the user behind the
+    // no-connection overlay for good.
+    const char* const valid[] = {
+        R"({"params":{},"presets":{},"home":{"name":"","preset":""}})",
+        R"({"params":[],"presets":[],"home":{"name":"","preset":"1"}})",
+        R"({"params":{"a":"1"},"presets":{"1":{}},"home":{"preset":"1"}})",
+        R"({"params":{"a":"1"},"presets":{"1":{}},"home":{}})",
+    };
+    for (const char* config : valid) {
+        Fixture fx;
+        QString why;
+        EXPECT_TRUE(fx.conf.apply(QByteArray(config), kLanguage, kCss, 5, fx.defaults, &why))
+            << config << ": " << why.toStdString();
+        EXPECT_TRUE(fx.conf.confLoaded) << config;
+    }
+}
+
+TEST(ConfTest, MissingOrNullUserTextsReadEmptyWithADebugMessage)
+{
+    Fixture fx;
+    ASSERT_TRUE(fx.conf.apply(kConfig, R"({"OK":"Va bene","LATER":null,"COUNT":3})", kCss, 5, fx.defaults));
+    fx.debug.clear();
+    EXPECT_EQ(fx.conf.userText(QStringLiteral("OK")), QStringLiteral("Va bene"));
+    EXPECT_EQ(fx.conf.userText(QStringLiteral("COUNT")), QStringLiteral("3"));
+    EXPECT_TRUE(fx.debug.isEmpty());
+    EXPECT_EQ(fx.conf.userText(QStringLiteral("LATER")), QString());
+    EXPECT_EQ(fx.conf.userText(QStringLiteral("FAVORITE_REMOVED")), QString());
+    ASSERT_EQ(fx.debug.size(), 2);
+    EXPECT_TRUE(fx.debug[0].contains(QLatin1String("\"LATER\" is null")));
+    EXPECT_TRUE(fx.debug[1].contains(QLatin1String("\"FAVORITE_REMOVED\" is missing")));
 }
 
 TEST(ConfTest, PartialAnswersLoadWithWarnings)

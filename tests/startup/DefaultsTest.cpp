@@ -199,6 +199,33 @@ TEST(DefaultsRestore, LegacySecretsMoveToTheSecureStore)
     EXPECT_FALSE(fx.store.contains(WEBTOKEN));
 }
 
+TEST(DefaultsRestore, TheRestoreIsOneSave)
+{
+    // Forgetting a stored user changes six values; on disk that is one write.
+    Fixture fx;
+    fx.seedUser();
+    fx.store.setString(VERSION, AppConfig::appVersion());
+    fx.store.setBool(KEEP_ME_LOGGED, false);
+    const Defaults d = fx.restore();
+    EXPECT_EQ(d.userid, QString());
+    EXPECT_EQ(fx.store.string(USERID), QString());
+    EXPECT_EQ(fx.store.saves(), 1);
+}
+
+TEST(DefaultsRestore, TheConfigurationOfEarlierBuildsLeavesTheSettings)
+{
+    Fixture fx;
+    fx.seedUser();
+    fx.store.setString(VERSION, AppConfig::appVersion());
+    fx.store.setString(CONFIG, QString(100000, QLatin1Char('x')));
+    Defaults d = fx.restore();
+    EXPECT_FALSE(fx.store.contains(CONFIG)) << "every save would write it again";
+    d.storeConfig(R"({"params":{}})");
+    d.storeConfig(R"({"params":{}})");
+    EXPECT_EQ(fx.store.document(Defaults::CONFIG_DOCUMENT), QByteArray(R"({"params":{}})"));
+    EXPECT_EQ(fx.store.documentWrites(), 1) << "written once per change";
+}
+
 TEST(DefaultsRestore, DefaultGroupsAndFailingSave)
 {
     EXPECT_EQ(Defaults::defaultUsergroups(*Record::parse(R"({"public_usergroup":"1","guest_usergroup":9})")),

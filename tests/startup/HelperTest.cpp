@@ -1,5 +1,8 @@
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
+#include "display/Fonts.h"
+#include "display/Node.h"
+#include "display/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +166,10 @@ TEST(HelperCipher, ShortAndForeignCipherTextNeverFails)
         EXPECT_LE(out.size(), (f.size() + 3) / 4 * 3 + 3);
         (void)h.encrypt(f);
     }
-    // Units above 255 after shifting don't come back, but the cipher text stays stable.
+    // Units above 255 after shifting don't come back, but the cipher text is the
+    // server's: pinned, so the same input always gives it.
     const QString accented = QStringLiteral("passwòrd");
-    EXPECT_EQ(h.encrypt(accented), h.encrypt(accented));
+    EXPECT_EQ(Helper(wireConfig()).encrypt(accented), QStringLiteral("_X6K_wFZSIl."));
     EXPECT_NE(h.decrypt(h.encrypt(accented)), accented);
 }
 
@@ -244,6 +248,72 @@ TEST(AppConfigTest, SettingsAndServerAddress)
     EXPECT_EQ(bad.problems().size(), 4);
     for (const QString& p : bad.problems())
         EXPECT_FALSE(p.contains(QLatin1String("example.com"))); // settings are never echoed
+}
+
+TEST(HelperViews, EmptyAndFilledRectanglesGiveSizeAndTakeTouches)
+{
+    const auto empty = Helper::createEmptyMc(120.5, 40, 10.9, -3);
+    EXPECT_EQ(empty->x(), 10); // fractions cut
+    EXPECT_EQ(empty->y(), 0);  // never negative
+    EXPECT_EQ(empty->bounds(), QRectF(0, 0, 120.5, 40));
+    ASSERT_EQ(empty->graphics().items().size(), 1u);
+    const auto& fill = *empty->graphics().items().front().fill;
+    EXPECT_EQ(fill.alpha, 0.0);
+    EXPECT_EQ(fill.color, QColor(Qt::black));
+    EXPECT_TRUE(empty->graphics().hitTest(QPointF(60, 20))) << "the invisible fill takes touches";
+
+    const auto filled = Helper::createFilledMc(50, 50, 2, 3, 0x093167, 0.5);
+    EXPECT_EQ(filled->x(), 2);
+    EXPECT_EQ(filled->y(), 3);
+    const auto& f = *filled->graphics().items().front().fill;
+    EXPECT_EQ(f.color, QColor::fromRgb(0x093167));
+    EXPECT_EQ(f.alpha, 0.5);
+    EXPECT_EQ(Helper::createFilledMc(1, 1)->graphics().items().front().fill->alpha, 1.0);
+}
+
+TEST(HelperViews, OutlineIsASnapshotBeneathTheField)
+{
+    Fonts fonts;
+    fonts.registerFrom();
+    auto parent = Node::create("row");
+    auto field = TextField::create(fonts, "titleTF");
+    TextFormat format;
+    format.size = 24;
+    field->setDefaultTextFormat(format);
+    field->setAutoSize(TextAutoSize::Left);
+    field->setText("Offerte");
+    field->setPosition(30, 12);
+    parent->addChild(field);
+    parent->addChild(Node::create("icon"));
+
+    const auto outline = Helper::addOutline(field, 0xFF0000, 4, 2);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(parent->childIndex(outline.get()), 0);
+    EXPECT_EQ(parent->childIndex(field.get()), 1) << "the text shows on top of its outline";
+    EXPECT_EQ(outline->x(), 28);
+    EXPECT_EQ(outline->y(), 10);
+    EXPECT_NEAR(outline->width(), field->width() + 4, 0.01);
+    EXPECT_NEAR(outline->height(), field->height() + 4, 0.01);
+    EXPECT_TRUE(field->filters().empty()) << "the filter was only for the snapshot";
+    // The snapshot is the shadow alone, in the outline colour.
+    const QImage& image = outline->graphics().items().front().image;
+    int red = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 40)
+                continue;
+            (c.red() > 200 && c.green() < 60 && c.blue() < 60 ? red : other)++;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
+
+    // Not a text field, no thickness or no parent: nothing.
+    const int children = parent->numChildren();
+    EXPECT_FALSE(Helper::addOutline(parent->child("icon"), 0xFF0000));
+    EXPECT_FALSE(Helper::addOutline(field, 0xFF0000, 0));
+    EXPECT_FALSE(Helper::addOutline(TextField::create(fonts, "loose"), 0xFF0000));
+    EXPECT_EQ(parent->numChildren(), children);
 }
 
 } // namespace

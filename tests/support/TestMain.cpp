@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/DesktopModules.h"
 
 #include <QApplication>
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    DesktopWebView::prepareProcess();
+    prepareDesktopProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -52,6 +52,39 @@ TEST(FontsTest, UnknownFaceFallsBackWithOneMessagePerName)
     EXPECT_EQ(fonts.resolve("special-font"), "special-font");
 }
 
+TEST(FontsTest, RegisteredWhenUsedAFamilyAtATime)
+{
+    QStringList debug;
+    Fonts fonts([&](const QString& m) { debug << m; });
+    fonts.registerWhenUsed();
+    EXPECT_EQ(fonts.registeredCount(), 0) << "nothing read before a text asks";
+    // A bold text of a regular face needs the family's bold file too.
+    const QFontInfo bold(fonts.font("standard-regular", 20, true));
+    EXPECT_EQ(bold.family(), "Roboto");
+    EXPECT_EQ(bold.weight(), QFont::Bold);
+    EXPECT_EQ(fonts.registeredCount(), 3);
+    EXPECT_EQ(QFontInfo(fonts.font("standard-light", 20)).weight(), QFont::Light);
+    EXPECT_EQ(fonts.registeredCount(), 3);
+    EXPECT_EQ(QFontInfo(fonts.font("special-font", 20)).family(), "Dancing Script");
+    EXPECT_EQ(fonts.registeredCount(), 4);
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+
+    // Read on a thread in the meantime: taken when a text asks, the same faces.
+    Fonts early([&](const QString& m) { debug << m; });
+    early.registerWhenUsed();
+    early.prepareInBackground("standard-light");
+    EXPECT_EQ(QFontInfo(early.font("standard-bold", 20)).weight(), QFont::Bold);
+    EXPECT_EQ(early.registeredCount(), 3);
+    EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+
+    // A missing folder is reported once per face, when used.
+    Fonts none([&](const QString& m) { debug << m; });
+    none.registerWhenUsed("/nonexistent");
+    none.font("option-bold", 20);
+    none.font("option-bold", 20);
+    EXPECT_EQ(debug.size(), 3);
+}
+
 TEST(FontsTest, MissingFolderReportsEachFace)
 {
     QStringList debug;

@@ -6,6 +6,9 @@
 #include "views/CoreViews.h"
 #include "views/SplashPreloader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +49,44 @@ TEST_F(TemplatesTest, ThePackagedTemplatesAreValid)
     for (const QString& name : templates.names())
         EXPECT_NE(factory.create(name), nullptr) << name.toStdString();
     EXPECT_TRUE(debug.isEmpty()) << debug.join('\n').toStdString();
+}
+
+// The app lists the templates at start and reads each when a view first needs it: the
+// same templates, and a bad file's problems are told when it is asked for, once.
+TEST_F(TemplatesTest, ListedTemplatesAreReadWhenFirstAskedFor)
+{
+    TemplateRegistry listed;
+    QStringList told;
+    listed.indexFolder(QStringLiteral(":/assets/templates"), [&](const QString& m) { told << m; });
+    EXPECT_EQ(listed.names(), templates.names());
+    ViewFactory made(fonts, listed, [&](const QString& m) { told << m; });
+    for (const QString& name : listed.names())
+        EXPECT_NE(made.create(name), nullptr) << name.toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* file, const QByteArray& text) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("good.json", R"({"name": "good", "children": [{"kind": "instance", "template": "broken"}]})");
+    write("broken.json", "[1, 2]");
+    write("other.json", R"({"name": "good"})");
+    TemplateRegistry own;
+    own.indexFolder(dir.path(), [&](const QString& m) { told << m; });
+    EXPECT_TRUE(told.isEmpty()) << "nothing is read before it is asked for";
+    EXPECT_EQ(own.names(), (QStringList{"broken", "good", "other"}));
+    EXPECT_NE(own.find("good"), nullptr);
+    EXPECT_FALSE(own.contains("broken"));
+    EXPECT_EQ(own.find("other"), nullptr);
+    EXPECT_EQ(own.find("broken"), nullptr);
+    EXPECT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.join('\n').contains("broken.json: not a JSON object")) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.join('\n').contains("other.json: holds template \"good\"")) << told.join('\n').toStdString();
+    ViewFactory ownViews(fonts, own, [&](const QString& m) { told << m; });
+    EXPECT_NE(ownViews.create("good"), nullptr) << "its broken instance is left out with a message";
 }
 
 TEST_F(TemplatesTest, BadTemplatesAreRefusedWithTheReason)
@@ -108,12 +149,12 @@ TEST_F(TemplatesTest, TheNoConnectionOverlayHasItsNamedChildrenAndSizes)
     auto box = factory.create("NoConnBox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->name(), "NoConnBox");
-    auto content = box->child("noConnContent");
+    EXPECT_EQ(box->numChildren(), 1) << "the dark layer; its content comes when it shows";
+    auto content = factory.create("NoConnectionBox");
     ASSERT_NE(content, nullptr);
-    EXPECT_DOUBLE_EQ(content->x(), 200);
-    auto img = box->find("noConnContent.imgCont");
-    auto title = std::dynamic_pointer_cast<TextField>(box->find("noConnContent.titleTF"));
-    auto subtitle = std::dynamic_pointer_cast<TextField>(box->find("noConnContent.subtitleTF"));
+    auto img = content->child("imgCont");
+    auto title = std::dynamic_pointer_cast<TextField>(content->child("titleTF"));
+    auto subtitle = std::dynamic_pointer_cast<TextField>(content->child("subtitleTF"));
     ASSERT_TRUE(img && title && subtitle);
     EXPECT_DOUBLE_EQ(img->width(), 100);
     EXPECT_DOUBLE_EQ(img->height(), 100);

@@ -1,3 +1,4 @@
+#include "display/HtmlText.h"
 #include "display/TextLayout.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTcpServer>
+#include <QTextDocument>
 
 namespace {
 
@@ -173,6 +175,22 @@ TEST_F(TextLayoutTest, ReadsTheHtmlSubset)
     TextLayout d(*fonts_);
     d.setHtml("a<span class=\"hid\">segreto <b>x</b></span>b<span class=\"blk\">c</span>d", format(), sheet);
     EXPECT_EQ(d.plainText(), "ab\nc\nd");
+}
+
+TEST_F(TextLayoutTest, TheHtmlReaderBuildsInOneChange)
+{
+    // Every change of a laid-out document lays it out again; many <br> in one
+    // paragraph made that grow with the square of the input. One change, however long.
+    QTextDocument doc;
+    doc.documentLayout();
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
+    QString html;
+    for (int i = 0; i < 500; ++i)
+        html += QStringLiteral("<b>x</b> y<br>");
+    HtmlText::build(doc, html, {*fonts_, nullptr, format()});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(doc.toRawText().count(QChar::LineSeparator), 500);
 }
 
 TEST_F(TextLayoutTest, ParagraphMarginsSpaceTheBlocks)

@@ -5,6 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,7 +69,27 @@ void DesktopShareSheet::share(const ShareRequest& request)
     QString text = request.message;
     if (!request.address.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + request.address;
-    if (auto* clipboard = QApplication::clipboard())
-        clipboard->setText(text);
+    lastImageFile_.clear();
+    QList<QUrl> files;
+    if (!request.image.isNull()) {
+        QTemporaryFile file(QDir::temp().filePath(QStringLiteral("selvor-share-XXXXXX.png")));
+        file.setAutoRemove(false); // the receiving app reads it after we are done
+        if (file.open() && request.image.save(&file, "PNG")) {
+            lastImageFile_ = file.fileName();
+            files << QUrl::fromLocalFile(lastImageFile_);
+        } else {
+            qCWarning(lcPlatform) << "share: the image could not be written to a temporary file";
+            file.remove();
+        }
+    }
+    if (auto* clipboard = QApplication::clipboard()) {
+        auto* data = new QMimeData;
+        data->setText(text);
+        if (!files.isEmpty()) {
+            data->setUrls(files);
+            data->setImageData(request.image);
+        }
+        clipboard->setMimeData(data);
+    }
     toasts_.showToast(QStringLiteral("Copiato negli appunti"), 2);
 }

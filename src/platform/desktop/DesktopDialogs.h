@@ -32,12 +32,17 @@ private:
 };
 
 // The desktop's share sheet: copies the message and the link to the clipboard and
-// says so with a toast.
+// says so with a toast. An image is written to a PNG in the temporary folder, whose
+// address goes to the clipboard with the text (and the image itself).
 class DesktopShareSheet final : public ShareSheet {
 public:
     explicit DesktopShareSheet(SystemToasts& toasts) : toasts_(toasts) {}
     void share(const ShareRequest& request) override;
 
+    // The file of the last image shared ("" when none or it could not be written).
+    const QString& lastImageFile() const { return lastImageFile_; }
+
 private:
     SystemToasts& toasts_;
+    QString lastImageFile_;
 };

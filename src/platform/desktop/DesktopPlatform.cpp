@@ -5,10 +5,9 @@
 #include "platform/QtPositionSource.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
-#include "platform/desktop/CameraFrames.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
-#include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/DesktopModules.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QDir>
@@ -82,7 +81,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
             d.scanImageProblem = QStringLiteral("%1: %2").arg(options.scanImage, reason);
     }
     if (!frames)
-        frames = std::make_unique<CameraFrames>();
+        frames = std::make_unique<LazyCameraFrames>();
     d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
     if (options.webView) {
@@ -90,7 +89,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;
         wo.density = options.profile.density;
         wo.storageDir = data.filePath(QStringLiteral("webview"));
-        d.webView = Platform::install<DesktopWebView>(p.webView, urls, wo);
+        d.webView = Platform::install<LazyWebView>(p.webView, urls, wo);
     }
     return d;
 }

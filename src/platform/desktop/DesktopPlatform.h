@@ -11,7 +11,7 @@ class DesktopAlerts;
 class DesktopSounds;
 class DesktopLocalNotifications;
 class CodeScanner;
-class DesktopWebView;
+class LazyWebView;
 
 struct DesktopPlatformOptions {
     QString dataDir;                 // settings, device id, caches
@@ -23,7 +23,7 @@ struct DesktopPlatformOptions {
     LocationAuthorisation::Status locationPermission = LocationAuthorisation::Status::NotDetermined;
     QString scanImage;               // the scanner reads this image instead of the camera
     QSize stageSize;                 // stage pixels, for the web view's own host when headless
-    bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
+    bool webView = true;             // Qt WebEngine (call prepareDesktopProcess() first)
     bool systemBrowser = true;       // outside addresses to the desktop; off: only logged (headless)
 };
 
@@ -42,7 +42,7 @@ struct DesktopPlatform {
     StandInTracking* tracking = nullptr;
     StandInLocationAuthorisation* locationAuthorisation = nullptr;
     RecordingAnalytics* analytics = nullptr;
-    DesktopWebView* webView = nullptr;
+    LazyWebView* webView = nullptr;
 
     // The window that stands in for the phone: its keys and state become the app
     // state events, toasts and alerts are drawn over it, and the web view lies in

@@ -1,13 +1,11 @@
 #include "platform/desktop/DesktopSounds.h"
 
+#include "platform/desktop/DesktopModules.h"
 #include "runtime/Log.h"
 
-#include <QAudioDevice>
 #include <QDir>
-#include <QMediaDevices>
+#include <QFile>
 #include <QSaveFile>
-#include <QSoundEffect>
-#include <QUrl>
 #include <QtEndian>
 
 #include <cmath>
@@ -85,28 +83,42 @@ QByteArray DesktopSounds::wav(SoundKind kind)
 
 DesktopSounds::DesktopSounds(QString folder) : folder_(std::move(folder)) {}
 
-DesktopSounds::~DesktopSounds() = default;
+DesktopSounds::~DesktopSounds()
+{
+    if (player_ && close_)
+        close_(player_);
+}
 
 void DesktopSounds::ensure()
 {
     if (made_)
         return;
     made_ = true;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        qCInfo(lcPlatform) << "sounds: no audio output; sounds stay silent";
+    using Open = void* (*)(const char* const*, int, double);
+    const auto open = reinterpret_cast<Open>(DesktopModules::resolve("selvor_media", "selvor_sounds_open"));
+    play_ = reinterpret_cast<void (*)(void*, int)>(DesktopModules::resolve("selvor_media", "selvor_sounds_play"));
+    setVolume_ =
+        reinterpret_cast<void (*)(void*, double)>(DesktopModules::resolve("selvor_media", "selvor_sounds_set_volume"));
+    close_ = reinterpret_cast<void (*)(void*)>(DesktopModules::resolve("selvor_media", "selvor_sounds_close"));
+    if (!open || !play_ || !setVolume_ || !close_) {
+        qCInfo(lcPlatform) << "sounds: no media module; sounds stay silent";
         return;
     }
     QDir().mkpath(folder_);
     const SoundKind kinds[] = {SoundKind::Scanner, SoundKind::Tap, SoundKind::Notification};
+    QList<QByteArray> paths;
     for (int i = 0; i < 3; ++i) {
         const QString path = QDir(folder_).filePath(QLatin1String(fileName(i)));
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(wav(kinds[i])) < 0 || !f.commit())
             return;
-        auto effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(path));
-        effect->setVolume(float(volume_));
-        effects_[i] = std::move(effect);
+        paths << QFile::encodeName(path);
+    }
+    const char* files[3] = {paths[0].constData(), paths[1].constData(), paths[2].constData()};
+    player_ = open(files, 3, volume_);
+    if (!player_) {
+        qCInfo(lcPlatform) << "sounds: no audio output; sounds stay silent";
+        return;
     }
     audible_ = true;
 }
@@ -116,14 +128,12 @@ void DesktopSounds::play(SoundKind kind)
     ensure();
     if (!audible_ || volume_ <= 0)
         return;
-    if (auto& e = effects_[int(kind)])
-        e->play();
+    play_(player_, int(kind));
 }
 
 void DesktopSounds::setVolume(double volume)
 {
     volume_ = std::clamp(volume, 0.0, 1.0);
-    for (auto& e : effects_)
-        if (e)
-            e->setVolume(float(volume_));
+    if (player_)
+        setVolume_(player_, volume_);
 }

@@ -7,11 +7,10 @@
 #include <array>
 #include <memory>
 
-class QSoundEffect;
-
 // The three short sounds through QtMultimedia where an audio output exists, silent
 // otherwise. The sounds are drawn by the app itself (short tones written as WAV
-// files into `folder` on first use).
+// files into `folder` on first use). QtMultimedia lives in the media module, loaded on
+// the first sound (DesktopModules): the start doesn't load the audio libraries.
 class DesktopSounds final : public Sounds {
 public:
     explicit DesktopSounds(QString folder);
@@ -32,5 +31,8 @@ private:
     double volume_ = 1;
     bool made_ = false;
     bool audible_ = false;
-    std::array<std::unique_ptr<QSoundEffect>, 3> effects_;
+    void* player_ = nullptr;
+    void (*play_)(void*, int) = nullptr;
+    void (*setVolume_)(void*, double) = nullptr;
+    void (*close_)(void*) = nullptr;
 };

@@ -17,8 +17,6 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace {
@@ -101,13 +99,6 @@ protected:
         qCDebug(lcPlatform).noquote() << "web page:" << message << "(" + QUrl(source).path() << line << ")";
     }
 };
-
-void DesktopWebView::prepareProcess()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
 
 DesktopWebView::DesktopWebView(UrlOpener* opener, DesktopWebViewOptions options)
     : WebView(opener), options_(std::move(options))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WebView.h"
+#include "platform/desktop/DesktopWebViewOptions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,15 +18,11 @@ class StageWindow;
 class DesktopWebPage;
 class DesktopBridgeEndpoint;
 
-struct DesktopWebViewOptions {
-    QSize stageSize;    // stage pixels (the host made when no window is attached)
-    double density = 1; // device pixels per CSS pixel: pages lay out as on the device
-    QString storageDir; // the pages' cache and cookies; empty: kept in memory for the run
-};
 
 // The web view on Qt WebEngine: a QWebEngineView in the window's native-view layer,
 // above the stage and placed in stage pixels; without a window (headless) in a host
-// widget of its own, of stage size, offscreen.
+// widget of its own, of stage size, offscreen. The app has it from the web view
+// module (LazyWebView); prepareDesktopProcess() readies the process for it.
 //
 // The bridge: pages call window.vennot.postMessage(text). That only raises a DOM
 // event; a script in an isolated world (which the page's scripts can't reach) hands
@@ -35,10 +32,6 @@ struct DesktopWebViewOptions {
 class DesktopWebView final : public QObject, public WebView {
     Q_OBJECT
 public:
-    // Process-wide needs of WebEngine, before the QApplication exists: shared GL
-    // contexts, and as root (where Chromium's sandbox can't run) no sandbox.
-    static void prepareProcess();
-
     DesktopWebView(UrlOpener* opener, DesktopWebViewOptions options);
     ~DesktopWebView() override;
 

@@ -256,8 +256,7 @@ ScreenArguments HeaderBar_main::settingsScreenArguments() const
     const Conf* conf = app().get<Conf>();
     const Record p = conf ? conf->Params : Record();
     const QString title = variant_ == Variant::Main ? p.str(QStringLiteral("settings_screen_title"))
-                                                    : (conf ? conf->Language.str(QStringLiteral("SETTINGS_HB_TITLE"))
-                                                            : QString());
+                                                    : Conf::userText(app(), QStringLiteral("SETTINGS_HB_TITLE"));
     return elementScreen(title, p.str(QStringLiteral("settings_preset")), p.str(QStringLiteral("mainpage_settings_screen")),
                          p.str(QStringLiteral("settings_system_icon")));
 }

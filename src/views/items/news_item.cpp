@@ -229,8 +229,7 @@ void news_item::layOutVideoLink()
         return;
     BlockHeader spec = blockHeader(QStringLiteral("video"));
     if (spec.title.isEmpty())
-        if (const Conf* conf = app_.get<Conf>())
-            spec.title = conf->Language.str(QStringLiteral("ITEM_PLAY_VIDEO"));
+        spec.title = Conf::userText(app_, QStringLiteral("ITEM_PLAY_VIDEO"));
     const QString caption = text(QStringLiteral("video_caption"));
     const QString credits = text(QStringLiteral("video_credits"));
     spec.details = caption.isEmpty() ? credits : credits.isEmpty() ? caption : caption + QStringLiteral(" | ") + credits;
@@ -586,8 +585,7 @@ void news_item::stackExtraFieldRows(const QJsonArray& extraFields)
 
 void news_item::stackAttachmentRows(const QJsonArray& attachments)
 {
-    const Conf* conf = app_.get<Conf>();
-    const QString downloads = conf ? conf->Language.str(QStringLiteral("ITEM_DOWNLOADS")) : QString();
+    const QString downloads = Conf::userText(app_, QStringLiteral("ITEM_DOWNLOADS"));
     const QString root = ItemLayout::domainRoot(app_);
     for (const QJsonValue& v : attachments) {
         const QJsonObject a = v.toObject();

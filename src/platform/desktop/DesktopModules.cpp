@@ -1,0 +1,184 @@
+#include "platform/desktop/DesktopModules.h"
+
+#include "platform/desktop/StageWindow.h"
+#include "platform/desktop/modules/MediaModule.h"
+#include "platform/desktop/modules/WebViewModule.h"
+#include "runtime/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QLibrary>
+
+#include <unistd.h>
+
+QStringList DesktopModules::folders()
+{
+    QStringList out;
+    if (QCoreApplication::instance())
+        out << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("modules"));
+    out << QStringLiteral(SELVOR_MODULE_DIR);
+    return out;
+}
+
+QFunctionPointer DesktopModules::resolve(const char* module, const char* symbol)
+{
+    // Loaded once for the process, as the system loads libraries; never unloaded (the
+    // objects they made may outlive whoever asked).
+    static auto* loaded = new QHash<QByteArray, QLibrary*>;
+    const QByteArray name(module);
+    auto it = loaded->find(name);
+    if (it == loaded->end()) {
+        QLibrary* lib = nullptr;
+        for (const QString& folder : folders()) {
+            auto candidate = std::make_unique<QLibrary>(QDir(folder).filePath(QString::fromLatin1(module)));
+            if (candidate->load()) {
+                lib = candidate.release();
+                break;
+            }
+        }
+        if (!lib)
+            qCWarning(lcPlatform).noquote() << "desktop module" << name << "not found in"
+                                            << folders().join(QStringLiteral(", "));
+        it = loaded->insert(name, lib);
+    }
+    return *it ? (*it)->resolve(symbol) : nullptr;
+}
+
+void prepareDesktopProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// ------------------------------------------------------------------ the web view
+
+LazyWebView::LazyWebView(UrlOpener* opener, DesktopWebViewOptions options)
+    : WebView(opener), opener_(opener), options_(std::move(options))
+{
+}
+
+LazyWebView::~LazyWebView()
+{
+    if (view_)
+        view_->setDispatchObserver({});
+}
+
+void LazyWebView::attach(StageWindow* window)
+{
+    window_ = window;
+    if (view_ && window_) {
+        using Attach = void (*)(WebView*, StageWindow*);
+        if (const auto attachFn = reinterpret_cast<Attach>(DesktopModules::resolve("selvor_webview", "selvor_webview_attach")))
+            attachFn(view_.get(), window_);
+    }
+}
+
+bool LazyWebView::ensure()
+{
+    if (view_ || tried_)
+        return bool(view_);
+    tried_ = true;
+    using Create = WebView* (*)(UrlOpener*, const DesktopWebViewOptions*);
+    const auto createFn = reinterpret_cast<Create>(DesktopModules::resolve("selvor_webview", "selvor_webview_create"));
+    if (!createFn)
+        return false;
+    view_.reset(createFn(opener_, &options_));
+    // What the made view raises, its listeners here hear.
+    view_->setDispatchObserver([this](const Event& e) {
+        Event again(e.type(), e.fields());
+        dispatch(again);
+    });
+    attach(window_);
+    return true;
+}
+
+void LazyWebView::initialize(const QString& userAgent)
+{
+    if (ensure())
+        view_->initialize(userAgent);
+}
+
+void LazyWebView::create(const QRectF& viewport, const WebViewSettings& settings)
+{
+    if (ensure())
+        view_->create(viewport, settings);
+}
+
+void LazyWebView::setViewport(const QRectF& viewport)
+{
+    if (view_)
+        view_->setViewport(viewport);
+}
+
+void LazyWebView::setX(double x)
+{
+    if (view_)
+        view_->setX(x);
+}
+
+void LazyWebView::setVisible(bool visible)
+{
+    if (view_)
+        view_->setVisible(visible);
+}
+
+void LazyWebView::loadUrl(const QUrl& url)
+{
+    if (ensure())
+        view_->loadUrl(url);
+}
+
+void LazyWebView::loadDocument(const QString& html)
+{
+    if (ensure())
+        view_->loadDocument(html);
+}
+
+void LazyWebView::evaluate(const QString& script)
+{
+    if (view_)
+        view_->evaluate(script);
+}
+
+// ------------------------------------------------------------------ the camera
+
+LazyCameraFrames::LazyCameraFrames() = default;
+
+LazyCameraFrames::~LazyCameraFrames() = default;
+
+FrameSource* LazyCameraFrames::camera() const
+{
+    if (!camera_ && !tried_) {
+        tried_ = true;
+        using Create = FrameSource* (*)();
+        if (const auto createFn = reinterpret_cast<Create>(DesktopModules::resolve("selvor_media", "selvor_camera_create")))
+            camera_.reset(createFn());
+    }
+    return camera_.get();
+}
+
+bool LazyCameraFrames::available() const
+{
+    const FrameSource* c = camera();
+    return c && c->available();
+}
+
+void LazyCameraFrames::start(FrameFn onFrame)
+{
+    if (FrameSource* c = camera())
+        c->start(std::move(onFrame));
+}
+
+void LazyCameraFrames::stop()
+{
+    if (camera_)
+        camera_->stop();
+}
+
+void LazyCameraFrames::release()
+{
+    if (camera_)
+        camera_->release();
+}
