@@ -1,11 +1,13 @@
 #include "views/items/ItemViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/items/GalleryGrid.h"
 #include "views/items/attachment_row.h"
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
 #include "views/items/news_item.h"
+#include "views/items/zoom_item.h"
 
 namespace {
 
@@ -25,4 +27,12 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    add<zoom_item>(factory, app, "zoom_item");
+    add<GalleryGrid>(factory, app, "GalleryGrid");
+    // One cell class per span; each takes its own template.
+    Initialize* a = &app;
+    for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
+        factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
+            return std::make_shared<GalleryBox>(*a, name);
+        });
 }
