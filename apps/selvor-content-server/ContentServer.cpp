@@ -66,6 +66,8 @@ QByteArray contentTypeFor(const QString& path)
         return "text/html; charset=utf-8";
     if (suffix == QLatin1String("txt"))
         return "text/plain; charset=utf-8";
+    if (suffix == QLatin1String("mp4"))
+        return "video/mp4";
     return "application/octet-stream";
 }
 

@@ -6,6 +6,7 @@
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
+#include "views/items/newsVideo_item.h"
 #include "views/items/news_item.h"
 #include "views/items/zoom_item.h"
 
@@ -27,10 +28,20 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    // The video page is the news page with other steps: it takes the news page's template.
+    {
+        Initialize* a = &app;
+        ViewFactory* f = &factory;
+        factory.registerView(QStringLiteral("newsVideo_item"), [a, f] {
+            auto page = std::make_shared<newsVideo_item>(*a);
+            f->applyTemplate(*page, QStringLiteral("news_item"));
+            return page;
+        });
+    }
     add<zoom_item>(factory, app, "zoom_item");
+    Initialize* a = &app;
     add<GalleryGrid>(factory, app, "GalleryGrid");
     // One cell class per span; each takes its own template.
-    Initialize* a = &app;
     for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
         factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
             return std::make_shared<GalleryBox>(*a, name);
