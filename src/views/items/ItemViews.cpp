@@ -8,6 +8,8 @@
 #include "views/items/item_header_row.h"
 #include "views/items/newsVideo_item.h"
 #include "views/items/news_item.h"
+#include "views/items/news_related_row.h"
+#include "views/items/video_row_P.h"
 #include "views/items/zoom_item.h"
 
 namespace {
@@ -46,4 +48,7 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
         factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
             return std::make_shared<GalleryBox>(*a, name);
         });
+    add<news_related_row>(factory, app, "news_related_row");
+    add<news_related_row_P>(factory, app, "news_related_row_P");
+    add<video_row_P>(factory, app, "video_row_P");
 }
