@@ -386,8 +386,13 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
         for (const QString& folder : std::as_const(folders)) {
             const QString file = folder + prefix + name + suffix;
             QFile f(views.filePath(file));
-            if (f.open(QIODevice::ReadOnly))
-                return {200, contentTypeFor(file), f.readAll(), QStringLiteral("views/") + file};
+            if (f.open(QIODevice::ReadOnly)) {
+                // Answers name whole addresses on this server (a video, say) as "{server}/...":
+                // the port is only known once it listens.
+                QByteArray body = f.readAll();
+                body.replace("{server}/", baseUrl().toString().toUtf8());
+                return {200, contentTypeFor(file), body, QStringLiteral("views/") + file};
+            }
         }
     }
     return {404, json, jsonError(QStringLiteral("no content for view ") + view), {}};
