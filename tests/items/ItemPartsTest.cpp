@@ -9,6 +9,10 @@
 #include "views/items/news_related_row.h"
 #include "views/items/video_row_P.h"
 
+#include "display/Renderer.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +105,16 @@ struct ItemPartsTest : ::testing::Test {
         t.stage->touchBegin(1, p, t.clock.nowMs());
         t.clock.advance(heldMs);
         t.stage->touchEnd(1, p, t.clock.nowMs());
+    }
+    // A screenshot for a look by eye when SELVOR_SHOTS names a folder.
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("SELVOR_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        t.stage->prepareFrame();
+        Renderer().renderStage(*t.stage).save(dir + "/" + name + ".png");
     }
     QList<RecordingAnalytics::Record> downloads() const
     {
@@ -336,6 +350,8 @@ TEST_F(ItemPartsTest, RelatedRowPlacesItsTextsByImageAndChevronAndOpensTheTitleP
         EXPECT_EQ(row->tapArguments().screen.str("name"), "Uno||") << "no subtitle adds nothing";
         EXPECT_EQ(row->tapArguments().screen.str("targetView"), "item");
         EXPECT_EQ(row->tapArguments().screen.str("targetViewId"), "201");
+        t.settle(600);
+        shoot(QStringLiteral("news_related_row-%1-%2").arg(*c.chevron ? "chevron" : "plain", c.mask));
         screen->contentContainer->removeChild(row);
     }
 }
@@ -379,6 +395,7 @@ TEST_F(ItemPartsTest, SelfLoadingRelatedRowAsksForItsItemAndTakesTapsOnlyOnceAns
     EXPECT_FALSE(row->child("counterTF"));
     EXPECT_EQ(row->tapArguments().screen.str("name"), "Due||Sub");
     EXPECT_EQ(row->tapArguments().screen.str("preset"), "4");
+    shoot("news_related_row_P");
 
     // A failed request or an answer without an item: the row waits for good.
     for (const FakeAnswer& answer : {FakeAnswer::failure("connection refused"), FakeAnswer::json(QByteArray("{\"contents\": 3}")),
@@ -426,6 +443,9 @@ TEST_F(ItemPartsTest, VideoLinkRowCentresItsLinesAndOpensOnlyItsAddress)
     EXPECT_DOUBLE_EQ(t3->y(), t2->y() + t2->textHeight());
     EXPECT_DOUBLE_EQ(full->child("iconContainer")->y(), t1->y());
     EXPECT_TRUE(full->child("chevronContainer"));
+    full->setY(380);
+    t.settle(600);
+    shoot("video_row_P");
     touch(full->child("CTA_button"), 40);
     EXPECT_EQ(t.fakes.urls->opened().size(), opened);
     EXPECT_EQ(downloads().size(), 1);

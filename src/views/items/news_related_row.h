@@ -18,7 +18,7 @@ public:
     ~RelatedRow() override;
 
     std::weak_ptr<Node> parentContainer; // the page
-    double opacity = 1;                  // of the fill
+    double opacity = 0.1;                // of the fill (a light tint unless the creator says)
     QString targetViewId;                // the item a tap opens (news_related_row_P: asks for)
 
     // What a tap opens (set when the row starts taking taps).
