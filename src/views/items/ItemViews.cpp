@@ -25,23 +25,20 @@ void add(ViewFactory& factory, Initialize& app, const char* name)
 
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
+    Initialize* a = &app;
+    ViewFactory* f = &factory;
     add<news_item>(factory, app, "news_item");
+    // The video page is the news page with other steps: it takes the news page's template.
+    factory.registerView(QStringLiteral("newsVideo_item"), [a, f] {
+        auto page = std::make_shared<newsVideo_item>(*a);
+        f->applyTemplate(*page, QStringLiteral("news_item"));
+        return page;
+    });
     add<item_block_header>(factory, app, "item_block_header");
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
-    // The video page is the news page with other steps: it takes the news page's template.
-    {
-        Initialize* a = &app;
-        ViewFactory* f = &factory;
-        factory.registerView(QStringLiteral("newsVideo_item"), [a, f] {
-            auto page = std::make_shared<newsVideo_item>(*a);
-            f->applyTemplate(*page, QStringLiteral("news_item"));
-            return page;
-        });
-    }
     add<zoom_item>(factory, app, "zoom_item");
-    Initialize* a = &app;
     add<GalleryGrid>(factory, app, "GalleryGrid");
     // One cell class per span; each takes its own template.
     for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
