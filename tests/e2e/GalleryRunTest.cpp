@@ -4,7 +4,6 @@
 #include "AppProcess.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,19 +11,10 @@ TEST(GalleryRunTest, ZoomsAGalleryPictureAndPlaysTheVideo)
 {
     if (!QFile::exists(QStringLiteral(SELVOR_SOURCE_DIR "/demo/content/media/demo-clip.mp4")))
         GTEST_SKIP() << "no demo clip: scripts/make-demo-video makes it (the build does when ffmpeg is there)";
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString shots = QDir(data.path()).filePath("shots");
-    const AppRun run = runApp(server.url, data.path(),
-                              {"--device", "android-phone", "--steps",
-                               QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/gallery.jsonl"), "--screenshot-dir", shots},
-                              90000);
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
+    const auto steps = runDemoSteps("android-phone", "gallery.jsonl", {}, 90000);
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
+    const QString shots = steps->shots();
 
     QStringList entered;
     for (const QJsonObject& l : run.ofKind("screen"))
