@@ -11,6 +11,7 @@
 #include "platform/UrlOpener.h"
 #include "views/TapFilter.h"
 #include "views/items/ItemView.h"
+#include "views/items/ItemTextStyles.h"
 
 #include <QUrl>
 
@@ -115,16 +116,16 @@ PageColours PageColours::of(const std::weak_ptr<Node>& page, const Record& prese
             preset.colour(QStringLiteral("item_subtitle_font_color"), 0)};
 }
 
-void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address)
+void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address, const QString& category)
 {
     if (!UrlOpener::allowed(QUrl(address.trimmed(), QUrl::StrictMode))) {
         app.debug(QStringLiteral("application"),
-                  QStringLiteral("refused to open an item's file or video with scheme \"%1\"")
+                  QStringLiteral("refused to open an item's address with scheme \"%1\"")
                       .arg(QUrl(address.trimmed()).scheme()));
         return;
     }
     if (Stats* stats = app.get<Stats>())
-        stats->trackEvent(QStringLiteral("Download Attachment"), address,
+        stats->trackEvent(category, address,
                           QStringLiteral("[ From: ") + (screen ? screen->name() : QString()) + QStringLiteral(" ]"));
     if (UrlOpener* urls = app.platform().urls.get())
         urls->open(address);
@@ -161,6 +162,15 @@ void ItemPart::stretchBackground()
         fill->setWidth(rowW_);
 }
 
+void ItemPart::tintFill()
+{
+    const NodePtr fill = child(QStringLiteral("fullColorContainer"));
+    if (!fill || preset_.isEmpty(QStringLiteral("element_background_color")))
+        return;
+    if (const auto c = ItemKeys::colour(preset_, QStringLiteral("element_background_color")))
+        Ui::setColor(*fill, *c, ItemLayout::opacity(preset_, QStringLiteral("element_background_opacity")));
+}
+
 void ItemPart::tintDivider(double alpha, double width)
 {
     if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
@@ -170,14 +180,14 @@ void ItemPart::tintDivider(double alpha, double width)
     }
 }
 
-void ItemPart::openOnTap(const NodePtr& area, const QString& address)
+void ItemPart::openOnTap(const NodePtr& area, const QString& address, const QString& category)
 {
     if (!area)
         return;
     const std::weak_ptr<Node> self = weak_from_this();
-    tap_ = TapFilter::arm(app_, area, [this, self, address] {
+    tap_ = TapFilter::arm(app_, area, [this, self, address, category] {
         if (self.expired())
             return;
-        ItemLayout::openFromPage(app_, parentScreen(), address);
+        ItemLayout::openFromPage(app_, parentScreen(), address, category);
     });
 }
