@@ -159,6 +159,8 @@ QByteArray contentTypeFor(const QString& path)
         return "text/html; charset=utf-8";
     if (suffix == QLatin1String("txt"))
         return "text/plain; charset=utf-8";
+    if (suffix == QLatin1String("mp4"))
+        return "video/mp4";
     return "application/octet-stream";
 }
 
@@ -534,7 +536,10 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
             const QString file = folder + prefix + name + suffix;
             QFile f(views.filePath(file));
             if (f.open(QIODevice::ReadOnly)) {
+                // Answers name whole addresses on this server (a video, say) as "{server}/...":
+                // the port is only known once it listens.
                 QByteArray body = f.readAll();
+                body.replace("{server}/", baseUrl().toString().toUtf8());
                 if (view == QLatin1String("itemlist") && !page)
                     body = pageOfList(body, request);
                 return {200, contentTypeFor(file), body, QStringLiteral("views/") + file};

@@ -182,3 +182,10 @@ void LazyCameraFrames::release()
     if (camera_)
         camera_->release();
 }
+
+std::unique_ptr<VideoPlayer> LazyVideoService::createPlayer()
+{
+    using Create = VideoPlayer* (*)();
+    const auto createFn = reinterpret_cast<Create>(DesktopModules::resolve("selvor_media", "selvor_video_create"));
+    return std::unique_ptr<VideoPlayer>(createFn ? createFn() : nullptr);
+}

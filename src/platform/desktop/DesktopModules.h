@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CodeScanner.h"
+#include "platform/VideoPlayer.h"
 #include "platform/WebView.h"
 #include "platform/desktop/DesktopWebViewOptions.h"
 
@@ -80,6 +81,13 @@ private:
 
     mutable std::unique_ptr<FrameSource> camera_;
     mutable bool tried_ = false;
+};
+
+// Video players (QtVideoPlayer) made by the media module, loaded with the first
+// video; none (nullptr) when the module can't be had.
+class LazyVideoService final : public VideoService {
+public:
+    std::unique_ptr<VideoPlayer> createPlayer() override;
 };
 
 // Process-wide needs of Qt WebEngine, before the QApplication exists (the module

@@ -84,6 +84,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         frames = std::make_unique<LazyCameraFrames>();
     d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
+    Platform::install<LazyVideoService>(p.video);
     if (options.webView) {
         DesktopWebViewOptions wo;
         wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;

@@ -1,6 +1,7 @@
 #include "views/items/ItemViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/items/GalleryGrid.h"
 #include "views/items/alert_item.h"
 #include "views/items/attachment_row.h"
 #include "views/items/cta_item.h"
@@ -10,8 +11,12 @@
 #include "views/items/infobox_item.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
+#include "views/items/newsVideo_item.h"
 #include "views/items/news_item.h"
+#include "views/items/news_related_row.h"
 #include "views/items/varH_extrafield_row.h"
+#include "views/items/video_row_P.h"
+#include "views/items/zoom_item.h"
 
 namespace {
 
@@ -26,7 +31,15 @@ void add(ViewFactory& factory, Initialize& app, const char* name)
 
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
+    Initialize* a = &app;
+    ViewFactory* f = &factory;
     add<news_item>(factory, app, "news_item");
+    // The video page is the news page with other steps: it takes the news page's template.
+    factory.registerView(QStringLiteral("newsVideo_item"), [a, f] {
+        auto page = std::make_shared<newsVideo_item>(*a);
+        f->applyTemplate(*page, QStringLiteral("news_item"));
+        return page;
+    });
     add<alert_item>(factory, app, "alert_item");
     add<cta_item>(factory, app, "cta_item");
     factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
@@ -34,12 +47,20 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    add<zoom_item>(factory, app, "zoom_item");
+    add<GalleryGrid>(factory, app, "GalleryGrid");
+    // One cell class per span; each takes its own template.
+    for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
+        factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
+            return std::make_shared<GalleryBox>(*a, name);
+        });
+    add<news_related_row>(factory, app, "news_related_row");
+    add<news_related_row_P>(factory, app, "news_related_row_P");
+    add<video_row_P>(factory, app, "video_row_P");
     add<fixH_extrafield_row>(factory, app, "fixH_extrafield_row");
     add<varH_extrafield_row>(factory, app, "varH_extrafield_row");
     add<gridExtraField>(factory, app, "gridExtraField");
     // The item page's own template: the facts page adds only what it makes in code.
-    Initialize* a = &app;
-    ViewFactory* f = &factory;
     factory.registerView(QStringLiteral("infobox_item"), [a, f] {
         auto page = std::make_shared<infobox_item>(*a);
         f->applyTemplate(*page, QStringLiteral("news_item"));

@@ -1,6 +1,7 @@
 #include "MediaModule.h"
 
 #include "platform/desktop/CameraFrames.h"
+#include "platform/desktop/QtVideoPlayer.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -55,6 +56,11 @@ void selvor_sounds_close(void* player)
 FrameSource* selvor_camera_create()
 {
     return new CameraFrames();
+}
+
+VideoPlayer* selvor_video_create()
+{
+    return new QtVideoPlayer();
 }
 
 } // extern "C"

@@ -1,9 +1,10 @@
 #pragma once
 
 class FrameSource;
+class VideoPlayer;
 
 // The C interface of the media module (libselvor_media), which holds the app's uses
-// of QtMultimedia: the sounds and the camera. The app loads it when it first plays a
+// of QtMultimedia: the sounds, the camera and videos. The app loads it when it first plays a
 // sound or opens the camera (DesktopModules), so the multimedia and audio libraries
 // cost the start nothing.
 extern "C" {
@@ -14,4 +15,6 @@ void selvor_sounds_set_volume(void* player, double volume);
 void selvor_sounds_close(void* player);
 // The machine's camera as a frame source (CameraFrames); the caller owns it.
 FrameSource* selvor_camera_create();
+// A video player (QtVideoPlayer); the caller owns it.
+VideoPlayer* selvor_video_create();
 }
