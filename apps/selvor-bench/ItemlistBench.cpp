@@ -70,12 +70,24 @@ struct NewsList {
         t.stage->prepareFrame();
     }
 
-    // The request, its answer (parsed), the page laid out and the first frame rendered.
-    void run()
+    // The request, its answer (parsed), the page laid out and the first frame rendered;
+    // the milliseconds of each phase are added to `phases` (answer and page placed, rows
+    // laid out for the frame, frame rendered).
+    void run(double* phases = nullptr)
     {
+        QElapsedTimer timer;
+        timer.start();
         t.contents->getItemlist(screen);
         t.clock.advance(1);
-        frame();
+        const qint64 placed = timer.nsecsElapsed();
+        t.stage->prepareFrame();
+        const qint64 prepared = timer.nsecsElapsed();
+        renderer.renderStageInto(*t.stage, target, QTransform());
+        if (phases) {
+            phases[0] += placed / 1e6;
+            phases[1] += (prepared - placed) / 1e6;
+            phases[2] += (timer.nsecsElapsed() - prepared) / 1e6;
+        }
     }
 
     void frame()
@@ -86,18 +98,23 @@ struct NewsList {
 };
 
 // Milliseconds from a news answer's bytes to its first rendered frame, by item count
-// (every item on the one page): parse, header, rows made from their templates, every
-// row's layout, the frame.
+// (every item on the one page): parse, header, rows made from their templates, the
+// layout of the rows in sight, the frame; with the share of each phase.
 void BM_NewsListFirstFrame(benchmark::State& state)
 {
     NewsList list(int(state.range(0)));
+    double phases[3] = {0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         list.clear();
         state.ResumeTiming();
-        list.run();
+        list.run(phases);
     }
     state.counters["rows"] = list.t.itemRows();
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["placed_ms"] = phases[0] / n;
+    state.counters["laidout_ms"] = phases[1] / n;
+    state.counters["rendered_ms"] = phases[2] / n;
 }
 BENCHMARK(BM_NewsListFirstFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,6 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
-#include "Startup/Dev.h"
 #include "Startup/Effects.h"
 #include "Startup/Geo.h"
 #include "Startup/Helper.h"
@@ -13,7 +12,6 @@
 #include "Startup/Messages.h"
 #include "Startup/PageScroller.h"
 #include "Startup/Screens.h"
-#include "Startup/Stg.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
@@ -23,6 +21,7 @@
 #include "views/itemlists/CategoryRow.h"
 #include "views/itemlists/ChildRow.h"
 #include "views/itemlists/ItemListRow.h"
+#include "views/itemlists/ListStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,18 +43,6 @@ QString param(const Initialize& app, const char* key)
 int pageLimit(const Initialize& app)
 {
     return Loose::atLeastOne(QJsonValue(param(app, "itemlist_limit")));
-}
-
-double indent(const Initialize& app)
-{
-    const double p = Loose::real(QJsonValue(param(app, "default_indent")), 10);
-    return std::isfinite(p) ? p : 10;
-}
-
-double baseWidth(const Initialize& app)
-{
-    const Stg* stg = app.get<Stg>();
-    return stg && stg->baseW > 0 ? stg->baseW : AppConstants::BASE_WIDTH_P;
 }
 
 // The list's end: an empty view at the cursor, so the measured content reaches it
@@ -81,7 +68,7 @@ void animateIn(Initialize& app, const std::shared_ptr<Timeline>& timeline, const
     const double seconds = std::max(0.0, Loose::real(QJsonValue(param(app, "content_animation_time")), 0));
     const double y = row->y();
     row->setAlpha(0);
-    row->setY(y - 2 * indent(app));
+    row->setY(y - 2 * ListStyle::indent(app));
     TweenVars vars;
     vars.to = {{QStringLiteral("alpha"), 1.0}, {QStringLiteral("y"), y}};
     timeline->append(row, seconds, vars);
@@ -387,7 +374,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
     const Record& p = screen->presets;
     ViewFactory* factory = app_.get<ViewFactory>();
     const std::shared_ptr<Timeline> timeline = app_.tweens().timeline();
-    const bool tablet = app_.get<Dev>() && app_.get<Dev>()->isTablet();
+    const bool tablet = ListStyle::tablet(app_);
     const double sight = sightLimit(content);
     // A view at the cursor, which then moves by the view's height (its template's, as
     // measured right after it was placed), or by `advance` when given. Rows that wait out
@@ -534,8 +521,8 @@ void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCoun
     if (!button)
         return;
     const Record& p = screen->presets;
-    const double W = baseWidth(app_);
-    const double pp = indent(app_);
+    const double W = ListStyle::rowWidth(app_);
+    const double pp = ListStyle::indent(app_);
     for (const char* name : {"bkg", "topRowDiv", "botRowDiv"})
         if (const NodePtr part = button->child(QLatin1String(name)))
             part->setWidth(W);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStringList>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
@@ -104,3 +105,29 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
         }
     return r;
 }
+
+// A demo steps file run through the app against its own content server, with its
+// screenshots in a folder of a fresh data folder (both go with the run).
+struct StepsRun {
+    ContentServerProcess server;
+    QTemporaryDir data;
+    QString shots;
+    AppRun run;
+    bool started = false;
+
+    StepsRun(const QString& stepsFile, const QStringList& extra, int timeoutMs)
+    {
+        started = server.start() && data.isValid();
+        if (!started)
+            return;
+        shots = QDir(data.path()).filePath(QStringLiteral("shots"));
+        run = runApp(server.url, data.path(),
+                     QStringList{"--steps", stepsFile, "--screenshot-dir", shots} + extra, timeoutMs);
+    }
+    // The screenshots whose names end in "-" + name + ".png".
+    int shotsNamed(const QString& name) const
+    {
+        return int(QDir(shots).entryList({QStringLiteral("*-%1.png").arg(name)}).size());
+    }
+};
+

@@ -1,5 +1,8 @@
 // The item rows: layout at phone and tablet width, the tap, the styling preset.
+#include "support/ItemApp.h"
 #include "support/ListApp.h"
+
+#include "views/items/ItemViews.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,79 @@ TEST(ItemRow, FavouriteMarkFromTheStoredFavourites)
     for (const ImageRequest& r : t.fakes.images->requests())
         stars += r.url.toString() == "http://127.0.0.1:8123/images/icons/itemlist_icon_favorite.png";
     EXPECT_EQ(stars, 1);
+}
+
+// Related rows as an item page makes them: the page sets the forced preset, which
+// styles the rows and travels with their tap.
+TEST(ItemRow, RelatedRowsOnAnItemPageTakeTheForcedPreset)
+{
+    ItemApp t;
+    registerItemlistViews(*t.factory, *t.app); // the real rows in place of the page test's stand-in
+    QJsonObject related = ListApp::json(ListApp::kListPreset);
+    related.insert("id", "9");
+    related.insert("name", "related");
+    related.insert("itemlist_use_default_image", "1"); // the related items have no picture of their own
+    related.insert("itemlist_default_image", "images/i/default.png");
+    t.conf->Presets.set("9", related);
+    t.answerItem("101", ItemApp::fullItem());
+    const auto page = t.openItem("101", {}, R"({"item_show_related_view_preset": "9"})");
+    ASSERT_TRUE(page);
+    t.stage->prepareFrame();
+    std::vector<std::shared_ptr<ItemListRow>> rows;
+    for (const NodePtr& c : page->children())
+        if (auto r = std::dynamic_pointer_cast<ItemListRow>(c))
+            rows.push_back(r);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row->id.toStdString());
+        ASSERT_TRUE(row->laidOut());
+        EXPECT_FALSE(row->forcedPresetMissing());
+        EXPECT_EQ(row->Presets.str("id"), "9");
+        EXPECT_TRUE(row->child("imageContainer")) << "the forced preset's default picture (the page's has none)";
+        EXPECT_FALSE(row->child("attachmentsIcon")) << "related rows never show it";
+        EXPECT_EQ(row->ctaArguments.screen.str("preset"), "9");
+        EXPECT_EQ(row->ctaArguments.preset_override.str("name"), "related");
+    }
+}
+
+// The row as the caller of the item screen it opened: the page's favourite toggle
+// switches the row's mark, which the list shows on the way back without a new layout.
+TEST(ItemRow, MarkFollowsTheFavouriteToggleOfTheItemItOpened)
+{
+    ListApp t;
+    registerItemViews(*t.factory, *t.app);
+    if (!t.app->get<Sharing>())
+        t.app->create<Sharing>();
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 2), ListApp::items(2)));
+    t.http().on([](const HttpRequest& r) { return r.var("view") == "item" && r.var("id") == "100"; },
+                FakeAnswer::json(QJsonObject{{"contents", ItemApp::itemWith({{"title", "Titolo 0"}}, "100")}}));
+    const ScreenPtr list = t.openList("12");
+    const auto row = t.rowAs<ItemListRow>("item-0");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->favoriteMC()->state(), 1);
+
+    t.tap(row->ctaButton());
+    t.settle(1500);
+    const ScreenPtr item = t.screens->current();
+    ASSERT_NE(item, list);
+    const NodePtr favBtn = item->headerBar->find("subMenu.favBtn");
+    ASSERT_TRUE(favBtn);
+    Event add(PointerEvents::Click);
+    favBtn->dispatch(add);
+    EXPECT_TRUE(t.datas->checkIfFavorite("item", "100"));
+    EXPECT_EQ(row->favoriteMC()->state(), 2);
+    t.screens->screenExit(item);
+    t.settle(800);
+    EXPECT_EQ(t.screens->current(), list);
+    EXPECT_EQ(t.rowAs<ItemListRow>("item-0"), row) << "the same row, not laid out anew";
+    EXPECT_EQ(row->favoriteMC()->state(), 2);
+
+    t.tap(row->ctaButton());
+    t.settle(1500);
+    const NodePtr again = t.screens->current()->headerBar->find("subMenu.favBtn");
+    Event remove(PointerEvents::Click);
+    again->dispatch(remove);
+    EXPECT_EQ(row->favoriteMC()->state(), 1) << "removing it unmarks the row";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ class TapFilter;
 //
 // Set by the creator:
 //   name ("item-" + k), y, id, datas (the ListItem), screenContainer, parentContainer
-//   (ElementView), and forced_preset, opacity, contents below.
+//   and forced_preset (ElementView), and opacity, contents below.
 // Given back:
 //   CTA_button, the tap surface (creators may listen to it too); favoriteMC, the
 //   favourite mark (state 2: a favourite), which the screen a tap opens may switch
@@ -40,10 +40,10 @@ public:
     QString kind() const override { return className_; }
 
     // --- properties
-    // Related rows: style from Conf.Presets[forced_preset] as configured (merged with
-    // nothing), and hand that id and record on at a tap. A preset id the configuration
-    // doesn't have falls back to the screen's preset, with a debug message.
-    QString forced_preset;
+    // Related rows get ElementView::forced_preset: they style themselves from
+    // Conf.Presets[forced_preset] as configured (merged with nothing) and hand that id and
+    // record on at a tap. A preset id the configuration doesn't have falls back to the
+    // screen's preset, with a debug message.
     QJsonValue opacity;          // the list's itemlist_items_background_opacity (rows read their preset's)
     std::weak_ptr<Node> contents; // the search's content container
 

@@ -2,9 +2,7 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
-#include "Startup/Dev.h"
 #include "Startup/Loaders.h"
-#include "Startup/Stg.h"
 #include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/itemlists/ListIcons.h"
@@ -22,25 +20,6 @@ void ListRowView::onFirstShown()
 }
 
 namespace ListStyle {
-
-double indent(const Initialize& app)
-{
-    const Conf* conf = app.get<Conf>();
-    const double p = conf ? conf->Params.num(QStringLiteral("default_indent"), NAN) : NAN;
-    return std::isfinite(p) && p >= 0 ? p : 10;
-}
-
-double rowWidth(const Initialize& app)
-{
-    const Stg* stg = app.get<Stg>();
-    return stg && stg->baseW > 0 ? stg->baseW : 400;
-}
-
-bool tablet(const Initialize& app)
-{
-    const Dev* dev = app.get<Dev>();
-    return dev && dev->isTablet();
-}
 
 TextFormat format(const Record& preset, const QString& prefix, TextFormat f)
 {
@@ -153,11 +132,6 @@ void setIconsFolder(const Node& view, const QStringList& names, const QString& f
         else if (auto* mark = dynamic_cast<ListFavoriteMark*>(n.get()))
             mark->setIconsFolder(folder);
     }
-}
-
-std::shared_ptr<TextField> text(const Node& view, const QString& name)
-{
-    return std::dynamic_pointer_cast<TextField>(view.child(name));
 }
 
 QString pictureOf(const Record& record, bool useOverride)

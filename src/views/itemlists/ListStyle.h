@@ -3,6 +3,7 @@
 #include "display/Node.h"
 #include "display/TextFormat.h"
 #include "runtime/Json.h"
+#include "views/items/ItemPart.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -30,11 +31,11 @@ private:
 
 namespace ListStyle {
 
-// The indent unit p (Conf.Params.default_indent; 10 when unreadable).
-double indent(const Initialize& app);
-// The row width W (Stg.baseW; 400 without the stage metrics).
-double rowWidth(const Initialize& app);
-bool tablet(const Initialize& app);
+// The indent unit p, the row width W, phone or tablet: the app's layout values, as
+// item pages read them.
+using ItemLayout::indent;
+using ItemLayout::rowWidth;
+using ItemLayout::tablet;
 
 // A text format from `prefix` + "_font_type", "_size", "_leading", "_spacing" and
 // "_color"; a key that is missing or unreadable keeps the authored value. Font faces
@@ -77,7 +78,7 @@ void tintBackground(Node& background, const Record& preset, const QString& prefi
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder);
 
 // A text field child of `view` by name (nullptr when missing or not a text field).
-std::shared_ptr<TextField> text(const Node& view, const QString& name);
+inline std::shared_ptr<TextField> text(const Node& view, const QString& name) { return ItemLayout::field(view, name); }
 
 // The picture of a record: its image_override when `useOverride` and the override is
 // not empty, else its image.
