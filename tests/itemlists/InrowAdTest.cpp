@@ -39,7 +39,8 @@ struct Opened {
 };
 
 // A list of three items with `ads` from before the second item on, laid out.
-Opened openAds(const char* profile, const QJsonArray& ads, bool consent = true)
+Opened openAds(const char* profile, const QJsonArray& ads, bool consent = true,
+               const QJsonValue& categories = ListApp::category("12", "Offerte", 3))
 {
     Opened o{std::make_unique<ListApp>(ListApp::on(profile)), nullptr};
     ListApp& t = *o.t;
@@ -52,7 +53,7 @@ Opened openAds(const char* profile, const QJsonArray& ads, bool consent = true)
                        "itemlist_items_title_font_color": "#112233", "itemlist_items_subtitle_font_type": "option-light",
                        "itemlist_items_subtitle_font_size": "13", "itemlist_items_subtitle_font_color": "#445566"})");
     t.params(R"({"inrow_first_row": "1", "inrow_ads_rithm": "1"})");
-    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 3), ListApp::items(3), {}, ads));
+    t.serveList("12", ListApp::answer(categories, ListApp::items(3), {}, ads));
     t.openList("12");
     for (const NodePtr& n : t.listViews())
         if (auto a = std::dynamic_pointer_cast<inrowad_ItemListRow>(n); a && !o.row)
@@ -248,6 +249,27 @@ TEST(InrowAd, TapByTargetKind)
         }
         EXPECT_EQ(int(t.fakes.haptics->played().size()), c.tapArea ? 1 : 0);
     }
+}
+
+TEST(InrowAd, AnAnswerWithoutCategoriesShowsAllAndButAdsOnly)
+{
+    QJsonObject only = ad("{}", nullptr, "only");
+    QJsonObject but = ad("{}", nullptr, "but");
+    QJsonObject all = ad("{}", nullptr, "all");
+    for (const auto& [record, showIn] : {std::pair{&only, "only"}, std::pair{&but, "but"}}) {
+        QJsonObject aspect = record->value("aspect_params").toObject();
+        aspect.insert("show_in", showIn);
+        aspect.insert("k2categoriesId", QJsonArray{"12"});
+        record->insert("aspect_params", aspect);
+    }
+    const Opened o = openAds("android-phone", {only, but, all}, true, QJsonArray());
+    QStringList order;
+    for (const NodePtr& n : o.t->listViews())
+        if (auto a = std::dynamic_pointer_cast<inrowad_ItemListRow>(n))
+            order << a->datas.str("id");
+        else if (n->name().startsWith("item-"))
+            order << n->name();
+    EXPECT_EQ(order, QStringList({"item-0", "but", "item-1", "all", "item-2"}));
 }
 
 TEST(InrowAd, ViewEventOncePerShowingAndOnlyWithConsent)
