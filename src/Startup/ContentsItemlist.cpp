@@ -24,6 +24,7 @@
 #include "views/itemlists/ListStyle.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -101,15 +102,53 @@ bool placeRow(ScreenContainer& screen, const NodePtr& row, double limit)
     return true;
 }
 
+// An item row below the sight that is not made yet: it stands in the queue of waiting
+// rows with its name and place, its slot (its class's template height) taken, and is
+// made, as its creator would make it, when the list scrolls near it.
+class WaitingRow : public Node {
+public:
+    WaitingRow(const QString& name, std::function<NodePtr()> make) : Node(name), make_(std::move(make)) {}
+    NodePtr make() const { return make_ ? make_() : nullptr; }
+
+private:
+    std::function<NodePtr()> make_;
+};
+
 void revealInSight(ScreenContainer& screen)
 {
     if (!screen.contentContainer)
         return;
     const double limit = sightLimit(*screen.contentContainer);
     while (!screen.rowsOutOfSight.empty() && screen.rowsOutOfSight.front()->y() <= limit) {
-        screen.contentContainer->addChild(screen.rowsOutOfSight.front());
+        NodePtr row = screen.rowsOutOfSight.front();
         screen.rowsOutOfSight.pop_front();
+        if (const auto* waiting = dynamic_cast<const WaitingRow*>(row.get()))
+            row = waiting->make();
+        if (row)
+            screen.contentContainer->addChild(row);
     }
+}
+
+// An item row of the list as its creator sets it up: name, screen, id, record (its
+// picture replaced by the override when the preset asks), content area, opacity, place.
+NodePtr makeItemRow(Initialize& app, const ScreenPtr& screen, const QString& className, const QString& name,
+                    const Record& item, double y)
+{
+    ViewFactory* factory = app.get<ViewFactory>();
+    const NodePtr view = factory && screen ? factory->create(className) : nullptr;
+    if (!view)
+        return nullptr;
+    view->setName(name);
+    ScreenBound::bind(*view, screen);
+    if (ElementView* e = ElementView::of(*view)) {
+        e->id = item.str(QStringLiteral("id"));
+        e->datas = item;
+        e->parentContainer = screen->contentContainer;
+    }
+    if (auto* row = dynamic_cast<ItemListRow*>(view.get()))
+        row->opacity = screen->presets.value(QStringLiteral("itemlist_items_background_opacity"));
+    view->setPosition(0, y);
+    return view;
 }
 
 // Shows waiting rows as the screen's scroller moves (the scroller comes with the
@@ -437,6 +476,8 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                     ? std::nullopt
                     : std::optional<QString>(Loose::text(screen->categories.first().toObject().value(QStringLiteral("id"))));
             bool adClassMissing = false;
+            // The row class's template height, measured on the first row made.
+            std::optional<double> rowHeight;
             for (int k = from; k < to; ++k) {
                 if (ads && start == screen->nextInrow && !screen->inrowads.isEmpty()) {
                     // The ad seam: the first eligible ad of the list stands before this item.
@@ -467,21 +508,25 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
                         }
                     }
                 }
-                const NodePtr view = factory->create(className);
-                if (view) {
-                    Record item(screen->items.at(k).toObject());
-                    if (useOverride && !item.isEmpty(QStringLiteral("image_override")))
-                        item.set(QStringLiteral("image"), item.value(QStringLiteral("image_override")));
-                    view->setName(QStringLiteral("item-%1").arg(k));
-                    ScreenBound::bind(*view, screen);
-                    if (ElementView* e = ElementView::of(*view)) {
-                        e->id = item.str(QStringLiteral("id"));
-                        e->datas = item;
-                        e->parentContainer = screen->contentContainer;
-                    }
-                    if (auto* row = dynamic_cast<ItemListRow*>(view.get()))
-                        row->opacity = p.value(QStringLiteral("itemlist_items_background_opacity"));
+                Record item(screen->items.at(k).toObject());
+                if (useOverride && !item.isEmpty(QStringLiteral("image_override")))
+                    item.set(QStringLiteral("image"), item.value(QStringLiteral("image_override")));
+                const QString name = QStringLiteral("item-%1").arg(k);
+                const double y = content.nextY;
+                if (rowHeight && (!screen->rowsOutOfSight.empty() || y > sight)) {
+                    // Below the sight, once the class's height is known: made when it comes near.
+                    Initialize* app = &app_;
+                    const std::weak_ptr<ScreenContainer> weakScreen = screen;
+                    const auto waiting = std::make_shared<WaitingRow>(name, [app, weakScreen, className, name, item, y] {
+                        return makeItemRow(*app, weakScreen.lock(), className, name, item, y);
+                    });
+                    waiting->setPosition(0, y);
+                    screen->rowsOutOfSight.push_back(waiting);
+                    content.nextY += *rowHeight;
+                } else if (const NodePtr view = makeItemRow(app_, screen, className, name, item, y)) {
                     stack(view, std::nullopt, animated);
+                    if (!rowHeight)
+                        rowHeight = content.nextY - y;
                 }
                 ++start;
                 if (screen->geoRequest)

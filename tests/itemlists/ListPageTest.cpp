@@ -192,16 +192,21 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     const auto laidOut = [&t] {
         int n = 0;
         for (int i = 0; i < 40; ++i)
-            n += t.rowAs<ItemListRow>(QStringLiteral("item-%1").arg(i))->laidOut();
+            if (const auto row = t.rowAs<ItemListRow>(QStringLiteral("item-%1").arg(i)))
+                n += row->laidOut();
         return n;
     };
     // Two screens' worth (2340 px of 2.7 px units, twice) of 110-unit rows after the header.
     const int first = laidOut();
     EXPECT_GT(first, 10);
     EXPECT_LT(first, 20);
-    const auto last = t.rowAs<ItemListRow>("item-39");
+    const NodePtr last = t.row("item-39");
+    ASSERT_TRUE(last);
     EXPECT_FALSE(last->parent()) << "it waits out of the content area";
-    EXPECT_GE(t.content()->fullExtent().height(), last->y() + last->height()) << "its slot is kept";
+    EXPECT_FALSE(std::dynamic_pointer_cast<ItemListRow>(last)) << "not even made yet";
+    const double lastY = last->y();
+    EXPECT_DOUBLE_EQ(lastY, t.row("item-0")->y() + 39 * 110);
+    EXPECT_GE(t.content()->fullExtent().height(), lastY + 110) << "its slot is kept";
 
     t.bringIntoView(t.row("item-25"));
     t.settle(100);
@@ -212,6 +217,15 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     t.settle(100);
     EXPECT_EQ(laidOut(), 40);
     EXPECT_TRUE(t.screens->current()->rowsOutOfSight.empty());
+    // Made late, as it would have been made at once.
+    const auto made = t.rowAs<ItemListRow>("item-39");
+    ASSERT_TRUE(made);
+    EXPECT_DOUBLE_EQ(made->y(), lastY);
+    EXPECT_EQ(made->id, "139");
+    EXPECT_EQ(made->datas.str("title"), "Titolo 39");
+    EXPECT_EQ(made->screenContainer(), t.screens->current());
+    EXPECT_EQ(made->parentContainer.lock(), t.content());
+    EXPECT_EQ(made->opacity, QJsonValue("1"));
 }
 
 TEST(ItemlistPage, UnknownClassNamesFallBackOrAreSkipped)

@@ -157,7 +157,8 @@ struct ListApp : ScreenApp {
         return s ? s->contentContainer : nullptr;
     }
     // The list's views: those in the content area (the end markers left out), then those
-    // that wait below the sight to join it, top to bottom.
+    // that wait below the sight to join it, top to bottom (item rows far down stand there
+    // by name and place only, until the list scrolls near them and they are made).
     std::vector<NodePtr> listViews() const
     {
         std::vector<NodePtr> out;
