@@ -210,6 +210,7 @@ TEST(InrowAd, TapByTargetKind)
         {"a screen", nullptr, true, true, "20", nullptr},
         {"none", R"({"targetView": "none", "Event_label": "x"})", false, false, nullptr, nullptr},
         {"no navigation record", "{}", false, false, nullptr, nullptr},
+        {"a record without a target", R"({"Event_label": "x"})", false, false, nullptr, nullptr},
         {"outside address", R"({"targetView": "external", "externalUrl": "https://www.selvor.it/bbq", "Event_label": "x"})",
          true, true, nullptr, "https://www.selvor.it/bbq"},
         {"outside without address", R"({"targetView": "external", "externalUrl": "", "Event_label": "x"})", false, true,

@@ -97,7 +97,9 @@ void inrowad_ItemListRow::layout()
 
     const QJsonValue nav = datas.value(QStringLiteral("navigation_params"));
     const Record navigation(nav.toObject());
-    const bool navigates = nav.isObject() && navigation.str(QStringLiteral("targetView")) != QLatin1String("none");
+    // A record without a target view opens nothing, as no record does.
+    const bool navigates = nav.isObject() && !navigation.isEmpty(QStringLiteral("targetView")) &&
+                           navigation.str(QStringLiteral("targetView")) != QLatin1String("none");
     if (navigates && !navigation.isEmpty(QStringLiteral("Event_label")))
         if (Stats* stats = app_.get<Stats>())
             stats->trackEvent(QStringLiteral("Inrow"), QStringLiteral("View"), navigation.str(QStringLiteral("Event_label")));
