@@ -8,6 +8,7 @@
 #include "Startup/Screens.h"
 #include "Startup/Trace.h"
 #include "display/Stage.h"
+#include "display/TextField.h"
 #include "platform/AppState.h"
 
 #include <QFile>
@@ -78,7 +79,8 @@ void swipe(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
-// A tap at the centre of a named part of the screen on top ("headerBar.backBtn").
+// A tap at the centre of a named part of the screen on top ("headerBar.backBtn"), or,
+// with "link", on that link of a named text field.
 void press(const Record& step, const StepsRunner::StepPtr& s)
 {
     const Screens* screens = s->host().app.get<Screens>();
@@ -87,7 +89,18 @@ void press(const Record& step, const StepsRunner::StepPtr& s)
     const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
     if (!node)
         return s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
-    const QPointF c = node->boundsIn(nullptr).center();
+    QPointF c = node->boundsIn(nullptr).center();
+    if (step.contains(QStringLiteral("link"))) {
+        const QString href = step.str(QStringLiteral("link"));
+        const auto field = std::dynamic_pointer_cast<TextField>(node);
+        const std::optional<QPointF> at = field ? field->linkPoint(href) : std::nullopt;
+        if (!at)
+            return s->fail(QStringLiteral("\"%1\" shows no link to \"%2\"").arg(path, href));
+        c = field->localToGlobal(*at);
+        const Stage& stage = s->host().stage;
+        if (c.x() < 0 || c.y() < 0 || c.x() >= stage.stageWidth() || c.y() >= stage.stageHeight())
+            return s->fail(QStringLiteral("the link to \"%1\" is off the screen: swipe it into view first").arg(href));
+    }
     Record at;
     at.set(QStringLiteral("x"), c.x());
     at.set(QStringLiteral("y"), c.y());
@@ -228,7 +241,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300}  a finger drawn across)"),
          swipe},
         {QStringLiteral("press"),
-         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top)"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top; with "link":"https://..." on that link of a text field)"),
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),

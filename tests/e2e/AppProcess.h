@@ -9,8 +9,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
 
@@ -106,28 +107,43 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
     return r;
 }
 
-// A demo steps file run through the app against its own content server, with its
-// screenshots in a folder of a fresh data folder (both go with the run).
+// A demo steps file (demo/steps/<file>) run headless on a device against a content server
+// of its own, with screenshots (their file names kept in `shots`) and the `extra`
+// arguments. `problem` says why the run failed ("" when it ended with its steps done).
 struct StepsRun {
-    ContentServerProcess server;
-    QTemporaryDir data;
-    QString shots;
     AppRun run;
-    bool started = false;
-
-    StepsRun(const QString& stepsFile, const QStringList& extra, int timeoutMs)
-    {
-        started = server.start() && data.isValid();
-        if (!started)
-            return;
-        shots = QDir(data.path()).filePath(QStringLiteral("shots"));
-        run = runApp(server.url, data.path(),
-                     QStringList{"--steps", stepsFile, "--screenshot-dir", shots} + extra, timeoutMs);
-    }
-    // The screenshots whose names end in "-" + name + ".png".
+    QString problem;
+    QStringList shots;
+    // How many screenshots are named "<n>-" + name + ".png".
     int shotsNamed(const QString& name) const
     {
-        return int(QDir(shots).entryList({QStringLiteral("*-%1.png").arg(name)}).size());
+        const QRegularExpression pattern(QStringLiteral("^\\d+-%1\\.png$").arg(QRegularExpression::escape(name)));
+        return int(shots.filter(pattern).size());
     }
 };
-
+inline StepsRun runDemoSteps(const QString& device, const QString& stepsFile, int timeoutMs = 60000,
+                             const QStringList& extra = {})
+{
+    StepsRun r;
+    ContentServerProcess server;
+    QTemporaryDir data;
+    if (!server.start() || !data.isValid()) {
+        r.problem = QStringLiteral("the content server did not start");
+        return r;
+    }
+    const QString shots = QDir(data.path()).filePath(QStringLiteral("shots"));
+    r.run = runApp(server.url, data.path(),
+                   QStringList{"--device", device, "--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + stepsFile,
+                               "--screenshot-dir", shots} +
+                       extra,
+                   timeoutMs);
+    r.shots = QDir(shots).entryList({QStringLiteral("*.png")});
+    const QList<QJsonObject> end = r.run.ofKind(QStringLiteral("steps"));
+    if (!r.run.finished || end.size() != 1)
+        r.problem = QString::fromUtf8(r.run.output);
+    else if (end.front().value("exitCode").toInt() != 0)
+        r.problem = end.front().value("why").toString();
+    else if (r.run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
+        r.problem = QString::fromUtf8(r.run.output);
+    return r;
+}

@@ -8,13 +8,9 @@ namespace {
 
 TEST(FlyerStepsTest, AFlyerOpensItsPageAndAPromotionItsItem)
 {
-    const StepsRun steps(QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/flyers.jsonl"), {}, 90000);
-    ASSERT_TRUE(steps.started) << "the content server did not start";
+    const StepsRun steps = runDemoSteps("android-phone", "flyers.jsonl", 90000);
+    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
     const AppRun& run = steps.run;
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
 
     QStringList entered;
     for (const QJsonObject& s : run.ofKind("screen"))

@@ -9,14 +9,10 @@ namespace {
 
 TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
 {
-    const StepsRun steps(QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/itemlists.jsonl"),
-                         {"--location", QStringLiteral(SELVOR_SOURCE_DIR "/demo/location/bologna-walk.nmea")}, 90000);
-    ASSERT_TRUE(steps.started) << "the content server did not start";
+    const StepsRun steps = runDemoSteps("android-phone", "itemlists.jsonl", 90000,
+                                        {"--location", QStringLiteral(SELVOR_SOURCE_DIR "/demo/location/bologna-walk.nmea")});
+    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
     const AppRun& run = steps.run;
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
 
     QStringList lists;
     for (const QJsonObject& r : run.ofKind("request"))
