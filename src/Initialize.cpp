@@ -27,6 +27,7 @@
 #include "views/itemlists/ItemlistViews.h"
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
+#include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
 
@@ -98,6 +99,7 @@ void Initialize::setUpViewServices()
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
         registerElementViews(factory, *this);
+        registerSlideshowViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);

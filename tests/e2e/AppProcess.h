@@ -9,9 +9,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
 
@@ -70,15 +71,6 @@ struct AppRun {
     }
 };
 
-// The value of a variable of a "request" line of the trace ("" when it has none).
-inline QString requestVar(const QJsonObject& request, const QString& name)
-{
-    for (const QJsonValue& v : request.value("vars").toArray())
-        if (v.toArray().at(0).toString() == name)
-            return v.toArray().at(1).toString();
-    return {};
-}
-
 // `selvor --headless` against the server with its data in `dataDir` and a trace there.
 inline AppRun runApp(const QString& server, const QString& dataDir, const QStringList& extra, int timeoutMs = 30000)
 {
@@ -107,43 +99,45 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
     return r;
 }
 
-// A demo steps file (demo/steps/<file>) run headless on a device against a content server
-// of its own, with screenshots (their file names kept in `shots`) and the `extra`
-// arguments. `problem` says why the run failed ("" when it ended with its steps done).
-struct StepsRun {
-    AppRun run;
-    QString problem;
-    QStringList shots;
-    // How many screenshots are named "<n>-" + name + ".png".
-    int shotsNamed(const QString& name) const
-    {
-        const QRegularExpression pattern(QStringLiteral("^\\d+-%1\\.png$").arg(QRegularExpression::escape(name)));
-        return int(shots.filter(pattern).size());
-    }
-};
-inline StepsRun runDemoSteps(const QString& device, const QString& stepsFile, int timeoutMs = 60000,
-                             const QStringList& extra = {})
+// The value of a form variable of a traced request ("" when absent).
+inline QString requestVar(const QJsonObject& request, const QString& name)
 {
-    StepsRun r;
+    for (const QJsonValue& v : request.value("vars").toArray())
+        if (v.toArray().at(0).toString() == name)
+            return v.toArray().at(1).toString();
+    return {};
+}
+
+// A demo steps file (demo/steps/<file>) run headless on a device against a content server
+// of its own, with the app's data and screenshots ("shots") in a temporary folder.
+// `problem` says why the run failed ("" when it ended with its steps done).
+struct StepsRun {
     ContentServerProcess server;
     QTemporaryDir data;
-    if (!server.start() || !data.isValid()) {
-        r.problem = QStringLiteral("the content server did not start");
+    AppRun run;
+    QString problem;
+    QString shots() const { return QDir(data.path()).filePath(QStringLiteral("shots")); }
+};
+
+inline std::unique_ptr<StepsRun> runDemoSteps(const QString& device, const QString& stepsFile,
+                                              const QStringList& extra = {}, int timeoutMs = 60000)
+{
+    auto r = std::make_unique<StepsRun>();
+    if (!r->server.start() || !r->data.isValid()) {
+        r->problem = QStringLiteral("the content server did not start");
         return r;
     }
-    const QString shots = QDir(data.path()).filePath(QStringLiteral("shots"));
-    r.run = runApp(server.url, data.path(),
-                   QStringList{"--device", device, "--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + stepsFile,
-                               "--screenshot-dir", shots} +
-                       extra,
-                   timeoutMs);
-    r.shots = QDir(shots).entryList({QStringLiteral("*.png")});
-    const QList<QJsonObject> end = r.run.ofKind(QStringLiteral("steps"));
-    if (!r.run.finished || end.size() != 1)
-        r.problem = QString::fromUtf8(r.run.output);
+    r->run = runApp(r->server.url, r->data.path(),
+                    QStringList{"--device", device, "--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + stepsFile,
+                                "--screenshot-dir", r->shots()} +
+                        extra,
+                    timeoutMs);
+    const QList<QJsonObject> end = r->run.ofKind(QStringLiteral("steps"));
+    if (!r->run.finished || end.size() != 1)
+        r->problem = QString::fromUtf8(r->run.output);
     else if (end.front().value("exitCode").toInt() != 0)
-        r.problem = end.front().value("why").toString();
-    else if (r.run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
-        r.problem = QString::fromUtf8(r.run.output);
+        r->problem = end.front().value("why").toString();
+    else if (r->run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
+        r->problem = QString::fromUtf8(r->run.output);
     return r;
 }

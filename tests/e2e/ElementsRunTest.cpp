@@ -7,9 +7,9 @@
 
 TEST(ElementsRunTest, TapsOnHomeElementsOpenTheirScreens)
 {
-    const StepsRun steps = runDemoSteps("ios-tablet", "elements.jsonl");
-    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
-    const AppRun& run = steps.run;
+    const auto steps = runDemoSteps("ios-tablet", "elements.jsonl");
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
 
     // After each press, the linked screen is asked for and entered.
     QStringList seen;

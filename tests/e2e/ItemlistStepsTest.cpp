@@ -9,10 +9,10 @@ namespace {
 
 TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
 {
-    const StepsRun steps = runDemoSteps("android-phone", "itemlists.jsonl", 90000,
-                                        {"--location", QStringLiteral(SELVOR_SOURCE_DIR "/demo/location/bologna-walk.nmea")});
-    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
-    const AppRun& run = steps.run;
+    const auto steps = runDemoSteps("android-phone", "itemlists.jsonl",
+                                    {"--location", QStringLiteral(SELVOR_SOURCE_DIR "/demo/location/bologna-walk.nmea")}, 90000);
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
 
     QStringList lists;
     for (const QJsonObject& r : run.ofKind("request"))
@@ -31,7 +31,7 @@ TEST(ItemlistStepsTest, NewsPagesDepartmentWalkAndStoresByDistance)
 
     for (const char* name : {"news-list", "news-item", "news-load-more", "news-next-page", "news-last-page", "departments", "departments-freschi", "departments-freschi-favourite",
                              "departments-frutta", "departments-marked", "stores-by-distance"})
-        EXPECT_EQ(steps.shotsNamed(name), 1) << name;
+        EXPECT_EQ(QDir(steps->shots()).entryList({QStringLiteral("*-%1.png").arg(name)}).size(), 1) << name;
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 
 TEST(TextsRunTest, LinksInTheGuideOpenTheirTargets)
 {
-    const StepsRun steps = runDemoSteps("android-phone", "texts.jsonl");
-    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
-    const AppRun& run = steps.run;
+    const auto steps = runDemoSteps("android-phone", "texts.jsonl");
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
 
     // What each press on a link led to: an outside address opened, or a screen entered.
     QStringList seen;

@@ -1,6 +1,7 @@
 #include "views/elements/FontsetRow.h"
 
 #include "display/TextField.h"
+#include "views/TapFilter.h"
 
 const QStringList& FontsetRow::faces()
 {
@@ -13,7 +14,7 @@ const QStringList& FontsetRow::faces()
 
 void FontsetRow::layout()
 {
-    touchPointsOn();
+    TapFilter::useTouchPoints(app_);
     const double p = indent();
     row_height = height();
     row_width = baseW();

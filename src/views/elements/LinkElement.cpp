@@ -90,23 +90,13 @@ ElementStyle LinkElement::style() const
 
 void LinkElement::prepare()
 {
-    touchPointsOn();
+    TapFilter::useTouchPoints(app_);
     const ElementStyle s = style();
     formatField(s, "TitleTF", QStringLiteral("element_title"), TXF1, TXF1color);
     formatField(s, "SubtitleTF", QStringLiteral("element_subtitle"), TXF2, TXF2color);
     formatField(s, "DetailsTF", QStringLiteral("element_primary"), TXF3, TXF3color);
     resolveColours(s);
     baseColor = TXF1.color;
-}
-
-void LinkElement::touchPointsOn()
-{
-    // Taps need touch points; a screen that is moving switches them on itself when it stops.
-    if (Stage* stage = app_.get<Stage>()) {
-        const Screens* screens = app_.get<Screens>();
-        if (!screens || screens->transitionsRunning() == 0)
-            stage->setTouchEnabled(true);
-    }
 }
 
 void LinkElement::formatField(const ElementStyle& s, const char* name, const QString& prefix, TextFormat& out,

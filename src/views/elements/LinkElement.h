@@ -66,7 +66,6 @@ protected:
     // Touch points on, the text formats of the three fields, the colours.
     void prepare();
     // The parts of prepare(), for views with other fields.
-    void touchPointsOn();
     // The field's format: the five keys `prefix` + "_font_..." by rule A over the field's
     // authored format, made its default; `out` and `colour` take the format and its colour text.
     void formatField(const ElementStyle& s, const char* field, const QString& prefix, TextFormat& out, QString& colour);

@@ -5,6 +5,7 @@
 #include "Startup/Loaders.h"
 #include "Startup/Ui.h"
 #include "display/TextField.h"
+#include "views/TapFilter.h"
 #include "views/elements/ElementHtmlStyleSheet.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::shared_ptr<TextField> textualRow::showHtml(const char* name, const char* ke
 void textualRow::layout()
 {
     useRenderCache();
-    touchPointsOn();
+    TapFilter::useTouchPoints(app_);
     const ElementStyle s = style();
     const double p = indent();
 
