@@ -8,9 +8,9 @@ namespace {
 
 TEST(FlyerStepsTest, AFlyerOpensItsPageAndAPromotionItsItem)
 {
-    const StepsRun steps = runDemoSteps("android-phone", "flyers.jsonl", 90000);
-    ASSERT_TRUE(steps.problem.isEmpty()) << steps.problem.toStdString();
-    const AppRun& run = steps.run;
+    const auto steps = runDemoSteps("android-phone", "flyers.jsonl", {}, 90000);
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
 
     QStringList entered;
     for (const QJsonObject& s : run.ofKind("screen"))
@@ -28,7 +28,7 @@ TEST(FlyerStepsTest, AFlyerOpensItsPageAndAPromotionItsItem)
 
     for (const char* name : {"flyers", "flyer-page", "flyers-end", "promotions", "promotion-item",
                              "promotion-item-scrolled", "promotions-end", "highlights"})
-        EXPECT_EQ(steps.shotsNamed(name), 1) << name;
+        EXPECT_EQ(QDir(steps->shots()).entryList({QStringLiteral("*-%1.png").arg(name)}).size(), 1) << name;
 }
 
 } // namespace
