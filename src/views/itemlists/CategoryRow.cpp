@@ -9,6 +9,7 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
+#include "views/TapFilter.h"
 #include "views/itemlists/ListIcons.h"
 #include "views/itemlists/ListStyle.h"
 
@@ -98,8 +99,7 @@ StyleSheet CategoryRow::descriptionStyleSheet(const Record& p)
 
 void CategoryRow::layout()
 {
-    if (Stage* s = stage())
-        s->setTouchEnabled(true);
+    TapFilter::useTouchPoints(app_);
     setCacheAsBitmap(true);
     const Record p = preset();
     const double W = ListStyle::rowWidth(app_);

@@ -33,8 +33,7 @@ QString ChildRow::breadcrumb(const Record& screenDatas, const Record& childRecor
 
 void ChildRow::layout()
 {
-    if (Stage* s = stage())
-        s->setTouchEnabled(true);
+    TapFilter::useTouchPoints(app_);
     setCacheAsBitmap(true);
     const ScreenPtr screen = parentScreen.lock();
     const Record p = screen ? screen->presets : Record();

@@ -84,8 +84,7 @@ void ItemListRow::layout()
 {
     if (cachesAsBitmap())
         setCacheAsBitmap(true);
-    if (Stage* s = stage())
-        s->setTouchEnabled(true);
+    TapFilter::useTouchPoints(app_);
     takeStylingPreset();
 
     const NodePtr background = child(QStringLiteral("fullColorContainer"));
