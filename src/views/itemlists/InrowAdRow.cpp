@@ -7,7 +7,6 @@
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
 #include "display/Filters.h"
-#include "display/Stage.h"
 #include "display/TextField.h"
 #include "display/ViewFactory.h"
 #include "views/TapFilter.h"
@@ -47,8 +46,7 @@ NodePtr inrowad_ItemListRow::tapArea() const
 
 void inrowad_ItemListRow::layout()
 {
-    if (Stage* s = stage())
-        s->setTouchEnabled(true);
+    TapFilter::useTouchPoints(app_);
     const ScreenPtr screen = screenContainer();
     parentScreen = screen;
     const Record preset = screen ? screen->presets : Record();
