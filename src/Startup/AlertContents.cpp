@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -49,7 +50,8 @@ QJsonObject AlertContents::toJson() const
         labels.append(o.label);
         ids.append(o.id);
     }
-    return QJsonObject{{QStringLiteral("title"), title},
+    return QJsonObject{{QStringLiteral("alertId"), double(serial)},
+                       {QStringLiteral("title"), title},
                        {QStringLiteral("message"), message},
                        {QStringLiteral("cancelable"), cancelable},
                        {QStringLiteral("action"), action},
@@ -61,6 +63,8 @@ QJsonObject AlertContents::toJson() const
 AlertContents AlertContents::fromJson(const QJsonObject& json)
 {
     AlertContents c;
+    const double id = json.value(QStringLiteral("alertId")).toDouble(0);
+    c.serial = id > 0 ? quint64(id) : 0;
     c.title = Loose::text(json.value(QStringLiteral("title")));
     c.message = Loose::text(json.value(QStringLiteral("message")));
     c.cancelable = json.value(QStringLiteral("cancelable")).toBool();
@@ -86,8 +90,16 @@ AlertContents AlertContents::build(const QString& action, const QString& title, 
         const QString key = QString::fromLatin1(spec.key);
         c.options.append({*spec.id, spec.fromLanguage ? language.str(key) : params.str(key)});
     }
-    if (action == QLatin1String("navigate"))
-        c.externalUrl = otherOptions;
+    if (action == QLatin1String("navigate")) {
+        // Only a web address can be opened from here (it may come from a scanned code).
+        const QUrl url(otherOptions.trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            c.externalUrl = otherOptions.trimmed();
+        else
+            c.options.resize(1);
+    }
     else if (action == QLatin1String("update"))
         c.externalUrl = params.str(android ? QStringLiteral("google_play_app_url") : QStringLiteral("app_store_app_url"));
     else if (action == QLatin1String("gdpr"))

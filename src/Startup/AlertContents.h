@@ -33,6 +33,9 @@ struct AlertOption {
 // What an alert shows: the alert page receives it (as JSON) in its screen's
 // staticContents; a system dialog is built from it.
 struct AlertContents {
+    // Which alert this is (Messages numbers the alerts it opens; 0: one it did not
+    // open, which answers nobody).
+    quint64 serial = 0;
     QString title;
     QString message; // HTML
     bool cancelable = false;
@@ -45,14 +48,16 @@ struct AlertContents {
     // Whether the option opens externalUrl after it has acted.
     bool opensUrl(int index) const;
 
-    // The record the alert page reads: title, message, cancelable, action,
-    // options (labels), optionIds and externalUrl.
+    // The record the alert page reads: alertId (the serial), title, message,
+    // cancelable, action, options (labels), optionIds and externalUrl.
     QJsonObject toJson() const;
     static AlertContents fromJson(const QJsonObject& json);
 
     // Built from the arguments of an alert and the configuration: options from the
     // user texts (`language`, capitals) and parameters (`params`, lower case); the
-    // store page by the system persona. An unknown action has no options.
+    // store page by the system persona. An unknown action has no options. A
+    // "navigate" address that is not http or https is not offered: the alert then
+    // has its cancel option alone.
     static AlertContents build(const QString& action, const QString& title, const QString& message, bool cancelable,
                                const QString& otherOptions, const Record& language, const Record& params,
                                bool android);

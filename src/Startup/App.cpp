@@ -74,10 +74,6 @@ App::~App()
     }
     if (AppState* state = app_.platform().appState.get(); state && backKeyListener_)
         state->removeListener(backKeyListener_);
-    if (Stage* stage = appStage(app_)) {
-        stage->removeListener(exitConfirmListener_);
-        stage->removeListener(exitCancelListener_);
-    }
 }
 
 QString App::language(const QString& key) const
@@ -297,24 +293,16 @@ void App::onBackKey()
         oneScreenBack();
         return;
     }
-    Stage* stage = appStage(app_);
-    if (stage && !exitConfirmListener_) {
-        // Only the exit alert's own confirm option quits, whatever its label says.
-        const std::weak_ptr<int> owner = alive_;
-        auto forget = [this, stage] {
-            stage->removeListener(exitConfirmListener_);
-            stage->removeListener(exitCancelListener_);
-            exitConfirmListener_ = exitCancelListener_ = 0;
-        };
-        exitConfirmListener_ = stage->addListener(AlertOptionIds::ExitConfirm, [this, forget](Event&) {
-            forget();
-            exitApp();
-        }, owner);
-        exitCancelListener_ = stage->addListener(AlertOptionIds::ExitCancel, [forget](Event&) { forget(); }, owner);
-    }
+    // Only the exit alert's own confirm option quits, whatever its label says; its
+    // answer comes to this alert alone.
+    const std::weak_ptr<int> alive = alive_;
     if (Messages* messages = app_.get<Messages>())
         messages->showAlert(QStringLiteral("exit"), QStringLiteral("Chiudi"),
-                            QStringLiteral("<p>Vuoi davvero chiudere l'applicazione?</p>"), true, true);
+                            QStringLiteral("<p>Vuoi davvero chiudere l'applicazione?</p>"), true, true, {},
+                            [this, alive](const QString& option) {
+                                if (!alive.expired() && option == AlertOptionIds::ExitConfirm)
+                                    exitApp();
+                            });
 }
 
 void App::oneScreenBack()

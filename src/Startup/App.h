@@ -75,8 +75,6 @@ private:
     Initialize& app_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     ListenerId backKeyListener_ = 0;
-    ListenerId exitConfirmListener_ = 0;
-    ListenerId exitCancelListener_ = 0;
     TimerHandle retry_;
     bool startupCheckPending_ = false;
     bool waitingToShowWebView_ = false;

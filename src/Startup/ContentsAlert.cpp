@@ -1,11 +1,10 @@
 // The alert page of "alert" screens: the view named by the preset's item_view +
-// "_item" ("alert_item"), or the stand-in page while there is no such view.
+// "_item" ("alert_item").
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
 #include "Startup/ElementView.h"
 #include "display/ViewFactory.h"
-#include "views/items/AlertPageStandIn.h"
 
 void Contents::getStaticItem(const ScreenPtr& screen)
 {
@@ -14,10 +13,12 @@ void Contents::getStaticItem(const ScreenPtr& screen)
     removePreloader();
     const QString className = screen->presets.str(QStringLiteral("item_view")) + QStringLiteral("_item");
     ViewFactory* factory = app_.get<ViewFactory>();
-    NodePtr page = factory && factory->knows(className) ? factory->create(className) : nullptr;
-    if (!page || !ElementView::of(*page))
-        page = std::make_shared<AlertPageStandIn>(app_);
-    ElementView* view = ElementView::of(*page);
+    const NodePtr page = factory && factory->knows(className) ? factory->create(className) : nullptr;
+    ElementView* view = page ? ElementView::of(*page) : nullptr;
+    if (!view) {
+        showWithoutBody(screen, QStringLiteral("no alert page \"%1\"").arg(className));
+        return;
+    }
     view->setScreenContainer(screen);
     view->ContentParams = screen->datas.record(QStringLiteral("staticContents"));
     page->setPosition(0, 0);

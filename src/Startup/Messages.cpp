@@ -87,24 +87,29 @@ void Messages::showToast(const QString& message, int duration, bool showAnyway)
         toasts->showToast(message, duration);
 }
 
-void Messages::showAlert(const QString& action, const QString& title, const QString& message, bool cancelable,
-                         bool showAnyway, const QString& otherOptions)
+bool Messages::showAlert(const QString& action, const QString& title, const QString& message, bool cancelable,
+                         bool showAnyway, const QString& otherOptions, AlertAnswer answer)
 {
     if (!messagesOn() && !showAnyway)
-        return;
-    const AlertContents alert = AlertContents::build(action, title, message, cancelable, otherOptions,
-                                                     language(app_), params(app_), android());
+        return false;
+    AlertContents alert = AlertContents::build(action, title, message, cancelable, otherOptions, language(app_),
+                                               params(app_), android());
+    if (action == QLatin1String("navigate") && alert.externalUrl.isEmpty())
+        app_.debug(kApplication, QStringLiteral("Only web addresses are offered to open: ") + otherOptions);
     NavigationPort* nav = app_.get<NavigationPort>();
     if (!nav || !nav->mainLoaded() || alertActive) {
         qDebug().noquote() << "[application] alert dropped:" << action << title;
-        return;
+        return false;
     }
     alertActive = true;
+    alert.serial = openSerial_ = ++lastSerial_;
+    answer_ = std::move(answer);
     const bool systemDialog = params(app_).flag(QStringLiteral("alert_useSystemDialog"));
     if (systemDialog && app_.platform().alerts && app_.platform().appState)
         showSystemDialog(alert);
     else
         openAlertScreen(alert, *nav);
+    return true;
 }
 
 void Messages::openAlertScreen(const AlertContents& alert, NavigationPort& nav)
@@ -138,35 +143,60 @@ void Messages::showSystemDialog(const AlertContents& alert)
         me->alertActive = false;
         if (App* application = me->app_.get<App>())
             application->checkNativeKeypressHandler();
-        if (chosen >= 0 && chosen < indexOf.size())
+        if (chosen >= 0 && chosen < indexOf.size()) {
             me->runOption(alert, indexOf.at(chosen), false);
+        } else if (me->openSerial_ == alert.serial) {
+            // Dismissed: nobody is answered.
+            me->openSerial_ = 0;
+            me->answer_ = {};
+        }
     });
 }
 
-void Messages::chooseOption(const AlertContents& alert, int index)
+void Messages::chooseOption(const AlertContents& alert, int index, const QString& screenName)
 {
-    runOption(alert, index, true);
+    runOption(alert, index, true, screenName);
 }
 
-void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen)
+void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen, const QString& screenName)
 {
     if (index < 0 || index >= alert.options.size())
         return;
+    // A page the app opened answers while it is the open alert, and once.
+    if (alert.serial != 0 && alert.serial != openSerial_) {
+        app_.debug(kApplication, QStringLiteral("An option of an alert that is closed already is ignored"));
+        return;
+    }
     const AlertOption option = alert.options.at(index);
     if (AlertContents::closes(index)) {
+        AlertAnswer answer;
+        if (alert.serial != 0) {
+            answer = std::move(answer_);
+            answer_ = {};
+            openSerial_ = 0;
+        }
         // The consent goes before the alert closes.
         if (alert.action == QLatin1String("gdpr"))
             if (Datas* datas = app_.get<Datas>())
                 datas->gdprConsent(index == 1 ? QStringLiteral("accept") : QStringLiteral("decline"));
         if (leaveScreen) {
             alertActive = false;
-            if (NavigationPort* nav = app_.get<NavigationPort>())
-                nav->exitCurrentScreen();
+            if (NavigationPort* nav = app_.get<NavigationPort>()) {
+                if (screenName.isEmpty())
+                    nav->exitCurrentScreen();
+                else
+                    nav->exitScreen(screenName);
+            }
         }
+        const std::weak_ptr<int> alive = alive_;
         if (Stage* stage = appStage(app_))
             stage->dispatch(option.id, {{QStringLiteral("action"), alert.action},
                                         {QStringLiteral("option"), index},
                                         {QStringLiteral("label"), option.label}});
+        if (answer && !alive.expired())
+            answer(option.id);
+        if (alive.expired())
+            return;
     }
     if (alert.opensUrl(index) && app_.platform().urls) {
         if (!app_.platform().urls->open(alert.externalUrl))

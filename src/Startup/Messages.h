@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Initialize;
@@ -17,6 +18,11 @@ class Node;
 // dialog), the consent and update prompts. One per app instance.
 class Messages : public EventDispatcher {
 public:
+    // What the opener of an alert learns: the id (AlertOptionIds) of the option that
+    // closed it. Called once, for the alert it was given with, and never for an
+    // alert that was dropped or left without an option.
+    using AlertAnswer = std::function<void(const QString& optionId)>;
+
     // The title of the update prompt, one of the app's own texts.
     static inline const QString UPDATE_TITLE = QStringLiteral("Nuova versione disponibile");
 
@@ -43,15 +49,20 @@ public:
     // An alert (see AlertContents for actions and options). Dropped, not queued,
     // when messages are off (unless `showAnyway`), before the main screen has
     // entered and while another alert is up. `otherOptions` is the address of
-    // "navigate".
-    void showAlert(const QString& action, const QString& title, const QString& message, bool cancelable = false,
-                   bool showAnyway = false, const QString& otherOptions = {});
+    // "navigate". The message is HTML: text from outside (a scanned code, a device
+    // fact) must be escaped by the caller. `answer` goes to this alert's opener
+    // alone. True when the alert is shown.
+    bool showAlert(const QString& action, const QString& title, const QString& message, bool cancelable = false,
+                   bool showAnyway = false, const QString& otherOptions = {}, AlertAnswer answer = {});
 
     // An option of the alert page chosen (index 0 to 2). Options 0 and 1 send the
-    // consent of "gdpr", close the alert (its screen is left), raise the option's
-    // id as an event on the stage and then open the address of "navigate" and
-    // "update"; option 2 of "gdpr" opens the privacy page and leaves the alert up.
-    void chooseOption(const AlertContents& alert, int index);
+    // consent of "gdpr", close the alert (its screen, `screenName`, is left; the one
+    // on top when "") , raise the option's id as an event on the stage, answer the
+    // alert's opener and then open the address of "navigate" and "update"; option 2
+    // of "gdpr" opens the privacy page and leaves the alert up. An option of an
+    // alert that has been answered already, or that is no longer the open one, does
+    // nothing.
+    void chooseOption(const AlertContents& alert, int index, const QString& screenName = {});
 
     // True while an alert screen or dialog is up. The alert options clear it, and so
     // does the navigation when it leaves a screen.
@@ -84,11 +95,15 @@ private:
     void debugToast(const QString& channel, const QString& message, int seconds);
     void showSystemDialog(const AlertContents& alert);
     void openAlertScreen(const AlertContents& alert, NavigationPort& nav);
-    void runOption(const AlertContents& alert, int index, bool leaveScreen);
+    void runOption(const AlertContents& alert, int index, bool leaveScreen, const QString& screenName = {});
     bool messagesOn() const;
     bool android() const;
 
     Initialize& app_;
+    // The alert up now (its serial, 0 when none waits for an option) and its opener's answer.
+    quint64 lastSerial_ = 0;
+    quint64 openSerial_ = 0;
+    AlertAnswer answer_;
     bool preloaderShown_ = false;
     TimerHandle problemRow_;
     TimerHandle hide_;

@@ -31,8 +31,11 @@ public:
     virtual void backToMain(bool dismissPreloader, bool reloadHome) = 0;
     // One screen back, as the current header bar's back button does.
     virtual void oneScreenBack() = 0;
-    // Leaves the screen on top (alert pages close themselves this way).
+    // Leaves the screen on top.
     virtual void exitCurrentScreen() = 0;
+    // Leaves the screen of that name, whatever is on top of it (an alert page closes
+    // its own screen this way); nothing when there is no such screen.
+    virtual void exitScreen(const QString& name) = 0;
 
     // The current screen's fixed slideshow: resume ("StartSlideShow") or stop ("StopSlideshow").
     virtual void signalFixedSlideshow(const QString& event) = 0;

@@ -25,6 +25,14 @@ ScreenPtr Router::screenAt(int level) const
     return screens->screenNamed(navArray.at(level));
 }
 
+int Router::levelOf(const QString& name) const
+{
+    if (name.isEmpty())
+        return -1;
+    const int level = int(navArray.lastIndexOf(name));
+    return level <= navLevel ? level : -1;
+}
+
 void Router::updateNavArray(const ScreenPtr& movingScreen, const QString& navDirection)
 {
     if (!movingScreen)
@@ -81,6 +89,22 @@ void Router::exit(const ScreenPtr& screen)
 {
     if (navLevel == 0)
         return;
+    const int level = levelOf(screen->name());
+    if (level > 0 && level < navLevel) {
+        // Left while covered (a page that opened its target and leaves at once, the
+        // target's entry done first): that screen goes, the top stays where it is.
+        navArray.removeAt(level);
+        --navLevel;
+        if (screen->fixedSS)
+            screen->fixedSS->dispatch(StopSlideshow);
+        if (Messages* messages = app_.get<Messages>(); messages && screen->actionVar == QLatin1String("isAlert"))
+            messages->alertActive = false;
+        return;
+    }
+    if (level != navLevel) {
+        app_.debug(QStringLiteral("application"), QStringLiteral("Screen %1 left but not on the stack").arg(screen->name()));
+        return;
+    }
     --navLevel;
     navArray.resize(navLevel + 1);
     if (screen->fixedSS)

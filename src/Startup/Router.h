@@ -38,6 +38,8 @@ public:
 
     // The screen on the stage that entry `level` names (nullptr when none).
     ScreenPtr screenAt(int level) const;
+    // The level of the screen of that name on the stack, -1 when it is not on it.
+    int levelOf(const QString& name) const;
 
 private:
     void enter(const ScreenPtr& screen);

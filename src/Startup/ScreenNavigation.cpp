@@ -50,6 +50,15 @@ void ScreenNavigation::exitCurrentScreen()
         screens->screenExit();
 }
 
+void ScreenNavigation::exitScreen(const QString& name)
+{
+    Screens* screens = app_.get<Screens>();
+    if (const ScreenPtr screen = screens ? screens->screenNamed(name) : nullptr)
+        screens->screenExit(screen);
+    else
+        app_.debug(QStringLiteral("application"), QStringLiteral("No screen \"%1\" to leave").arg(name));
+}
+
 void ScreenNavigation::signalFixedSlideshow(const QString& event)
 {
     const Screens* screens = app_.get<Screens>();

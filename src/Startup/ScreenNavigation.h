@@ -18,6 +18,7 @@ public:
     void backToMain(bool dismissPreloader, bool reloadHome) override;
     void oneScreenBack() override;
     void exitCurrentScreen() override;
+    void exitScreen(const QString& name) override;
     void signalFixedSlideshow(const QString& event) override;
     QString currentWebUrl() const override;
     bool webViewExists() const override;

@@ -730,12 +730,19 @@ void Screens::screenExit(ScreenPtr screen, bool removeScreen)
                                                                                : QStringLiteral("it is the main screen")));
         return;
     }
-    halveFrameRateOnOldDevices();
-    hideWebView();
+    // The screen under it comes back only when this one is on top; a covered screen (a
+    // page left right after it opened its target, whose entry is over) goes without
+    // touching the one on top or the input.
+    const int level = router->levelOf(screen->name());
+    const bool onTop = level == router->navLevel;
     screen->setMouseEnabled(false);
     screen->setMouseChildren(false);
-    s->setTouchEnabled(false);
-    const ScreenPtr below = router->screenAt(router->navLevel - 1);
+    const ScreenPtr below = onTop ? router->screenAt(level - 1) : nullptr;
+    if (onTop) {
+        halveFrameRateOnOldDevices();
+        hideWebView();
+        s->setTouchEnabled(false);
+    }
     if (below)
         setWebTitleHidden(*below, true);
 
@@ -754,7 +761,7 @@ void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 gene
     if (generation != generation_)
         return;
     Router* router = app_.get<Router>();
-    if (router)
+    if (router && router->levelOf(screen->name()) == router->navLevel)
         if (const ScreenPtr below = router->screenAt(router->navLevel - 1); below && below->x() != 0)
             below->setX(0);
     // Out of sight: vertical and fade exits leave the screen at x 0.

@@ -178,7 +178,9 @@ void open(const Record& step, const StepsRunner::StepPtr& s)
     args.screen = step.record(QStringLiteral("screen"));
     args.preset_override = step.record(QStringLiteral("preset_override"));
     args.elements = step.contains(QStringLiteral("elements")) ? step.value(QStringLiteral("elements")) : QJsonValue(false);
-    screens->getScreen(args, &s->host().stage, false, step.flag(QStringLiteral("recreate")));
+    // "isAlert" opens the screen as the app opens its alerts (header bar hidden).
+    const QString actionVar = step.str(QStringLiteral("actionVar"));
+    screens->getScreen(args, &s->host().stage, false, step.flag(QStringLiteral("recreate")), {}, actionVar);
     s->done();
 }
 
@@ -273,7 +275,7 @@ void alertOption(const Record& step, const StepsRunner::StepPtr& s)
     const int option = step.integer(QStringLiteral("option"), -1);
     if (option < 0 || option >= alert.options.size())
         return s->fail(QStringLiteral("the alert has no option %1").arg(option));
-    messages->chooseOption(alert, option);
+    messages->chooseOption(alert, option, top->name());
     s->done();
 }
 
@@ -291,7 +293,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),
-         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it)"),
+         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it ("actionVar":"isAlert": as an alert))"),
          open},
         {QStringLiteral("wait"),
          QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),

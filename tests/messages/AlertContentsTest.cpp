@@ -49,6 +49,32 @@ TEST(AlertContents, OptionsByAction)
     }
 }
 
+// A scanned address is offered only as a web page; anything else leaves the cancel alone.
+TEST(AlertContents, NavigateOffersOnlyWebAddresses)
+{
+    struct Case {
+        const char* address;
+        bool offered;
+    };
+    for (const Case& c : std::vector<Case>{{"https://shop.example/x?a=1", true},
+                                           {"HTTP://shop.example", true},
+                                           {"  https://shop.example/y  ", true},
+                                           {"javascript:alert(1)", false},
+                                           {"file:///etc/passwd", false},
+                                           {"mailto:a@b.it", false},
+                                           {"intent://x#Intent;end", false},
+                                           {"https://", false},
+                                           {"", false}}) {
+        SCOPED_TRACE(c.address);
+        const auto a = AlertContents::build("navigate", "T", "M", true, QString::fromUtf8(c.address), kLanguage,
+                                            kParams, true);
+        EXPECT_EQ(a.options.size(), c.offered ? 2 : 1);
+        EXPECT_EQ(a.options.value(0).id, AlertOptionIds::NavigateCancel);
+        EXPECT_EQ(a.externalUrl.isEmpty(), !c.offered);
+        EXPECT_FALSE(a.opensUrl(0));
+    }
+}
+
 TEST(AlertContents, StorePageFollowsPersonaAndJsonRoundTrips)
 {
     const auto ios = AlertContents::build("update", "T", "M", true, {}, kLanguage, kParams, false);
@@ -56,8 +82,10 @@ TEST(AlertContents, StorePageFollowsPersonaAndJsonRoundTrips)
 
     // Two labels may be equal; the ids still tell the options apart after a round trip.
     Record same = R(R"({"CANCEL":"OK","OK":"OK"})");
-    const auto exit = AlertContents::build("exit", "Esci", "Vuoi uscire?", false, {}, same, kParams, true);
+    auto exit = AlertContents::build("exit", "Esci", "Vuoi uscire?", false, {}, same, kParams, true);
+    exit.serial = 7;
     const auto back = AlertContents::fromJson(exit.toJson());
+    EXPECT_EQ(back.serial, 7u);
     ASSERT_EQ(back.options.size(), 2);
     EXPECT_EQ(back.options[0].label, back.options[1].label);
     EXPECT_EQ(back.options[0].id, AlertOptionIds::ExitCancel);

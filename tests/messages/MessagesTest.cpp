@@ -142,10 +142,13 @@ TEST_F(MessagesTest, OptionEffects)
     messages->chooseOption(lastAlert(), 1);
     EXPECT_EQ(t.fakes.urls->opened(), QList<QUrl>{QUrl("https://shop.example/x")});
 
-    // A scheme outside the opener's allow-list is refused.
+    // An address that is not a web page is not offered: the alert keeps its cancel alone.
     t.fakes.urls->clear();
     messages->showAlert("navigate", "Vai", "M", false, false, "javascript:alert(1)");
+    EXPECT_EQ(lastAlert().options.size(), 1);
     messages->chooseOption(lastAlert(), 1);
+    EXPECT_TRUE(messages->alertActive) << "there is no open option";
+    messages->chooseOption(lastAlert(), 0);
     EXPECT_TRUE(t.fakes.urls->opened().isEmpty());
     EXPECT_FALSE(messages->alertActive);
 

@@ -142,16 +142,16 @@ TEST_F(AlertTest, UpdatePromptOnTheMainEntryAnswersByOptionId)
     EXPECT_TRUE(t.messages->alertActive);
     EXPECT_EQ(t.router->navLevel, 1);
     EXPECT_FALSE(t.messages->preloaderShown()) << "an alert shows its page at once";
-    EXPECT_EQ(text("alert_item.titleTF"), Messages::UPDATE_TITLE);
+    EXPECT_EQ(text("alert_item.TitleTF"), Messages::UPDATE_TITLE);
     EXPECT_EQ(text("alert_item.messageTF"), "C'è la 4.2.0");
-    EXPECT_EQ(text("alert_item.option0.labelTF"), "Più tardi");
-    EXPECT_EQ(text("alert_item.option1.labelTF"), "Aggiorna ora");
-    EXPECT_TRUE(alert()->contentContainer->find("alert_item.closeBtn")) << "cancelable";
+    EXPECT_EQ(text("alert_item.alert_option_0.labelTF"), "PIÙ TARDI");
+    EXPECT_EQ(text("alert_item.alert_option_1.labelTF"), "AGGIORNA ORA");
+    EXPECT_FALSE(alert()->contentContainer->find("alert_item.alert_option_2"));
 
     int now = 0;
     t.stage->addListener(AlertOptionIds::UpdateNow, [&](Event&) { ++now; });
     const ScreenPtr shown = alert();
-    t.tap(shown->contentContainer->find("alert_item.option1"));
+    t.tap(shown->contentContainer->find("alert_item.alert_option_1"));
     EXPECT_EQ(now, 1);
     EXPECT_EQ(t.fakes.urls->opened(), QList<QUrl>{QUrl("https://play.example/app")});
     EXPECT_FALSE(t.messages->alertActive);
@@ -160,10 +160,10 @@ TEST_F(AlertTest, UpdatePromptOnTheMainEntryAnswersByOptionId)
     EXPECT_FALSE(shown->visible());
 }
 
-TEST_F(AlertTest, CloseButtonAndBackKeyLeaveTheAlert)
+TEST_F(AlertTest, OptionAndBackKeyLeaveTheAlert)
 {
     ASSERT_TRUE(alert());
-    t.tap(alert()->contentContainer->find("alert_item.closeBtn"));
+    t.backKey(); // the update alert can be cancelled
     t.settle();
     EXPECT_FALSE(alert());
     EXPECT_FALSE(t.messages->alertActive);
@@ -172,10 +172,9 @@ TEST_F(AlertTest, CloseButtonAndBackKeyLeaveTheAlert)
     t.messages->showAlert("close", "Avviso", "<p>Testo</p>");
     t.settle();
     ASSERT_TRUE(alert());
-    EXPECT_FALSE(alert()->contentContainer->find("alert_item.closeBtn")) << "not cancelable";
-    EXPECT_EQ(text("alert_item.option0.labelTF"), "Ho capito");
-    EXPECT_FALSE(alert()->contentContainer->find("alert_item.option1"));
-    t.backKey();
+    EXPECT_EQ(text("alert_item.alert_option_0.labelTF"), "HO CAPITO");
+    EXPECT_FALSE(alert()->contentContainer->find("alert_item.alert_option_1"));
+    t.tap(alert()->contentContainer->find("alert_item.alert_option_0"));
     t.settle();
     EXPECT_FALSE(alert());
     EXPECT_FALSE(t.messages->alertActive);

@@ -31,6 +31,7 @@ public:
     std::vector<BackToMainCall> backToMains;
     int oneScreenBacks = 0;
     int exitCurrentScreens = 0;
+    QStringList exitedScreens; // by exitScreen
     QStringList slideshowSignals;
     int webViewShows = 0;
     int webViewHides = 0;
@@ -82,6 +83,11 @@ public:
     {
         ++exitCurrentScreens;
         log << QStringLiteral("exitCurrentScreen");
+    }
+    void exitScreen(const QString& name) override
+    {
+        exitedScreens << name;
+        log << QStringLiteral("exitScreen");
     }
 
     void signalFixedSlideshow(const QString& event) override

@@ -120,7 +120,6 @@ struct ItemApp : ScreenApp {
 
     explicit ItemApp(const FakePlatformOptions& options = {}) : ScreenApp(options)
     {
-        registerItemViews(*factory, *app);
         const Fonts* fonts = &app->need<Fonts>();
         factory->registerView(QStringLiteral("HeaderBar_default"),
                               [fonts] { return std::make_shared<SubMenuBar>(*fonts); });

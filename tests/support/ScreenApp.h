@@ -30,6 +30,7 @@
 #include "runtime/Scheduler.h"
 #include "views/CoreViews.h"
 #include "views/elements/ElementViews.h"
+#include "views/items/ItemViews.h"
 #include "support/ChainApp.h"
 
 #include <QFile>
@@ -101,6 +102,7 @@ struct ScreenApp : ChainApp {
         factory = &app->adopt<ViewFactory>(std::make_shared<ViewFactory>(fonts, templates));
         registerCoreViews(*factory);
         registerElementViews(*factory, *app);
+        registerItemViews(*factory, *app);
         app->create<Loaders>();
         app->create<Ui>();
 

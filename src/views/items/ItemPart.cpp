@@ -10,6 +10,7 @@
 #include "display/TextField.h"
 #include "platform/UrlOpener.h"
 #include "views/TapFilter.h"
+#include "views/items/ItemTextStyles.h"
 
 #include <QUrl>
 
@@ -85,16 +86,16 @@ void removeChild(Node& view, const QString& name)
         view.removeChild(c);
 }
 
-void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address)
+void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address, const QString& category)
 {
     if (!UrlOpener::allowed(QUrl(address.trimmed(), QUrl::StrictMode))) {
         app.debug(QStringLiteral("application"),
-                  QStringLiteral("refused to open an item's file or video with scheme \"%1\"")
+                  QStringLiteral("refused to open an item's address with scheme \"%1\"")
                       .arg(QUrl(address.trimmed()).scheme()));
         return;
     }
     if (Stats* stats = app.get<Stats>())
-        stats->trackEvent(QStringLiteral("Download Attachment"), address,
+        stats->trackEvent(category, address,
                           QStringLiteral("[ From: ") + (screen ? screen->name() : QString()) + QStringLiteral(" ]"));
     if (UrlOpener* urls = app.platform().urls.get())
         urls->open(address);
@@ -131,6 +132,15 @@ void ItemPart::stretchBackground()
         fill->setWidth(rowW_);
 }
 
+void ItemPart::tintFill()
+{
+    const NodePtr fill = child(QStringLiteral("fullColorContainer"));
+    if (!fill || preset_.isEmpty(QStringLiteral("element_background_color")))
+        return;
+    if (const auto c = ItemKeys::colour(preset_, QStringLiteral("element_background_color")))
+        Ui::setColor(*fill, *c, ItemLayout::opacity(preset_, QStringLiteral("element_background_opacity")));
+}
+
 void ItemPart::tintDivider(double alpha, double width)
 {
     if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
@@ -140,14 +150,14 @@ void ItemPart::tintDivider(double alpha, double width)
     }
 }
 
-void ItemPart::openOnTap(const NodePtr& area, const QString& address)
+void ItemPart::openOnTap(const NodePtr& area, const QString& address, const QString& category)
 {
     if (!area)
         return;
     const std::weak_ptr<Node> self = weak_from_this();
-    tap_ = TapFilter::arm(app_, area, [this, self, address] {
+    tap_ = TapFilter::arm(app_, area, [this, self, address, category] {
         if (self.expired())
             return;
-        ItemLayout::openFromPage(app_, parentScreen(), address);
+        ItemLayout::openFromPage(app_, parentScreen(), address, category);
     });
 }

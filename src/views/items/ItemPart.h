@@ -40,9 +40,11 @@ std::shared_ptr<TextField> showText(Node& view, const QString& name, const QStri
 void removeChild(Node& view, const QString& name);
 
 // The tap of a part that opens an address in the system browser: the analytics event
-// "Download Attachment" (the address, "[ From: " + the screen's name + " ]"), then the
-// address. An address the URL opener refuses opens nothing and records nothing.
-void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address);
+// `category` (the address, "[ From: " + the screen's name + " ]"), then the address.
+// An address the URL opener refuses opens nothing and records nothing.
+inline const QString kDownloadAttachment = QStringLiteral("Download Attachment");
+void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address,
+                  const QString& category = kDownloadAttachment);
 } // namespace ItemLayout
 
 // A part that an item page stacks (block headers, extra-field, attachment and header
@@ -75,10 +77,14 @@ protected:
     // The background stretched to the row; the divider rowDiv tinted with the UI colour
     // at `alpha`, `width` wide and centred (it keeps its authored y).
     void stretchBackground();
+    // The fill tinted with the preset's element_background_color at
+    // element_background_opacity (the empty text gives 0); without a colour it keeps its look.
+    void tintFill();
     void tintDivider(double alpha, double width);
     // Arms the tap test on `area` (at the end of the layout): a tap opens `address`
-    // through ItemLayout::openFromPage.
-    void openOnTap(const NodePtr& area, const QString& address);
+    // through ItemLayout::openFromPage, recorded under `category`.
+    void openOnTap(const NodePtr& area, const QString& address,
+                   const QString& category = ItemLayout::kDownloadAttachment);
 
 private:
     Initialize& app_;

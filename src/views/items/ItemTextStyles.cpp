@@ -101,6 +101,13 @@ ItemTextStyles ItemTextStyles::build(const Record& preset)
     return s;
 }
 
+StyleSheetPtr ItemTextStyles::secondarySheetHeadedBy(const Record& preset, const ItemTextFormat& heading) const
+{
+    ItemTextStyles headed = *this;
+    headed.title = heading;
+    return headed.sheet(preset, QStringLiteral("item_html_secondary"));
+}
+
 StyleSheetPtr ItemTextStyles::sheet(const Record& preset, const QString& prefix)
 {
     TextStyle body;

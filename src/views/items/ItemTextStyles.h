@@ -52,6 +52,11 @@ public:
     static double headingSize(double size, double factor);
     static std::array<double, 6> readFactors(const QJsonValue& metric, QStringList* unreadable = nullptr);
 
+    // The secondary sheet with its headings in the face and spacing of `heading` and
+    // its links in that format's colour (the info boxes head theirs in the block-header
+    // title style).
+    StyleSheetPtr secondarySheetHeadedBy(const Record& preset, const ItemTextFormat& heading) const;
+
 private:
     StyleSheetPtr sheet(const Record& preset, const QString& prefix);
 };
