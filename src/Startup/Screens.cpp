@@ -861,8 +861,15 @@ void Screens::createVScroller(const ScreenPtr& screen)
 void Screens::createHScroller(const ScreenPtr& screen)
 {
     const Stg* stg = app_.get<Stg>();
-    if (screen && screen->contentContainer && stg)
-        attachPageScroller(screen, ScrollerSetup::Kind::Horizontal, screen->contentContainer->width() > stg->stageW);
+    if (!screen || !screen->contentContainer || !stg)
+        return;
+    // A "horizontal" page that is only taller than its area (a long item opened from
+    // a promotion row) scrolls vertically, or it could not be read to its end.
+    if (!screen->scroller && !(screen->contentContainer->width() > stg->stageW)) {
+        createVScroller(screen);
+        return;
+    }
+    attachPageScroller(screen, ScrollerSetup::Kind::Horizontal, screen->contentContainer->width() > stg->stageW);
 }
 
 void Screens::attachPageScroller(const ScreenPtr& screen, ScrollerSetup::Kind kind, bool larger)

@@ -88,7 +88,8 @@ public:
 
     // "createScroller" on a screen: a vertical scroller when the content is taller than
     // the area below the fixed headers, a horizontal paging one when it is wider than
-    // the stage. A screen that has one already has it measure its content again.
+    // the stage (a page that is not wider but taller gets the vertical one instead). A
+    // screen that has one already has it measure its content again.
     void createVScroller(const ScreenPtr& screen);
     void createHScroller(const ScreenPtr& screen);
     // A paging scroller on a slideshow's "contentContainer" inside its "gestureContainer"

@@ -292,6 +292,19 @@ TEST_F(ScrollerTest, HorizontalPagesOnlyWhenWiderThanTheStage)
     EXPECT_FALSE(made.front()->verticalScrollingEnabled);
     EXPECT_FALSE(made.front()->displayHorizontalScrollbar);
 
+    // A "horizontal" page that is only taller than its area scrolls vertically.
+    ScreenArguments tall = ScreenApp::target("Lunga", "screen", "21");
+    tall.preset_override.set("page_scroller", "horizontal");
+    t.answerScreen("21");
+    t.open(tall);
+    t.settle();
+    const ScreenPtr s2 = t.screens->current();
+    ASSERT_NE(s2, s);
+    fill(s2, t.stg->baseW, 5000);
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_EQ(setups.back().kind, ScrollerSetup::Kind::Vertical);
+    EXPECT_TRUE(s2->scroller);
+
     // A slideshow's own pager.
     auto show = Node::create("slideshowRow");
     auto gesture = show->addChild(Node::create("gestureContainer"));

@@ -87,12 +87,15 @@ protected:
     double p() const;
     double W() const;
 
+    // Steps of layout() that row families replace: the picture with the text column
+    // beside it, and the text block.
+    virtual void placePicture(double H);
+    virtual void layoutTexts(double H);
+
 private:
     void layoutBackground(double authoredW, double authoredH);
-    void layoutTexts(double H);
     void layoutIcons();
     void tintParts();
-    void placePicture(double H);
 
     Initialize& app_;
     QString className_;
