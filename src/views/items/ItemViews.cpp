@@ -6,6 +6,8 @@
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
 #include "views/items/news_item.h"
+#include "views/items/promo_item.h"
+#include "views/items/promorows_item.h"
 
 namespace {
 
@@ -25,4 +27,14 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    add<promo_item>(factory, app, "promo_item");
+    add<PromoPageBox>(factory, app, "PromoPageBox");
+    // The promotion rows page stands on the item page's template.
+    Initialize* a = &app;
+    ViewFactory* f = &factory;
+    factory.registerView(QStringLiteral("promorows_item"), [a, f] {
+        auto page = std::make_shared<promorows_item>(*a);
+        f->applyTemplate(*page, QStringLiteral("news_item"));
+        return page;
+    });
 }
