@@ -198,7 +198,7 @@ void news_item::layOutPicture()
                            orDefault(preset_, QStringLiteral("item_image_scale"), QStringLiteral("proportionalInside")),
                            orDefault(preset_, QStringLiteral("item_image_vAlign"), QStringLiteral("center")),
                            orDefault(preset_, QStringLiteral("item_image_hAlign"), QStringLiteral("center")));
-    if (usesImageDivider() && !preset_.isEmpty(QStringLiteral("item_image_divider"))) {
+    if (!preset_.isEmpty(QStringLiteral("item_image_divider"))) {
         // The divider image lies over the bottom of the picture.
         const double D = Loose::real(preset_.value(QStringLiteral("item_image_divider_height")), 0);
         const NodePtr divider = box->addChild(imageArea(QStringLiteral("pictureDivider"), W_, D));
@@ -214,8 +214,7 @@ void news_item::layOutPicture()
                 shadow->setName(QStringLiteral("pictureShadow"));
                 shadow->setWidth(W_);
                 shadow->setHeight(shadowH);
-                if (usesImageDivider()) // otherwise the shadow keeps its own look
-                    shadow->setAlpha(ItemLayout::opacity(preset_, QStringLiteral("headerbar_edge_shadow_alpha")));
+                shadow->setAlpha(ItemLayout::opacity(preset_, QStringLiteral("headerbar_edge_shadow_alpha")));
                 shadow->setPosition(0, H);
                 shadow->setMouseEnabled(false);
                 addChild(shadow);

@@ -93,9 +93,6 @@ protected:
     virtual ItemHeaderControls::Favorite favoriteEntry() const;
     // The video block's header: its texts, address and chevron.
     virtual BlockHeader videoHeader() const;
-    // Whether the picture may take the preset's divider image (else the edge shadow, at
-    // the preset's alpha); pages without one keep the shadow's own look.
-    virtual bool usesImageDivider() const { return true; }
     // Whether the gallery block may have its block header.
     virtual bool headsGallery() const { return true; }
 

@@ -63,6 +63,16 @@ news_item::BlockHeader promorows_item::videoHeader() const
     return spec;
 }
 
+void promorows_item::layOutPicture()
+{
+    // Always the edge shadow at its own look; this page has no divider image.
+    const double H = Loose::real(preset_.device(QStringLiteral("item_image_height"), ItemLayout::tablet(app())), 0);
+    if (!placePicture(H))
+        return;
+    addEdgeShadow(H, std::nullopt);
+    nextY_ += H;
+}
+
 void promorows_item::layOutTitle()
 {
     // Grown about its centre.

@@ -27,6 +27,7 @@ public:
 
 protected:
     void prepare() override;
+    void layOutPicture() override;
     void layOutTitle() override;
     void layOutIntrotext() override;
     void layOutFulltext() override;
@@ -35,7 +36,6 @@ protected:
     void layOutAttachments() override;
     double fillGallery(const NodePtr& container, const QJsonArray& images) override;
     BlockHeader videoHeader() const override;
-    bool usesImageDivider() const override { return false; }
     bool headsGallery() const override { return false; }
 
 private:
