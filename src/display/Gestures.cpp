@@ -127,17 +127,44 @@ void DoubleTapRecognizer::ended(int, const Point& p, qint64 t)
 {
     if (!isTap(p, t)) {
         hasLast_ = false;
+        if (singlePending_)
+            raiseSingle(t);
         return;
     }
     if (hasLast_ && p.startTime - lastEnd_ <= double_.maxIntervalMs && dist(p.start, lastPos_) <= double_.maxDistancePx) {
         hasLast_ = false;
+        singlePending_ = false;
+        singleTimer_.cancel();
         GestureEvent e(GestureEvents::DoubleTap, GestureEvent::Phase::All, p.pos, t);
         raise(e);
         return;
     }
+    // The tap before this one did not become a double tap.
+    if (singlePending_)
+        raiseSingle(t);
     hasLast_ = true;
     lastPos_ = p.pos;
     lastEnd_ = t;
+    NodePtr n = node();
+    if (!double_.singleTaps || !n || !n->stage())
+        return;
+    singlePending_ = true;
+    const std::weak_ptr<GestureRecognizer> weak = weak_from_this();
+    Scheduler& scheduler = n->stage()->scheduler();
+    singleTimer_ = scheduler.callLater(double_.maxIntervalMs + 1, [weak, &scheduler] {
+        auto self = std::static_pointer_cast<DoubleTapRecognizer>(weak.lock());
+        // A finger down now may still make the double tap: its end decides.
+        if (self && self->singlePending_ && self->points_.empty())
+            self->raiseSingle(scheduler.now());
+    });
+}
+
+void DoubleTapRecognizer::raiseSingle(qint64 t)
+{
+    singlePending_ = false;
+    singleTimer_.cancel();
+    GestureEvent e(GestureEvents::SingleTap, GestureEvent::Phase::All, lastPos_, t);
+    raise(e);
 }
 
 // ---------------------------------------------------------------- pinch
@@ -201,4 +228,138 @@ void PinchRecognizer::ended(int id, const Point& p, qint64 t)
         return;
     }
     a_ = -1;
+}
+
+// ---------------------------------------------------------------- transform
+
+std::shared_ptr<TransformRecognizer> TransformRecognizer::attach(const NodePtr& node)
+{
+    auto r = std::make_shared<TransformRecognizer>();
+    if (!node)
+        return r;
+    r->install(node);
+    std::weak_ptr<TransformRecognizer> weak = r;
+    node->addListener(
+        GestureEvents::InputPinch,
+        [weak](Event& e) {
+            if (auto self = weak.lock())
+                self->onInputPinch(e);
+        },
+        weak);
+    return r;
+}
+
+QPointF TransformRecognizer::centre() const
+{
+    if (points_.empty())
+        return lastCentre_;
+    auto it = points_.begin();
+    const QPointF a = it->second.pos;
+    if (++it == points_.end())
+        return a;
+    return (a + it->second.pos) / 2;
+}
+
+double TransformRecognizer::spread() const
+{
+    if (points_.size() < 2)
+        return 0;
+    auto it = points_.begin();
+    const QPointF a = it->second.pos;
+    ++it;
+    return std::max(1.0, dist(a, it->second.pos));
+}
+
+void TransformRecognizer::rebase()
+{
+    lastCentre_ = centre();
+    lastSpread_ = spread();
+}
+
+void TransformRecognizer::raiseTransform(GestureEvent::Phase phase, QPointF c, qint64 t, double scale, QPointF pan)
+{
+    GestureEvent e(GestureEvents::Transform, phase, c, t, scale, total_);
+    e.setPan(pan);
+    raise(e);
+}
+
+void TransformRecognizer::began(int, const Point&, qint64 t)
+{
+    if (touchActive_) {
+        rebase();
+        return;
+    }
+    touchActive_ = true;
+    if (!inputActive_) {
+        total_ = 1;
+        rebase();
+        raiseTransform(GestureEvent::Phase::Begin, lastCentre_, t, 1, {});
+        return;
+    }
+    rebase();
+}
+
+void TransformRecognizer::moved(int id, const Point&, qint64 t)
+{
+    if (!touchActive_)
+        return;
+    // Only the first two points move the gesture.
+    auto it = points_.begin();
+    const bool counts = it != points_.end() && (it->first == id || (++it != points_.end() && it->first == id));
+    if (!counts)
+        return;
+    const QPointF c = centre();
+    const double s = spread();
+    const double ratio = lastSpread_ > 0 && s > 0 ? s / lastSpread_ : 1;
+    const QPointF pan = c - lastCentre_;
+    lastCentre_ = c;
+    lastSpread_ = s;
+    total_ *= ratio;
+    raiseTransform(GestureEvent::Phase::Update, c, t, ratio, pan);
+}
+
+void TransformRecognizer::ended(int, const Point& p, qint64 t)
+{
+    if (!touchActive_)
+        return;
+    if (!points_.empty()) {
+        rebase();
+        return;
+    }
+    touchActive_ = false;
+    if (!inputActive_)
+        raiseTransform(GestureEvent::Phase::End, p.pos, t, 1, {});
+}
+
+void TransformRecognizer::onInputPinch(Event& e)
+{
+    const auto* g = GestureEvent::from(e);
+    if (!g)
+        return;
+    switch (g->phase()) {
+    case GestureEvent::Phase::Begin:
+        if (!inputActive_ && !touchActive_) {
+            total_ = 1;
+            raiseTransform(GestureEvent::Phase::Begin, g->stageCenter(), g->timestamp(), 1, {});
+        }
+        inputActive_ = true;
+        break;
+    case GestureEvent::Phase::Update:
+    case GestureEvent::Phase::All:
+        if (!inputActive_ && !touchActive_) {
+            total_ = 1;
+            raiseTransform(GestureEvent::Phase::Begin, g->stageCenter(), g->timestamp(), 1, {});
+            inputActive_ = true;
+        }
+        total_ *= g->scale();
+        raiseTransform(GestureEvent::Phase::Update, g->stageCenter(), g->timestamp(), g->scale(), {});
+        break;
+    case GestureEvent::Phase::End:
+        if (!inputActive_)
+            break;
+        inputActive_ = false;
+        if (!touchActive_)
+            raiseTransform(GestureEvent::Phase::End, g->stageCenter(), g->timestamp(), 1, {});
+        break;
+    }
 }

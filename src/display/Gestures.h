@@ -2,6 +2,7 @@
 
 #include "display/InputEvents.h"
 #include "display/Node.h"
+#include "runtime/Scheduler.h"
 
 #include <QPointF>
 
@@ -11,7 +12,7 @@
 class Stage;
 
 // Recognisers turn the touch points that begin on a node into gestures raised on that
-// node ("tap", "doubleTap", "pinch", GestureEvent). They work on touch-point events,
+// node ("tap", "doubleTap", "singleTap", "pinch", "transform", GestureEvent). They work on touch-point events,
 // so they see nothing while the stage's touch switch is off. A point is followed
 // from its "touchBegin" on the node (or a descendant) to its "touchEnd" wherever it
 // goes, through the events that bubble to the stage. attach() keeps the recogniser
@@ -62,13 +63,17 @@ protected:
 };
 
 // Two taps whose second begins within maxIntervalMs of the first one's end, no
-// further than maxDistancePx from it. Raises "doubleTap" (single taps raise nothing).
+// further than maxDistancePx from it. Raises "doubleTap". With singleTaps on, a tap
+// that no second tap completed raises "singleTap" once that has failed: when
+// maxIntervalMs pass after it with no finger down, or when the next touch ends without
+// making a double tap; so a view can tell one tap from two without acting twice.
 class DoubleTapRecognizer : public TapRecognizer {
 public:
     struct DoubleOptions {
         Options tap;
         qint64 maxIntervalMs = 300;
         double maxDistancePx = 48;
+        bool singleTaps = false;
     };
     static std::shared_ptr<DoubleTapRecognizer> attach(const NodePtr& node, DoubleOptions options);
     static std::shared_ptr<DoubleTapRecognizer> attach(const NodePtr& node)
@@ -81,10 +86,13 @@ protected:
     void ended(int id, const Point& p, qint64 t) override;
 
 private:
+    void raiseSingle(qint64 t);
     DoubleOptions double_;
     bool hasLast_ = false;
     QPointF lastPos_;
     qint64 lastEnd_ = 0;
+    bool singlePending_ = false;
+    TimerHandle singleTimer_;
 };
 
 // Two points down on the node: "pinch" with phase Begin when the second lands,
@@ -106,4 +114,35 @@ private:
     bool active_ = false;
     int a_ = -1, b_ = -1;
     double startDistance_ = 1, lastDistance_ = 1;
+};
+
+// One or two points down on the node pan and pinch it: "transform" with phase Begin
+// when the first point lands, Update on every move (pan(): how far the centre moved
+// since the previous event; scale(): the change of the two points' distance since then,
+// 1 with one point; the centre: the point, or the middle of the two), End when the last
+// point is lifted. A point landing or lifting midway moves the centre without a jump.
+// Further points take no part. A pinch that the input device gives whole (InputPinch
+// from Stage::pinchBy, bubbling to the node) comes as the same gesture without a pan.
+class TransformRecognizer : public GestureRecognizer {
+public:
+    static std::shared_ptr<TransformRecognizer> attach(const NodePtr& node);
+    bool active() const { return touchActive_ || inputActive_; }
+
+protected:
+    void began(int id, const Point& p, qint64 t) override;
+    void moved(int id, const Point& p, qint64 t) override;
+    void ended(int id, const Point& p, qint64 t) override;
+
+private:
+    void onInputPinch(Event& e);
+    void rebase();
+    QPointF centre() const;
+    double spread() const;
+    void raiseTransform(GestureEvent::Phase phase, QPointF centre, qint64 t, double scale, QPointF pan);
+
+    bool touchActive_ = false;
+    bool inputActive_ = false;
+    QPointF lastCentre_;
+    double lastSpread_ = 0;
+    double total_ = 1;
 };

@@ -26,11 +26,18 @@ inline const QString Move = QStringLiteral("touchMove");
 inline const QString End = QStringLiteral("touchEnd");
 } // namespace TouchEvents
 
-// Raised by recognisers (Gestures.h) on the node they watch; not bubbling.
+// Raised by recognisers (Gestures.h) on the node they watch; not bubbling. InputPinch
+// alone comes from the stage (Stage::pinchBy) and bubbles from the node under it.
 namespace GestureEvents {
 inline const QString Tap = QStringLiteral("tap");
 inline const QString DoubleTap = QStringLiteral("doubleTap");
+// A tap that no second tap followed in time (see DoubleTapRecognizer).
+inline const QString SingleTap = QStringLiteral("singleTap");
 inline const QString Pinch = QStringLiteral("pinch");
+// Pan and pinch in one (TransformRecognizer).
+inline const QString Transform = QStringLiteral("transform");
+// A pinch the input device gives whole, such as the desktop's Ctrl+wheel.
+inline const QString InputPinch = QStringLiteral("inputPinch");
 } // namespace GestureEvents
 
 // A pointer or touch event. Fields also carry "stageX", "stageY", "timestamp" and
@@ -77,6 +84,9 @@ public:
     qint64 timestamp() const { return timestamp_; }
     double scale() const { return scale_; }           // since the previous event of this gesture
     double totalScale() const { return totalScale_; } // since the gesture began
+    // Transform gestures: how far the centre moved since the previous event, stage pixels.
+    QPointF pan() const { return pan_; }
+    void setPan(QPointF pan) { pan_ = pan; }
     QPointF localCenter(const Node& node) const;
 
     static const GestureEvent* from(const Event& e) { return dynamic_cast<const GestureEvent*>(&e); }
@@ -86,4 +96,5 @@ private:
     QPointF center_;
     qint64 timestamp_;
     double scale_, totalScale_;
+    QPointF pan_;
 };

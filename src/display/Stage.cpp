@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 Stage::Stage(Scheduler& scheduler, QSize sizePx) : scheduler_(scheduler), size_(sizePx.expandedTo(QSize(1, 1)))
 {
     stage_ = this;
@@ -14,6 +16,7 @@ Stage::Stage(Scheduler& scheduler, QSize sizePx) : scheduler_(scheduler), size_(
 Stage::~Stage()
 {
     frame_.cancel();
+    pinch_.end.cancel();
     // Children may outlive the stage (held elsewhere): they must not point at it.
     std::function<void(Node&)> clear = [&](Node& n) {
         if (n.stage_ != this)
@@ -249,6 +252,42 @@ void Stage::endPoint(int id, QPointF pos, qint64 t, bool mayClick)
         dispatchPointer(PointerEvents::Click, target, pos, t, id, true, false);
     // The finger is lifted: nothing is under the pointer any more.
     hover(nullptr, pos, t, id);
+}
+
+void Stage::pinchBy(QPointF pos, double scale, qint64 t)
+{
+    if (!touchEnabled_ || !std::isfinite(scale) || scale <= 0)
+        return;
+    NodePtr keepStage = weak_from_this().lock();
+    NodePtr target = pinch_.target.lock();
+    if (!target || !target->onStage()) {
+        target = targetAt(pos);
+        pinch_.target = target;
+        pinch_.total = 1;
+        GestureEvent begin(GestureEvents::InputPinch, GestureEvent::Phase::Begin, pos, t, 1, 1);
+        target->dispatchBubbling(begin);
+    }
+    pinch_.pos = pos;
+    pinch_.total *= scale;
+    GestureEvent step(GestureEvents::InputPinch, GestureEvent::Phase::Update, pos, t, scale, pinch_.total);
+    target->dispatchBubbling(step);
+    pinch_.end.cancel();
+    std::weak_ptr<Node> weak = weak_from_this();
+    pinch_.end = scheduler_.callLater(InputPinchPauseMs, [weak] {
+        if (auto self = std::static_pointer_cast<Stage>(weak.lock()))
+            self->endInputPinch();
+    });
+}
+
+void Stage::endInputPinch()
+{
+    NodePtr target = pinch_.target.lock();
+    pinch_.target.reset();
+    if (!target)
+        return;
+    NodePtr keepStage = weak_from_this().lock();
+    GestureEvent end(GestureEvents::InputPinch, GestureEvent::Phase::End, pinch_.pos, scheduler_.now(), 1, pinch_.total);
+    target->dispatchBubbling(end);
 }
 
 void Stage::cancelTouches(qint64 t)

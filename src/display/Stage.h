@@ -63,6 +63,12 @@ public:
     // Ends every point where it is, without a click (window lost focus, touch cancelled).
     void cancelTouches(qint64 timestampMs);
     int activeTouchCount() const { return static_cast<int>(points_.size()); }
+    // A pinch step that the input device gives whole (the desktop's Ctrl+wheel): scale
+    // relative to the step before, about `pos`. While the touch switch is on it raises
+    // "inputPinch" bubbling from the node under `pos` when the pinch starts: phase Begin
+    // on the first step, Update on each, End once InputPinchPauseMs pass without one.
+    void pinchBy(QPointF pos, double scale, qint64 timestampMs);
+    static constexpr qint64 InputPinchPauseMs = 250;
     // The node a stage point hits (the stage itself when nothing else).
     Node* hitNode(QPointF pos);
 
@@ -112,4 +118,11 @@ private:
 
     std::map<int, Point> points_;
     NodeWeak hovered_;
+    struct InputPinch {
+        NodeWeak target;
+        QPointF pos;
+        double total = 1;
+        TimerHandle end;
+    } pinch_;
+    void endInputPinch();
 };

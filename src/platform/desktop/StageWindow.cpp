@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +147,22 @@ void StageWindow::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
+double StageWindow::wheelPinch(int angleDelta)
+{
+    return std::pow(2.0, angleDelta / 600.0);
+}
+
+void StageWindow::wheelEvent(QWheelEvent* e)
+{
+    // Ctrl+wheel is the desktop's pinch; a plain wheel does nothing on a phone.
+    if (!(e->modifiers() & Qt::ControlModifier) || e->angleDelta().y() == 0) {
+        QWidget::wheelEvent(e);
+        return;
+    }
+    stage_->pinchBy(windowToStage(e->position()), wheelPinch(e->angleDelta().y()), now());
+    e->accept();
+}
+
 void StageWindow::backKey()
 {
     if (onBack_)
@@ -177,6 +195,15 @@ bool StageWindow::event(QEvent* e)
         }
         e->accept();
         return true;
+    }
+    case QEvent::NativeGesture: {
+        auto* g = static_cast<QNativeGestureEvent*>(e);
+        if (g->gestureType() == Qt::ZoomNativeGesture) {
+            stage_->pinchBy(windowToStage(g->position()), 1 + g->value(), now());
+            e->accept();
+            return true;
+        }
+        break;
     }
     case QEvent::TouchCancel:
     case QEvent::WindowDeactivate:

@@ -12,8 +12,8 @@
 // The desktop window that plays the phone: it shows the stage at the device's pixel
 // size scaled down to fit the monitor (drawn at the screen's real pixel density, so
 // it stays sharp), turns the mouse and touch screens into the stage's touch points
-// with the app clock's timestamps, and maps Escape and the Back mouse button to the
-// Android back key. nativeLayer() is a transparent widget above the stage, in stage
+// with the app clock's timestamps, makes Ctrl+wheel (and a trackpad's pinch) a pinch
+// about the pointer, and maps Escape and the Back mouse button to the Android back key. nativeLayer() is a transparent widget above the stage, in stage
 // proportions, for native views (the web view); where it has no child, input falls
 // through to the stage.
 class StageWindow : public QWidget {
@@ -37,6 +37,9 @@ public:
 
     // Scale that fits a stage of this size on the primary screen (at most 1).
     static double fitScale(QSize stagePx);
+    // The pinch of a wheel turn (angle delta in eighths of a degree): one notch up
+    // enlarges by about 15 %, one down shrinks by as much.
+    static double wheelPinch(int angleDelta);
 
 signals:
     // The stage's place or scale in the window changed (native views follow).
@@ -49,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

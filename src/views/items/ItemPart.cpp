@@ -10,6 +10,7 @@
 #include "display/TextField.h"
 #include "platform/UrlOpener.h"
 #include "views/TapFilter.h"
+#include "views/items/ItemView.h"
 
 #include <QUrl>
 
@@ -83,6 +84,35 @@ void removeChild(Node& view, const QString& name)
 {
     if (const NodePtr c = view.child(name))
         view.removeChild(c);
+}
+
+void centreLines(double H, const std::shared_ptr<TextField>& title,
+                 const std::vector<std::shared_ptr<TextField>>& others)
+{
+    double block = title ? title->textHeight() : 0;
+    for (const auto& tf : others)
+        if (tf)
+            block += tf->textHeight();
+    double v = (H - block) / 2;
+    if (title) {
+        v -= (title->height() - title->textHeight()) / 2;
+        title->setY(v);
+        v += title->textHeight();
+    }
+    for (const auto& tf : others)
+        if (tf) {
+            tf->setY(v);
+            v += tf->textHeight();
+        }
+}
+
+PageColours PageColours::of(const std::weak_ptr<Node>& page, const Record& preset)
+{
+    const NodePtr p = page.lock();
+    if (const ItemPageColours* c = ItemPageColours::of(p.get()))
+        return {c->uiColor, c->baseColor, c->subColor};
+    return {preset.colour(QStringLiteral("contents_ui_color"), 0), preset.colour(QStringLiteral("item_title_font_color"), 0),
+            preset.colour(QStringLiteral("item_subtitle_font_color"), 0)};
 }
 
 void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address)

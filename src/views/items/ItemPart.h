@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Initialize;
 class TapFilter;
@@ -38,6 +39,19 @@ std::shared_ptr<TextField> field(const Node& view, const QString& name);
 std::shared_ptr<TextField> showText(Node& view, const QString& name, const QString& text);
 // Takes the named child out of the view (nothing when there is none).
 void removeChild(Node& view, const QString& name);
+
+// Centres lines of text in a row H tall, each under the one before by its text height:
+// the title (when shown) moved up by half its inner margins so that its glyphs start
+// the block, the other shown lines at the running cursor. Null fields are left out.
+void centreLines(double H, const std::shared_ptr<TextField>& title,
+                 const std::vector<std::shared_ptr<TextField>>& others);
+
+// The colours of the page a part stands on (uiColor, baseColor, subColor); without one,
+// the preset's contents_ui_color, item_title_font_color and item_subtitle_font_color.
+struct PageColours {
+    quint32 ui = 0, base = 0, sub = 0;
+    static PageColours of(const std::weak_ptr<Node>& page, const Record& preset);
+};
 
 // The tap of a part that opens an address in the system browser: the analytics event
 // "Download Attachment" (the address, "[ From: " + the screen's name + " ]"), then the

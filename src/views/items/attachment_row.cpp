@@ -46,17 +46,10 @@ void attachment_row::layOut()
 
     const auto shownTitle = ItemLayout::showText(*this, QStringLiteral("TitleTF"), title);
     const auto shownCounter = ItemLayout::showText(*this, QStringLiteral("DetailsTF"), counter_text);
-    double v = (H - (shownTitle ? shownTitle->textHeight() : 0) - (shownCounter ? shownCounter->textHeight() : 0)) / 2;
-    if (shownTitle) {
-        v -= (shownTitle->height() - shownTitle->textHeight()) / 2;
-        shownTitle->setY(v);
-        v += shownTitle->textHeight();
-        // The icon's top is level with the title.
-        if (iconBox && iconBox->parent() == this)
-            iconBox->setY(shownTitle->y());
-    }
-    if (shownCounter)
-        shownCounter->setY(v);
+    ItemLayout::centreLines(H, shownTitle, {shownCounter});
+    // The icon's top is level with the title.
+    if (shownTitle && iconBox && iconBox->parent() == this)
+        iconBox->setY(shownTitle->y());
 
     openOnTap(child(QStringLiteral("CTA_button")), externalUrl);
 }

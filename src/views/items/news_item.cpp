@@ -179,6 +179,26 @@ void news_item::layOutPicture()
 {
     const bool tab = ItemLayout::tablet(app_);
     const double H = Loose::real(preset_.device(QStringLiteral("item_image_height"), tab), 0);
+    if (!placePicture(H))
+        return;
+    if (!preset_.isEmpty(QStringLiteral("item_image_divider"))) {
+        // The divider image lies over the bottom of the picture.
+        const NodePtr box = child(QStringLiteral("imgContainerBox"));
+        const double D = Loose::real(preset_.value(QStringLiteral("item_image_divider_height")), 0);
+        const NodePtr divider = box->addChild(imageArea(QStringLiteral("pictureDivider"), W_, D));
+        divider->setY(H - D);
+        if (Loaders* loaders = app_.get<Loaders>())
+            loaders->loadImage(ItemLayout::domainRoot(app_) + preset_.deviceStr(QStringLiteral("item_image_divider"), tab),
+                               0.5, divider, W_, D, QStringLiteral("image_divider") + text(QStringLiteral("id")),
+                               QStringLiteral("stretch"), QStringLiteral("bottom"), QStringLiteral("left"));
+    } else {
+        addEdgeShadow(H, ItemLayout::opacity(preset_, QStringLiteral("headerbar_edge_shadow_alpha")));
+    }
+    nextY_ += H;
+}
+
+bool news_item::placePicture(double H)
+{
     QString path = text(QStringLiteral("image"));
     if (path.isEmpty() && preset_.flag(QStringLiteral("item_use_default_image")))
         path = preset_.str(QStringLiteral("item_default_image"));
@@ -187,40 +207,33 @@ void news_item::layOutPicture()
     if (!pictureShown_) {
         if (box)
             removeChild(box);
-        return;
+        return false;
     }
-    Loaders* loaders = app_.get<Loaders>();
-    const QString root = ItemLayout::domainRoot(app_);
-    const QString id = text(QStringLiteral("id"));
     const NodePtr picture = box->addChild(imageArea(QStringLiteral("picture"), W_, H));
-    if (loaders)
-        loaders->loadImage(root + path, 0.5, picture, W_, H, QStringLiteral("image") + id,
+    if (Loaders* loaders = app_.get<Loaders>())
+        loaders->loadImage(ItemLayout::domainRoot(app_) + path, 0.5, picture, W_, H,
+                           QStringLiteral("image") + text(QStringLiteral("id")),
                            orDefault(preset_, QStringLiteral("item_image_scale"), QStringLiteral("proportionalInside")),
                            orDefault(preset_, QStringLiteral("item_image_vAlign"), QStringLiteral("center")),
                            orDefault(preset_, QStringLiteral("item_image_hAlign"), QStringLiteral("center")));
-    if (!preset_.isEmpty(QStringLiteral("item_image_divider"))) {
-        // The divider image lies over the bottom of the picture.
-        const double D = Loose::real(preset_.value(QStringLiteral("item_image_divider_height")), 0);
-        const NodePtr divider = box->addChild(imageArea(QStringLiteral("pictureDivider"), W_, D));
-        divider->setY(H - D);
-        if (loaders)
-            loaders->loadImage(root + preset_.deviceStr(QStringLiteral("item_image_divider"), tab), 0.5, divider, W_,
-                               D, QStringLiteral("image_divider") + id, QStringLiteral("stretch"),
-                               QStringLiteral("bottom"), QStringLiteral("left"));
-    } else if (ViewFactory* factory = app_.get<ViewFactory>()) {
-        const double shadowH = Loose::real(preset_.value(QStringLiteral("headerbar_edge_shadow_width")), 0);
-        if (shadowH > 0)
-            if (const NodePtr shadow = factory->create(QStringLiteral("EdgeShadow_b"))) {
-                shadow->setName(QStringLiteral("pictureShadow"));
-                shadow->setWidth(W_);
-                shadow->setHeight(shadowH);
-                shadow->setAlpha(ItemLayout::opacity(preset_, QStringLiteral("headerbar_edge_shadow_alpha")));
-                shadow->setPosition(0, H);
-                shadow->setMouseEnabled(false);
-                addChild(shadow);
-            }
-    }
-    nextY_ += H;
+    return true;
+}
+
+void news_item::addEdgeShadow(double H, std::optional<double> alpha)
+{
+    ViewFactory* factory = app_.get<ViewFactory>();
+    const double shadowH = Loose::real(preset_.value(QStringLiteral("headerbar_edge_shadow_width")), 0);
+    const NodePtr shadow = factory && shadowH > 0 ? factory->create(QStringLiteral("EdgeShadow_b")) : nullptr;
+    if (!shadow)
+        return;
+    shadow->setName(QStringLiteral("pictureShadow"));
+    shadow->setWidth(W_);
+    shadow->setHeight(shadowH);
+    if (alpha)
+        shadow->setAlpha(*alpha);
+    shadow->setPosition(0, H);
+    shadow->setMouseEnabled(false);
+    addChild(shadow);
 }
 
 void news_item::layOutVideoLink()

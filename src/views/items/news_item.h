@@ -85,6 +85,11 @@ protected:
     virtual void wireShare();
     virtual void wireFavorite();
 
+    // The record's picture (or the default one) in imgContainerBox, W x H from the top,
+    // when there is one and the preset shows it; otherwise the box goes. True when shown.
+    bool placePicture(double H);
+    // The edge shadow under a picture H tall, at `alpha` (none: its template's).
+    void addEdgeShadow(double H, std::optional<double> alpha);
     // Puts the grid of `images` into the container; returns its height (0: none shown).
     virtual double fillGallery(const NodePtr& container, const QJsonArray& images);
     // What sharing sends and a favourite stores.
