@@ -75,17 +75,22 @@ void promorows_item::layOutPicture()
 
 void promorows_item::layOutTitle()
 {
-    // Grown about its centre.
-    if (const auto tf = ItemLayout::field(*this, QStringLiteral("TitleTF")))
+    // Grown about its centre; a title that wraps is centred line by line too.
+    if (const auto tf = ItemLayout::field(*this, QStringLiteral("TitleTF"))) {
         tf->setAutoSize(TextAutoSize::Center);
+        TextFormat format = tf->defaultTextFormat();
+        format.align = TextAlign::Center;
+        tf->setTextFormat(format);
+    }
     news_item::layOutTitle();
 }
 
 void promorows_item::layOutIntrotext()
 {
     news_item::layOutIntrotext();
+    // All of it in the subtitle colour, over the sheet's colours.
     if (const auto tf = ItemLayout::field(*this, QStringLiteral("IntrotextTF")))
-        Ui::setColor(*tf, subColor, 1);
+        tf->setTextColor(subColor);
 }
 
 void promorows_item::layOutFulltext()
