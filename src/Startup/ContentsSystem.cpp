@@ -1,11 +1,29 @@
 // The bodies of "zoom" and "system" screens (favourites, notifications, search,
-// tutorial, ...), not built yet. "barcode", and "user" while users are off, have no
-// body of their own.
+// tutorial, ...); the system ones are not built yet. "barcode", and "user" while users
+// are off, have no body of their own.
 #include "Startup/Contents.h"
+
+#include "Initialize.h"
+#include "display/ViewFactory.h"
+#include "views/items/zoom_item.h"
 
 void Contents::getZoomImage(const ScreenPtr& screen)
 {
-    showWithoutBody(screen, QStringLiteral("the zoom page is not built yet"));
+    if (!screen || !screen->contentContainer)
+        return;
+    ViewFactory* factory = app_.get<ViewFactory>();
+    const NodePtr node = factory ? factory->create(QStringLiteral("zoom_item")) : nullptr;
+    auto page = std::dynamic_pointer_cast<zoom_item>(node);
+    if (!page) {
+        showWithoutBody(screen, QStringLiteral("no zoom page"));
+        return;
+    }
+    page->setScreenContainer(screen);
+    page->image = screen->targetViewId();
+    page->title = QString(); // zoom screens show no caption
+    page->setPosition(0, 0);
+    // The page takes the preloader away once its image has come; no scroller follows.
+    screen->contentContainer->addChild(page);
 }
 
 void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemCall)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 struct InputTest : ::testing::Test {
@@ -228,6 +230,124 @@ TEST_F(InputTest, ATapCountsOnlyWhereTheNodeCanBeHitOnTheStage)
         f.stage->touchEnd(1, c.up, 1050);
         EXPECT_EQ(taps, c.tap ? 1 : 0) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+struct GestureLayerTest : ::testing::Test {
+    StageFixture f{QSize(400, 400)};
+    NodePtr area;
+    QStringList got;
+    void SetUp() override
+    {
+        f.stage->setTouchEnabled(true);
+        area = f.stage->addChild(StageFixture::box("area", 400, 400, Qt::black, 0));
+    }
+    qint64 now() const { return f.clock.nowMs(); }
+    void tap(QPointF p)
+    {
+        f.stage->touchBegin(0, p, now());
+        f.clock.advance(40);
+        f.stage->touchEnd(0, p, now());
+    }
+};
+
+TEST_F(GestureLayerTest, SingleTapsFireOnlyOnceADoubleTapHasFailed)
+{
+    DoubleTapRecognizer::DoubleOptions o;
+    o.maxIntervalMs = 300;
+    o.singleTaps = true;
+    DoubleTapRecognizer::attach(area, o);
+    area->addListener(GestureEvents::SingleTap, [&](Event&) { got << "single"; });
+    area->addListener(GestureEvents::DoubleTap, [&](Event&) { got << "double"; });
+
+    tap({100, 100});
+    f.clock.advance(200);
+    EXPECT_TRUE(got.isEmpty()) << "a second tap may still come";
+    f.clock.advance(150);
+    EXPECT_EQ(got, QStringList({"single"}));
+
+    got.clear();
+    tap({100, 100});
+    f.clock.advance(100);
+    tap({105, 100});
+    f.clock.advance(1000);
+    EXPECT_EQ(got, QStringList({"double"})) << "two taps are one double tap, no single one";
+
+    // A second tap too far away: the first is single at once, the second waits its turn.
+    got.clear();
+    tap({100, 100});
+    f.clock.advance(50);
+    tap({300, 300});
+    EXPECT_EQ(got, QStringList({"single"}));
+    f.clock.advance(400);
+    EXPECT_EQ(got, QStringList({"single", "single"}));
+
+    // A finger still down when the interval ends decides at its own end.
+    got.clear();
+    tap({100, 100});
+    f.clock.advance(250);
+    f.stage->touchBegin(0, {100, 100}, now());
+    f.clock.advance(100);
+    EXPECT_TRUE(got.isEmpty());
+    f.stage->touchEnd(0, {100, 100}, now());
+    EXPECT_EQ(got, QStringList({"double"}));
+}
+
+TEST_F(GestureLayerTest, TransformPansAndPinchesFromFingersAndTheDevice)
+{
+    TransformRecognizer::attach(area);
+    double scale = 1;
+    QPointF pan, centre;
+    area->addListener(GestureEvents::Transform, [&](Event& e) {
+        const auto* g = GestureEvent::from(e);
+        got << QStringLiteral("t%1").arg(int(g->phase()));
+        if (g->phase() == GestureEvent::Phase::Update) {
+            scale *= g->scale();
+            pan += g->pan();
+            centre = g->stageCenter();
+        }
+    });
+    // One finger pans.
+    f.stage->touchBegin(1, {100, 100}, now());
+    f.stage->touchMove(1, {130, 110}, now());
+    EXPECT_EQ(pan, QPointF(30, 10));
+    EXPECT_DOUBLE_EQ(scale, 1);
+    // A second finger joins without a jump, then both spread twice as far apart about
+    // a centre that moves by (10, 0).
+    f.stage->touchBegin(2, {230, 110}, now());
+    f.stage->touchMove(1, {90, 110}, now());
+    f.stage->touchMove(2, {290, 110}, now());
+    EXPECT_NEAR(scale, 2, 1e-9);
+    EXPECT_EQ(pan, QPointF(40, 10));
+    EXPECT_EQ(centre, QPointF(190, 110));
+    // Lifting one finger moves the centre to the other without a pan.
+    f.stage->touchEnd(2, {290, 110}, now());
+    f.stage->touchMove(1, {95, 110}, now());
+    EXPECT_EQ(pan, QPointF(45, 10));
+    f.stage->touchEnd(1, {95, 110}, now());
+    EXPECT_EQ(got.first(), "t0");
+    EXPECT_EQ(got.last(), "t2");
+    EXPECT_EQ(got.count("t0"), 1);
+    EXPECT_EQ(got.count("t2"), 1);
+
+    // The device's pinch (Ctrl+wheel) is the same gesture, ended after a pause.
+    got.clear();
+    scale = 1;
+    f.stage->pinchBy({200, 200}, 1.25, now());
+    f.clock.advance(50);
+    f.stage->pinchBy({200, 200}, 1.25, now());
+    EXPECT_EQ(got, QStringList({"t0", "t1", "t1"}));
+    EXPECT_DOUBLE_EQ(scale, 1.5625);
+    f.clock.advance(Stage::InputPinchPauseMs + 20);
+    EXPECT_EQ(got.last(), "t2");
+    // Nonsense steps change nothing.
+    got.clear();
+    f.stage->pinchBy({200, 200}, 0, now());
+    f.stage->pinchBy({200, 200}, std::nan(""), now());
+    EXPECT_TRUE(got.isEmpty());
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
         {"every part", full, "{}",
          {"picture", "header:Guarda il video", "DateTF", "TitleTF", "SubtitleTF", "IntrotextTF", "FulltextTF",
           "header:Dettagli", "extrafield_row", "extrafield_row", "header:Correlati", "news_ItemListRow",
-          "news_ItemListRow", "header:Allegati", "attachment_row", "closingDivider"}},
+          "news_ItemListRow", "header:Allegati", "attachment_row", "header:Galleria", "galleryContainer", "closingDivider"}},
         {"title only", ItemApp::itemWith({{"title", "Solo titolo"}}), "{}", {"TitleTF"}},
         {"extra fields without values", ItemApp::itemWith({{"title", "T"}, {"extra_fields", ScreenApp::json(R"({"l": [{"id": "5", "value": ""}]})")["l"]}}),
          "{}", {"TitleTF", "header:Dettagli", "closingDivider"}},
@@ -63,10 +63,10 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
         {"blocks switched off", full,
          R"({"item_show_image": "0", "item_show_video": "0", "item_show_date": "0", "item_show_introtext": "0",
              "item_show_fulltext": "0", "item_show_extrafields": "0", "item_show_related": "0",
-             "item_show_attachments": "0"})",
+             "item_show_attachments": "0", "item_show_gallery": "0"})",
          {"TitleTF", "SubtitleTF"}},
         {"no row view for the related items", full, R"({"item_show_related_view": "nosuch", "item_show_attachments": "0",
-                                                        "item_show_extrafields": "0"})",
+                                                        "item_show_extrafields": "0", "item_show_gallery": "0"})",
          {"picture", "header:Guarda il video", "DateTF", "TitleTF", "SubtitleTF", "IntrotextTF", "FulltextTF"}},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,6 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
         t.settle();
     }
     EXPECT_TRUE(t.debugText().contains("no row view \"nosuch_ItemListRow\""));
-    EXPECT_TRUE(t.debugText().contains("no gallery grid"));
 }
 
 TEST_F(ItemPageTest, TitleOnlyStartsUnderTheIconStripAndEndsTwoIndentsBelow)

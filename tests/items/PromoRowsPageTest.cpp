@@ -3,6 +3,7 @@
 // own closing-divider and gallery rules.
 #include "support/ItemApp.h"
 
+#include "views/items/GalleryGrid.h"
 #include "views/items/attachment_row.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
@@ -212,6 +213,49 @@ TEST_F(PromoRowsPageTest, PictureAlwaysHasTheEdgeShadowAndTheTitleIsCentred)
     EXPECT_EQ(title->defaultTextFormat().align, TextAlign::Center);
     const auto intro = std::dynamic_pointer_cast<TextField>(page->child("IntrotextTF"));
     EXPECT_EQ(intro->textColor(), 0x4B5563u) << "the subtitle colour";
+}
+
+TEST_F(PromoRowsPageTest, ALoneLastGalleryImageGetsADoubleCellButNeverWiderThanThePage)
+{
+    struct Case {
+        int columns, images;
+        QStringList cells; // class@column,row
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, {"GalleryBox@0,0"}, 1},
+        {1, 2, {"GalleryBox@0,0", "GalleryBox@0,1"}, 2},
+        {2, 1, {"GalleryBoxDouble@0,0"}, 1},
+        {2, 2, {"GalleryBox@0,0", "GalleryBox@1,0"}, 1},
+        {2, 3, {"GalleryBox@0,0", "GalleryBox@1,0", "GalleryBoxDouble@0,1"}, 2},
+        {3, 4, {"GalleryBox@0,0", "GalleryBox@1,0", "GalleryBox@2,0", "GalleryBoxDouble@0,1"}, 2},
+        {3, 5, {"GalleryBox@0,0", "GalleryBox@1,0", "GalleryBox@2,0", "GalleryBox@0,1", "GalleryBox@1,1"}, 2},
+    };
+    const double W = t.stg->baseW;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 columns, %2 images").arg(c.columns).arg(c.images).toStdString());
+        t.params(QString(R"({"gallery_grid_col_p": "%1", "gallery_grid_col_t": "%1"})").arg(c.columns).toUtf8().constData());
+        QJsonArray gallery;
+        for (int i = 0; i < c.images; ++i)
+            gallery.append(QString("images/g/%1.jpg").arg(i));
+        const auto page = t.openRows({{"title", "Promo"}, {"gallery", gallery}},
+                                     R"({"item_show_gallery_title": "Galleria"})");
+        ASSERT_TRUE(page);
+        const NodePtr container = page->child("galleryContainer");
+        ASSERT_TRUE(container);
+        const auto grid = std::dynamic_pointer_cast<GalleryGrid>(container->child(GalleryGrid::ClassName));
+        ASSERT_TRUE(grid);
+        const double cell = W / c.columns;
+        QStringList cells;
+        for (const auto& b : grid->cells()) {
+            cells << QString("%1@%2,%3").arg(b->kind()).arg(b->x() / cell).arg(b->y() / cell);
+            EXPECT_LE(b->x() + b->width(), W + 1e-6) << "inside the page";
+        }
+        EXPECT_EQ(cells, c.cells);
+        EXPECT_DOUBLE_EQ(grid->gridHeight(), c.rows * cell);
+        EXPECT_EQ(stacked(*page), (QStringList{"TitleTF", "galleryContainer", "closingDivider"})) << "no gallery header";
+        EXPECT_DOUBLE_EQ(page->nextY(), container->y() + c.rows * cell);
+    }
 }
 
 } // namespace

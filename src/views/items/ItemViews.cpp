@@ -1,6 +1,7 @@
 #include "views/items/ItemViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/items/GalleryGrid.h"
 #include "views/items/attachment_row.h"
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
@@ -8,6 +9,7 @@
 #include "views/items/news_item.h"
 #include "views/items/promo_item.h"
 #include "views/items/promorows_item.h"
+#include "views/items/zoom_item.h"
 
 namespace {
 
@@ -27,10 +29,17 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<item_header_row>(factory, app, "item_header_row");
     add<extrafield_row>(factory, app, "extrafield_row");
     add<attachment_row>(factory, app, "attachment_row");
+    add<zoom_item>(factory, app, "zoom_item");
+    add<GalleryGrid>(factory, app, "GalleryGrid");
+    // One cell class per span; each takes its own template.
+    Initialize* a = &app;
+    for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
+        factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
+            return std::make_shared<GalleryBox>(*a, name);
+        });
     add<promo_item>(factory, app, "promo_item");
     add<PromoPageBox>(factory, app, "PromoPageBox");
     // The promotion rows page stands on the item page's template.
-    Initialize* a = &app;
     ViewFactory* f = &factory;
     factory.registerView(QStringLiteral("promorows_item"), [a, f] {
         auto page = std::make_shared<promorows_item>(*a);

@@ -381,7 +381,7 @@ void promo_item::addPages(double W, double H)
         // The item id is in the name: a cached zoom screen of another promotion's page
         // is never taken for this one.
         box->NavigationParams.set(QStringLiteral("target_headerbar_title"),
-                                  QStringLiteral("zoom_%1_%2").arg(recordId).arg(i));
+                                  QStringLiteral("zoom_%1_%2").arg(id.isEmpty() ? recordId : id).arg(i));
         box->NavigationParams.set(QStringLiteral("targetView"), QStringLiteral("zoom"));
         box->NavigationParams.set(QStringLiteral("targetViewId"), path);
         box->NavigationParams.set(QStringLiteral("preset"), zoomPreset);

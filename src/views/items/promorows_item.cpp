@@ -6,6 +6,7 @@
 #include "Startup/Ui.h"
 #include "display/InputEvents.h"
 #include "display/TextField.h"
+#include "views/items/GalleryGrid.h"
 #include "views/items/ItemGallery.h"
 #include "views/items/ItemPart.h"
 #include "views/items/item_header_row.h"
@@ -195,5 +196,12 @@ void promorows_item::layOutAttachments()
 
 double promorows_item::fillGallery(const NodePtr& container, const QJsonArray& images)
 {
-    return news_item::fillGallery(container, images);
+    // A lone last image gets a double cell (one full-width cell in a one-column grid).
+    const auto grid = std::dynamic_pointer_cast<GalleryGrid>(makePart(ItemGallery::ClassName));
+    if (!grid)
+        return 0;
+    grid->setLastCell(GalleryGrid::LastCell::AloneDouble);
+    grid->setUp(parentScreen(), id, text(QStringLiteral("id")), images);
+    container->addChild(grid);
+    return grid->gridHeight();
 }
