@@ -29,16 +29,7 @@ struct PromoApp : ItemApp {
         openItem(id, {}, keys);
         return promo();
     }
-    std::shared_ptr<promo_item> promo() const
-    {
-        const ScreenPtr s = screens->current();
-        if (!s || !s->contentContainer)
-            return nullptr;
-        for (const NodePtr& c : s->contentContainer->children())
-            if (auto p = std::dynamic_pointer_cast<promo_item>(c))
-                return p;
-        return nullptr;
-    }
+    std::shared_ptr<promo_item> promo() const { return ItemApp::page<promo_item>(); }
     std::vector<std::shared_ptr<PromoPageBox>> boxes(const promo_item& page) const
     {
         std::vector<std::shared_ptr<PromoPageBox>> out;
@@ -70,7 +61,7 @@ struct PromoApp : ItemApp {
         stage->touchEnd(3, from + QPointF(dx, 0), clock.nowMs());
         settle(1500);
     }
-    int page() const
+    int pageIndex() const
     {
         const ScreenPtr s = screens->current();
         return s && s->scroller ? s->scroller->currentPage().x() : -1;
@@ -129,7 +120,7 @@ TEST_F(PromoPageTest, PagesSideBySideWithTheControlsFixedOverThem)
     ASSERT_TRUE(screen->scroller);
     const double startX = start->boundsIn(nullptr).x();
     t.press(*page, "NextBtn");
-    EXPECT_EQ(t.page(), 1);
+    EXPECT_EQ(t.pageIndex(), 1);
     EXPECT_DOUBLE_EQ(start->boundsIn(nullptr).x(), startX);
     EXPECT_NEAR(boxes[1]->boundsIn(nullptr).center().x(), t.stg->stageW / 2, 1) << "page 2 in view";
 }
@@ -161,7 +152,7 @@ TEST_F(PromoPageTest, ButtonsPageAndTheCounterFollowsAtBothEnds)
         SCOPED_TRACE(std::string(s.button) + " to " + s.counter);
         t.fakes.haptics->clear();
         t.press(*page, s.button);
-        EXPECT_EQ(t.page(), s.page);
+        EXPECT_EQ(t.pageIndex(), s.page);
         EXPECT_EQ(page->currentText(), s.counter);
         EXPECT_EQ(t.fakes.haptics->played().size(), s.feedback ? 1 : 0);
         EXPECT_EQ(changes, s.changes);
@@ -173,11 +164,11 @@ TEST_F(PromoPageTest, AFlingFlipsOnePageAndTheCounterFollows)
     const auto page = t.openPromo(3);
     ASSERT_TRUE(page && t.screens->current()->scroller);
     t.fling(-300);
-    EXPECT_EQ(t.page(), 1);
+    EXPECT_EQ(t.pageIndex(), 1);
     EXPECT_EQ(page->currentText(), "2");
     t.fling(-300);
     t.fling(-300); // past the last page: stays there
-    EXPECT_EQ(t.page(), 2);
+    EXPECT_EQ(t.pageIndex(), 2);
     EXPECT_EQ(page->currentText(), "3");
     t.fling(300);
     EXPECT_EQ(page->currentText(), "2");

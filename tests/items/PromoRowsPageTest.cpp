@@ -39,29 +39,6 @@ struct RowsApp : ItemApp {
     }
 };
 
-// The page's parts top-down, as in the item page's tests.
-QStringList stacked(const news_item& page)
-{
-    std::vector<NodePtr> parts;
-    for (const NodePtr& c : page.children()) {
-        const QString n = c->name();
-        if (n == "rowBkg" || n == "favoriteMC" || n == "pictureShadow" || n.endsWith("Icon"))
-            continue;
-        parts.push_back(c);
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const NodePtr& a, const NodePtr& b) { return a->y() < b->y(); });
-    QStringList out;
-    for (const NodePtr& c : parts) {
-        if (const auto h = std::dynamic_pointer_cast<item_block_header>(c))
-            out << "block:" + h->title;
-        else if (const auto r = std::dynamic_pointer_cast<item_header_row>(c))
-            out << "row:" + r->title;
-        else
-            out << c->name();
-    }
-    return out;
-}
-
 struct PromoRowsPageTest : ::testing::Test {
     RowsApp t;
 };
@@ -115,7 +92,7 @@ TEST_F(PromoRowsPageTest, NoExtraFieldsMapMeansNoRows)
             record["extraFields"] = map;
         const auto page = t.openRows(record);
         ASSERT_TRUE(page);
-        EXPECT_EQ(stacked(*page), QStringList{"TitleTF"});
+        EXPECT_EQ(ItemApp::stacked(*page), QStringList{"TitleTF"});
         for (const QString& v : page->rowImages())
             EXPECT_TRUE(v.isEmpty());
     }
@@ -153,7 +130,7 @@ TEST_F(PromoRowsPageTest, HeadersAndTheClosingDividerFollowTheBlocks)
         t.answerItem("88", answer);
         const auto page = std::dynamic_pointer_cast<promorows_item>(t.openItem("88"));
         ASSERT_TRUE(page);
-        EXPECT_EQ(stacked(*page), c.parts);
+        EXPECT_EQ(ItemApp::stacked(*page), c.parts);
         if (const NodePtr divider = page->child("closingDivider")) {
             EXPECT_DOUBLE_EQ(divider->y(), page->nextY()) << "at the page's bottom edge";
         }
@@ -253,7 +230,7 @@ TEST_F(PromoRowsPageTest, ALoneLastGalleryImageGetsADoubleCellButNeverWiderThanT
         }
         EXPECT_EQ(cells, c.cells);
         EXPECT_DOUBLE_EQ(grid->gridHeight(), c.rows * cell);
-        EXPECT_EQ(stacked(*page), (QStringList{"TitleTF", "galleryContainer", "closingDivider"})) << "no gallery header";
+        EXPECT_EQ(ItemApp::stacked(*page), (QStringList{"TitleTF", "galleryContainer", "closingDivider"})) << "no gallery header";
         EXPECT_DOUBLE_EQ(page->nextY(), container->y() + c.rows * cell);
     }
 }
