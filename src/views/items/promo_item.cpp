@@ -428,6 +428,12 @@ void promo_item::onScrollerCreated()
     if (attached_ || !screen || !screen->scroller)
         return;
     attached_ = true;
+    // The buttons page sideways only; another scroller is left to itself.
+    if (!screen->scroller->horizontalScrollingEnabled || screen->scroller->verticalScrollingEnabled) {
+        app_.debug(kApplication, QStringLiteral("promotion page: the screen's scroller is not a horizontal one "
+                                                "(page_scroller \"horizontal\"), the page buttons do nothing"));
+        return;
+    }
     scroller_ = screen->scroller;
     screen->scroller->addListener(
         ScrollController::PAGE_CHANGE, [this](Event&) { onPageChange(); }, alive_);
