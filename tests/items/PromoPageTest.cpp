@@ -203,6 +203,46 @@ TEST_F(PromoPageTest, OnePageOrNoneGetsNoScroller)
     }
 }
 
+TEST_F(PromoPageTest, UnusableGalleriesSaySoAndShowWhatTheyCan)
+{
+    t.answerItem("79", ItemApp::itemWith({{"title", "T"}, {"gallery", "images/promo/a.jpg"}}, "79"));
+    t.openItem("79");
+    ASSERT_TRUE(t.promo());
+    EXPECT_EQ(t.promo()->pageCount(), 0);
+    EXPECT_TRUE(t.debugText().contains("the gallery is not a list"));
+
+    t.answerItem("80", ItemApp::itemWith({{"title", "T"}, {"gallery", QJsonArray{"images/promo/a.jpg", QJsonValue::Null}}}, "80"));
+    t.openItem("80");
+    const auto page = t.promo();
+    ASSERT_TRUE(page);
+    const auto boxes = t.boxes(*page);
+    ASSERT_EQ(boxes.size(), 2u) << "the page keeps its place";
+    EXPECT_FALSE(boxes[1]->child("bkgImageContainer")) << "no image area";
+    EXPECT_TRUE(boxes[1]->child("preloader")) << "its preloader stays";
+    EXPECT_TRUE(t.debugText().contains("page 2 has no image path"));
+}
+
+TEST_F(PromoPageTest, TheDividerStripLiesOnTheBottomEdgeUnderTheControls)
+{
+    const auto page = t.openPromo(2, R"({"item_image_divider": "images/ui/strip.png", "item_image_divider_height": "30"})");
+    ASSERT_TRUE(page);
+    const ScreenPtr screen = t.screens->current();
+    const NodePtr strip = screen->gestureContainer->child("dividerStrip");
+    ASSERT_TRUE(strip);
+    const double s = t.stg->stageScale;
+    const double H = (t.stg->stageH - screen->fixedHeadersH) / s;
+    EXPECT_NEAR(strip->y(), H * s - 30 * s, 1e-6);
+    EXPECT_NEAR(strip->width(), t.stg->baseW * s, 1e-6);
+    EXPECT_LT(screen->gestureContainer->childIndex(strip.get()),
+              screen->gestureContainer->childIndex(page->control("StartBtn").get()))
+        << "the controls stand above it";
+    bool asked = false;
+    for (const ImageRequest& r : t.fakes.images->requests())
+        asked = asked || (r.url == QUrl(t.app->config().DOMAIN_ROOT + "images/ui/strip.png") &&
+                          r.scale == ScaleMode::ProportionalOutside);
+    EXPECT_TRUE(asked) << "loaded to cover the strip";
+}
+
 TEST_F(PromoPageTest, ADoubleTapOpensThatPagesImageOnTheZoomPage)
 {
     const auto page = t.openPromo(3);

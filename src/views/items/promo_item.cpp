@@ -353,7 +353,10 @@ void promo_item::addPages(double W, double H)
 {
     const ScreenPtr screen = screenContainer();
     const Record preset = screen ? screen->presets : Record();
-    const QJsonArray gallery = record_.value(QStringLiteral("gallery")).toArray();
+    const QJsonValue given = record_.value(QStringLiteral("gallery"));
+    if (!given.isArray() && !given.isUndefined() && !given.isNull())
+        app_.debug(kApplication, QStringLiteral("promotion page: the gallery is not a list, no pages"));
+    const QJsonArray gallery = given.toArray();
     const NodePtr container = child(QStringLiteral("galleryContainer"));
     ViewFactory* factory = app_.get<ViewFactory>();
     if (!preset.flag(QStringLiteral("item_show_gallery")) || gallery.isEmpty() || !container || !factory)
@@ -372,6 +375,8 @@ void promo_item::addPages(double W, double H)
         if (!box)
             continue;
         const QString path = ItemLayout::text(gallery.at(i));
+        if (path.isEmpty() || !gallery.at(i).isString())
+            app_.debug(kApplication, QStringLiteral("promotion page: page %1 has no image path").arg(i + 1));
         box->setScreenContainer(screen);
         box->id = recordId;
         box->AspectParams.set(QStringLiteral("element_background_image"), path);
