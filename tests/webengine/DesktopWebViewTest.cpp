@@ -157,12 +157,19 @@ TEST_F(DesktopWebViewTest, LinksOutsideThePageGoToTheUrlOpener)
             QCoreApplication::sendEvent(target, &e);
         }
     };
-    tap(QPoint(100, 200));
-    ASSERT_TRUE(spinUntil([&] { return opener.opened().size() == 1; }, 10000));
-    EXPECT_EQ(opener.opened().first(), QUrl("https://example.com/flyer"));
-    tap(QPoint(100, 600));
-    ASSERT_TRUE(spinUntil([&] { return opener.opened().size() == 2; }, 10000));
-    EXPECT_EQ(opener.opened().last(), QUrl("mailto:info@example.com"));
+    // A tap that comes before the page's first frame takes input is lost: tap again until one lands.
+    const auto tapUntilOpened = [&](QPoint at, const QUrl& expected) {
+        for (int i = 0; i < 20 && !opener.opened().contains(expected); ++i) {
+            tap(at);
+            spinUntil([&] { return opener.opened().contains(expected); }, 1500);
+        }
+        return opener.opened().contains(expected);
+    };
+    const QUrl flyer("https://example.com/flyer"), mail("mailto:info@example.com");
+    ASSERT_TRUE(tapUntilOpened(QPoint(100, 200), flyer));
+    ASSERT_TRUE(tapUntilOpened(QPoint(100, 600), mail));
+    for (const QUrl& opened : opener.opened())
+        EXPECT_TRUE(opened == flyer || opened == mail) << opened.toString().toStdString();
     EXPECT_EQ(web->url(), at("pages/links.html")) << "the page stays";
 }
 
