@@ -66,6 +66,8 @@ QByteArray contentTypeFor(const QString& path)
         return "text/html; charset=utf-8";
     if (suffix == QLatin1String("txt"))
         return "text/plain; charset=utf-8";
+    if (suffix == QLatin1String("mp4"))
+        return "video/mp4";
     return "application/octet-stream";
 }
 
@@ -384,8 +386,13 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
         for (const QString& folder : std::as_const(folders)) {
             const QString file = folder + prefix + name + suffix;
             QFile f(views.filePath(file));
-            if (f.open(QIODevice::ReadOnly))
-                return {200, contentTypeFor(file), f.readAll(), QStringLiteral("views/") + file};
+            if (f.open(QIODevice::ReadOnly)) {
+                // Answers name whole addresses on this server (a video, say) as "{server}/...":
+                // the port is only known once it listens.
+                QByteArray body = f.readAll();
+                body.replace("{server}/", baseUrl().toString().toUtf8());
+                return {200, contentTypeFor(file), body, QStringLiteral("views/") + file};
+            }
         }
     }
     return {404, json, jsonError(QStringLiteral("no content for view ") + view), {}};

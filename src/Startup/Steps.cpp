@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,17 +34,64 @@ bool valid(QPointF p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// `times` taps in a row (a double tap: 2), each 60 ms down and 60 ms apart.
+void tapTimes(const StepsRunner::StepPtr& s, QPointF p, int times)
+{
+    Stage& stage = s->host().stage;
+    stage.touchBegin(1, p, s->scheduler().now());
+    s->scheduler().callLater(kTouchMs, [s, p, times] {
+        if (!s->running())
+            return;
+        s->host().stage.touchEnd(1, p, s->scheduler().now());
+        s->scheduler().callLater(kTouchMs, [s, p, times] {
+            if (!s->running())
+                return;
+            if (times > 1)
+                tapTimes(s, p, times - 1);
+            else
+                s->done();
+        });
+    });
+}
+
 void tap(const Record& step, const StepsRunner::StepPtr& s)
 {
     const QPointF p = point(step, "x", "y");
     if (!valid(p))
         return s->fail(QStringLiteral("a tap needs x and y (stage pixels)"));
+    tapTimes(s, p, std::clamp(step.integer(QStringLiteral("times"), 1), 1, 5));
+}
+
+// Two fingers about (x, y), side by side, from `from` to `to` stage pixels apart.
+void pinch(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const QPointF c = point(step, "x", "y");
+    const double from = step.num(QStringLiteral("from"), qQNaN()), to = step.num(QStringLiteral("to"), qQNaN());
+    if (!valid(c) || !std::isfinite(from) || !std::isfinite(to) || from <= 0 || to <= 0)
+        return s->fail(QStringLiteral("a pinch needs x, y and the fingers' distances from and to (stage pixels)"));
+    const qint64 ms = std::max<qint64>(kFrameMs, qint64(step.num(QStringLiteral("ms"), 400)));
+    const int moves = int(ms / kFrameMs);
+    const auto at = [c](double d, int finger) { return c + QPointF(finger == 1 ? -d / 2 : d / 2, 0); };
     Stage& stage = s->host().stage;
-    stage.touchBegin(1, p, s->scheduler().now());
-    s->scheduler().callLater(kTouchMs, [s, p] {
-        if (!s->running())
+    stage.touchBegin(1, at(from, 1), s->scheduler().now());
+    stage.touchBegin(2, at(from, 2), s->scheduler().now());
+    auto n = std::make_shared<int>(0);
+    auto timer = std::make_shared<TimerHandle>();
+    *timer = s->scheduler().every(kFrameMs, [s, from, to, moves, n, timer, at] {
+        if (!s->running()) {
+            timer->cancel();
             return;
-        s->host().stage.touchEnd(1, p, s->scheduler().now());
+        }
+        ++*n;
+        const double d = from + (to - from) * std::min(1.0, double(*n) / moves);
+        Stage& st = s->host().stage;
+        st.touchMove(1, at(d, 1), s->scheduler().now());
+        st.touchMove(2, at(d, 2), s->scheduler().now());
+        if (*n < moves)
+            return;
+        timer->cancel();
+        st.touchEnd(1, at(to, 1), s->scheduler().now());
+        st.touchEnd(2, at(to, 2), s->scheduler().now());
         s->scheduler().callLater(kTouchMs, [s] { s->done(); });
     });
 }
@@ -91,6 +139,7 @@ void press(const Record& step, const StepsRunner::StepPtr& s)
     Record at;
     at.set(QStringLiteral("x"), c.x());
     at.set(QStringLiteral("y"), c.y());
+    at.set(QStringLiteral("times"), step.value(QStringLiteral("times")));
     tap(at, s);
 }
 
@@ -223,7 +272,10 @@ void alertOption(const Record& step, const StepsRunner::StepPtr& s)
 const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
 {
     static const std::vector<Kind> table = {
-        {QStringLiteral("tap"), QStringLiteral(R"({"step":"tap","x":540,"y":300}  a tap at stage pixels)"), tap},
+        {QStringLiteral("tap"), QStringLiteral(R"({"step":"tap","x":540,"y":300,"times":1}  a tap at stage pixels (times 2: a double tap))"), tap},
+        {QStringLiteral("pinch"),
+         QStringLiteral(R"({"step":"pinch","x":540,"y":900,"from":200,"to":500,"ms":400}  two fingers about x, y moving from one distance to another)"),
+         pinch},
         {QStringLiteral("swipe"),
          QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300}  a finger drawn across)"),
          swipe},

@@ -33,5 +33,6 @@ FakePlatform makeFakePlatform(Scheduler& scheduler, const FakePlatformOptions& o
     f.scanner = Platform::install<FakeScanner>(p.scanner, scheduler);
     f.analytics = Platform::install<RecordingAnalytics>(p.analytics);
     f.webView = Platform::install<FakeWebView>(p.webView, scheduler, f.urls);
+    f.video = Platform::install<FakeVideoService>(p.video);
     return f;
 }

@@ -16,6 +16,7 @@
 #include "platform/SystemDialogs.h"
 #include "platform/Tracking.h"
 #include "platform/UrlOpener.h"
+#include "platform/VideoPlayer.h"
 #include "platform/WebView.h"
 
 #include <memory>
@@ -45,8 +46,10 @@ struct Platform {
     // The native web view; a platform without one leaves it empty (after urls: it
     // may hand new-window links to the opener).
     std::unique_ptr<WebView> webView;
+    // Video playback; a platform without it leaves it empty (videos then show nothing).
+    std::unique_ptr<VideoService> video;
 
-    // True when every member is set (the web view may be missing).
+    // True when every member is set (the web view and video may be missing).
     bool complete() const;
 
     // Makes a T in one of the slots above and returns it typed (for the builders'
@@ -87,6 +90,7 @@ struct FakePlatform {
     FakeScanner* scanner = nullptr;
     RecordingAnalytics* analytics = nullptr;
     FakeWebView* webView = nullptr;
+    FakeVideoService* video = nullptr;
 };
 
 struct FakePlatformOptions {

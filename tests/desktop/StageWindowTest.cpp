@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -117,6 +118,41 @@ TEST(StageWindowTest, LargeStagesAreScaledDownToFitTheScreen)
     EXPECT_GT(s, 0);
     EXPECT_LE(s, 1);
     EXPECT_DOUBLE_EQ(StageWindow::fitScale(QSize(10, 10)), 1);
+}
+
+TEST(StageWindowTest, CtrlWheelPinchesAboutThePointer)
+{
+    StageFixture f(QSize(1080, 2340));
+    auto box = f.stage->addChild(StageFixture::box("box", 1080, 2340, Qt::red));
+    f.stage->setTouchEnabled(true);
+    StageWindow window(f.stage);
+    window.resize(216, 468);
+    window.show();
+    QStringList log;
+    double scale = 1;
+    QPointF at;
+    box->addListener(GestureEvents::InputPinch, [&](Event& e) {
+        const auto* g = GestureEvent::from(e);
+        log << QString::number(int(g->phase()));
+        scale = g->totalScale();
+        at = g->stageCenter();
+    });
+    const auto wheel = [&](int dy, Qt::KeyboardModifiers mods) {
+        const QPointF p(100, 200);
+        QWheelEvent e(p, window.mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &e);
+    };
+    wheel(120, Qt::NoModifier); // a plain wheel is no pinch
+    EXPECT_TRUE(log.isEmpty());
+    wheel(120, Qt::ControlModifier);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({"0", "1", "1"}));
+    EXPECT_NEAR(scale, StageWindow::wheelPinch(120) * StageWindow::wheelPinch(120), 1e-9);
+    EXPECT_GT(StageWindow::wheelPinch(120), 1.1);
+    EXPECT_NEAR(StageWindow::wheelPinch(120) * StageWindow::wheelPinch(-120), 1, 1e-12) << "a notch back undoes one";
+    EXPECT_EQ(at, QPointF(500, 1000));
+    f.clock.advance(Stage::InputPinchPauseMs + 10);
+    EXPECT_EQ(log.last(), "2");
 }
 
 } // namespace

@@ -68,16 +68,7 @@ struct ZoomTest : ::testing::Test {
         t.fakes.images->setAnyImage(QSize(800, 1600), Qt::darkGreen);
     }
     double px() const { return t.stg->stageScale; }
-    std::shared_ptr<zoom_item> zoom() const
-    {
-        const ScreenPtr s = t.screens->current();
-        if (!s || !s->contentContainer)
-            return nullptr;
-        for (const NodePtr& c : s->contentContainer->children())
-            if (auto z = std::dynamic_pointer_cast<zoom_item>(c))
-                return z;
-        return nullptr;
-    }
+    std::shared_ptr<zoom_item> zoom() const { return t.body<zoom_item>(); }
     std::shared_ptr<zoom_item> openZoom(const QString& image)
     {
         zoom_item::open(*t.app, nullptr, QStringLiteral("zoom_7_0"), image);

@@ -6,6 +6,12 @@
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
 #include "views/items/item_header_row.h"
+#include "views/items/news_related_row.h"
+#include "views/items/video_row_P.h"
+
+#include "display/Renderer.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,16 @@ struct ItemPartsTest : ::testing::Test {
         t.stage->touchBegin(1, p, t.clock.nowMs());
         t.clock.advance(heldMs);
         t.stage->touchEnd(1, p, t.clock.nowMs());
+    }
+    // A screenshot for a look by eye when SELVOR_SHOTS names a folder.
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("SELVOR_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        t.stage->prepareFrame();
+        Renderer().renderStage(*t.stage).save(dir + "/" + name + ".png");
     }
     QList<RecordingAnalytics::Record> downloads() const
     {
@@ -291,6 +307,148 @@ TEST_F(ItemPartsTest, AttachmentRowCentresItsLinesAndOpensTheFile)
     touch(refused->child("CTA_button"), 40);
     EXPECT_EQ(t.fakes.urls->opened().size(), opened);
     EXPECT_EQ(downloads().size(), recorded);
+}
+
+TEST_F(ItemPartsTest, RelatedRowPlacesItsTextsByImageAndChevronAndOpensTheTitlePair)
+{
+    const double p = 10, W = 400;
+    struct Case {
+        const char* icon;
+        const char* chevron;
+        const char* mask;
+        double textX, textW;
+        const char* maskShown;
+    };
+    // Template: image 60 wide at 2p, chevron 20 wide at W - 20 - p; the texts end p before it.
+    for (const Case& c : std::vector<Case>{
+             {"images/r.png", "images/chev.png", "circle", 3 * p + 60, W - 20 - 2 * p - (3 * p + 60), "circle_mask"},
+             {"images/r.png", "", "rounded", 3 * p + 60, W - 3 * p - 60 - 2 * p, "rounded_mask"},
+             {"images/r.png", "", "squared", 3 * p + 60, W - 3 * p - 60 - 2 * p, ""},
+             {"", "", "circle", 2 * p, W - 4 * p, ""},
+         }) {
+        SCOPED_TRACE(::testing::Message() << c.icon << "|" << c.chevron << "|" << c.mask);
+        screen->presets.set("itemlist_items_show_image_mask", c.mask);
+        auto row = make<news_related_row>("news_related_row", [&](news_related_row& r) {
+            r.icon = c.icon;
+            r.chevron = c.chevron;
+            r.title = "Uno";
+            r.targetViewId = "201";
+        });
+        const auto title = ItemLayout::field(*row, "TitleTF");
+        EXPECT_DOUBLE_EQ(title->x(), c.textX);
+        EXPECT_NEAR(title->width(), c.textW, 1e-9);
+        EXPECT_FALSE(row->child("SubtitleTF"));
+        EXPECT_EQ(title->y(), (80 - title->height()) / 2) << "a lone title centred with its margins";
+        const NodePtr image = row->child("imageContainer");
+        if (*c.maskShown) {
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->mask(), row->child(c.maskShown));
+        } else if (image) {
+            EXPECT_FALSE(image->mask());
+        }
+        EXPECT_EQ(bool(row->child("chevronContainer")), *c.chevron != 0);
+        EXPECT_EQ(row->tapArguments().screen.str("name"), "Uno||") << "no subtitle adds nothing";
+        EXPECT_EQ(row->tapArguments().screen.str("targetView"), "item");
+        EXPECT_EQ(row->tapArguments().screen.str("targetViewId"), "201");
+        t.settle(600);
+        shoot(QStringLiteral("news_related_row-%1-%2").arg(*c.chevron ? "chevron" : "plain", c.mask));
+        screen->contentContainer->removeChild(row);
+    }
+}
+
+TEST_F(ItemPartsTest, SelfLoadingRelatedRowAsksForItsItemAndTakesTapsOnlyOnceAnswered)
+{
+    t.params(R"({"rel_catid_ef": "12"})");
+    screen->presets.set("item_show_related_view_preset", "4");
+    t.http().on([](const HttpRequest& r) { return r.var("view") == "item" && r.var("id") == "205"; },
+                FakeAnswer::json(QJsonObject{{"contents", ItemApp::itemWith({{"title", "Due"}, {"subtitle", "Sub"}}, "205")}}).late(500));
+    t.http().clearRecord();
+    auto row = make<news_related_row_P>("news_related_row_P", [](news_related_row_P& r) { r.targetViewId = "205"; });
+
+    ASSERT_EQ(t.http().count(), 1);
+    const HttpRequest& sent = t.http().last();
+    EXPECT_EQ(sent.methodName(), "POST");
+    EXPECT_EQ(sent.url.toString(), "http://127.0.0.1:8123/index.php");
+    EXPECT_EQ(sent.vars, FormVars({{"appkey", t.app->config().APP_KEY},
+                                   {"option", "com_vennot"}, // the component every request names
+                                   {"view", "item"},
+                                   {"relcatef", "12"},
+                                   {"imageQuality", "80"},
+                                   {"split", "1"},
+                                   {"id", "205"}}));
+
+    // Waiting: a tap does nothing.
+    const ScreenPtr before = t.screens->current();
+    touch(row->child("CTA_button"), 40);
+    t.settle(100);
+    EXPECT_FALSE(row->takesTaps());
+    EXPECT_EQ(t.screens->current(), before);
+
+    EXPECT_FALSE(row->rendered());
+    t.settle(500);
+    ASSERT_TRUE(row->rendered());
+    // No image in the answer: texts at 20, 40 narrower than the row.
+    const auto title = ItemLayout::field(*row, "TitleP1");
+    EXPECT_DOUBLE_EQ(title->x(), 20);
+    EXPECT_DOUBLE_EQ(title->width(), row->width() - 40);
+    EXPECT_FALSE(row->child("imageContainer"));
+    EXPECT_FALSE(row->child("counterTF"));
+    EXPECT_EQ(row->tapArguments().screen.str("name"), "Due||Sub");
+    EXPECT_EQ(row->tapArguments().screen.str("preset"), "4");
+    shoot("news_related_row_P");
+
+    // A failed request or an answer without an item: the row waits for good.
+    for (const FakeAnswer& answer : {FakeAnswer::failure("connection refused"), FakeAnswer::json(QByteArray("{\"contents\": 3}")),
+                                     FakeAnswer::text("<html>")}) {
+        t.http().on([](const HttpRequest& r) { return r.var("id") == "206"; }, answer);
+        auto waiting = make<news_related_row_P>("news_related_row_P", [](news_related_row_P& r) { r.targetViewId = "206"; });
+        t.settle(200);
+        EXPECT_FALSE(waiting->rendered());
+        EXPECT_FALSE(waiting->takesTaps());
+    }
+    EXPECT_TRUE(t.debugText().contains("itemLoader206: no item in the answer"));
+}
+
+TEST_F(ItemPartsTest, VideoLinkRowCentresItsLinesAndOpensOnlyItsAddress)
+{
+    t.params(R"({"icon_chevron_right": ""})");
+    auto row = make<video_row_P>("video_row_P", [](video_row_P& r) {
+        r.title = "Il video";
+        r.externalUrl = "https://cdn.example.org/v.mp4";
+    });
+    const auto title = ItemLayout::field(*row, "TitleP1");
+    EXPECT_DOUBLE_EQ(title->x(), 20) << "no icon";
+    EXPECT_DOUBLE_EQ(title->width(), row->width() - 40);
+    EXPECT_DOUBLE_EQ(title->y(), (80 - title->height()) / 2);
+    EXPECT_FALSE(row->child("chevronContainer")) << "no chevron setting";
+    EXPECT_FALSE(row->child("TitleP2"));
+    touch(row->child("CTA_button"), 40);
+    ASSERT_EQ(downloads().size(), 1);
+    EXPECT_EQ(t.fakes.urls->opened().back(), QUrl("https://cdn.example.org/v.mp4"));
+
+    // Three lines, an icon and the chevron; without an address a tap opens nothing.
+    t.params(R"({"icon_chevron_right": "images/icons/chevron.png"})");
+    const int opened = t.fakes.urls->opened().size();
+    auto full = make<video_row_P>("video_row_P", [](video_row_P& r) {
+        r.icon = "images/icons/video.png";
+        r.title = "Il video";
+        r.subtitle = "Ricetta";
+        r.counter_text = "3 min";
+    });
+    const auto t1 = ItemLayout::field(*full, "TitleP1");
+    const auto t2 = ItemLayout::field(*full, "TitleP2");
+    const auto t3 = ItemLayout::field(*full, "counterTF");
+    ASSERT_TRUE(t1 && t2 && t3);
+    EXPECT_DOUBLE_EQ(t2->y(), t1->y() + t1->textHeight());
+    EXPECT_DOUBLE_EQ(t3->y(), t2->y() + t2->textHeight());
+    EXPECT_DOUBLE_EQ(full->child("iconContainer")->y(), t1->y());
+    EXPECT_TRUE(full->child("chevronContainer"));
+    full->setY(380);
+    t.settle(600);
+    shoot("video_row_P");
+    touch(full->child("CTA_button"), 40);
+    EXPECT_EQ(t.fakes.urls->opened().size(), opened);
+    EXPECT_EQ(downloads().size(), 1);
 }
 
 } // namespace

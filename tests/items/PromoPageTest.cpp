@@ -29,7 +29,7 @@ struct PromoApp : ItemApp {
         openItem(id, {}, keys);
         return promo();
     }
-    std::shared_ptr<promo_item> promo() const { return ItemApp::page<promo_item>(); }
+    std::shared_ptr<promo_item> promo() const { return body<promo_item>(); }
     std::vector<std::shared_ptr<PromoPageBox>> boxes(const promo_item& page) const
     {
         std::vector<std::shared_ptr<PromoPageBox>> out;

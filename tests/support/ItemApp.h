@@ -196,15 +196,16 @@ struct ItemApp : ScreenApp {
         settle(1500);
         return page();
     }
-    // The page of the screen on top (of the class asked for).
-    template <class Page = news_item>
-    std::shared_ptr<Page> page() const
+    std::shared_ptr<news_item> page() const { return body<news_item>(); }
+    // The body of that class on the screen on top.
+    template <class Body>
+    std::shared_ptr<Body> body() const
     {
         const ScreenPtr s = screens->current();
         if (!s || !s->contentContainer)
             return nullptr;
         for (const NodePtr& c : s->contentContainer->children())
-            if (auto p = std::dynamic_pointer_cast<Page>(c))
+            if (auto p = std::dynamic_pointer_cast<Body>(c))
                 return p;
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopWebView.h"
+#include "platform/desktop/QtVideoPlayer.h"
 #include "platform/desktop/StageWindow.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
         frames = std::make_unique<CameraFrames>();
     d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
+    Platform::install<QtVideoService>(p.video);
     if (options.webView) {
         DesktopWebViewOptions wo;
         wo.stageSize = options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize;
