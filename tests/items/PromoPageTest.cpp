@@ -327,6 +327,13 @@ TEST_F(PromoPageTest, ShareAndFavouriteAsOnTheItemPage)
     click("subMenu.favBtn");
     EXPECT_FALSE(t.datas->checkIfFavorite("item", "77", ""));
     EXPECT_EQ(mark->state(), 1);
+
+    // A promotion that can't be a favourite offers no favourite button.
+    const auto other = t.openPromo(2, R"({"can_be_favorite": "0"})", "81");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(t.screens->current()->headerBar->find("subMenu.favBtn")->visible());
+    EXPECT_TRUE(t.screens->current()->headerBar->find("subMenu.shareBtn")->visible());
+    EXPECT_EQ(std::dynamic_pointer_cast<TwoStateView>(other->control("favoriteMC"))->state(), 1);
 }
 
 } // namespace
