@@ -26,6 +26,7 @@
 #include "views/CoreViews.h"
 #include "views/MessagesViews.h"
 #include "views/elements/ElementViews.h"
+#include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
 
@@ -97,6 +98,7 @@ void Initialize::setUpViewServices()
         registerCoreViews(factory);
         registerMessagesViews(factory, *this);
         registerElementViews(factory, *this);
+        registerSlideshowViews(factory, *this);
         HeaderBars::registerViews(factory, *this);
         registerItemViews(factory, *this);
     }

@@ -147,6 +147,7 @@ int main(int argc, char** argv)
     po.locationFile = cli.value(QStringLiteral("location"));
     po.locationPermission = *permission;
     po.scanImage = run.scanImage;
+    po.systemBrowser = !headless;
     QString platformProblem;
     DesktopPlatform desktop = makeDesktopPlatform(scheduler, po, &platformProblem);
     if (!platformProblem.isEmpty())

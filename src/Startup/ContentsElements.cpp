@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -112,9 +113,12 @@ Slot slotOf(const Initialize& app, const ScreenContainer& screen, const QString&
     const Dev* dev = app.get<Dev>();
     const bool tablet = dev && dev->isTablet();
     const double baseW = stg && stg->baseW > 0 ? stg->baseW : 400;
-    // On tablets the "_t" height, even when empty: a missing one is 0 high.
-    const double ownHeight = finiteOr(
-        Loose::number(typeParams.value(tablet ? QStringLiteral("element_height_t") : QStringLiteral("element_height"))), 0);
+    // On tablets the "_t" height, even when empty: a missing one is 0 high. A size below
+    // 0 takes no room, as the views draw it (it would pull the next element back over it).
+    const double ownHeight = std::max(
+        0.0, finiteOr(Loose::number(typeParams.value(tablet ? QStringLiteral("element_height_t")
+                                                            : QStringLiteral("element_height"))),
+                      0));
 
     Slot slot;
     if (className == QLatin1String("LinkRow") || className == QLatin1String("LinkRow_L") ||
@@ -131,7 +135,7 @@ Slot slotOf(const Initialize& app, const ScreenContainer& screen, const QString&
         slot.width = 33.3333;
         slot.advance = std::trunc(baseW * 33.3333 / 100);
     } else if (className == QLatin1String("LinkRow_dinamic") || className == QLatin1String("LinkBox_dinamic")) {
-        slot.width = finiteOr(Loose::number(typeParams.value(QStringLiteral("element_width"))), 0);
+        slot.width = std::max(0.0, finiteOr(Loose::number(typeParams.value(QStringLiteral("element_width"))), 0));
         slot.advance = ownHeight;
         return slot; // the server's width stays as it is
     } else if (className == QLatin1String("slideshowRow") &&

@@ -21,6 +21,7 @@
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
+#include "views/elements/fixed_slideShow.h"
 #include "views/headerbars/HeaderBarViews.h"
 
 #include <QColor>
@@ -417,7 +418,8 @@ void Screens::addFixedSlideshow(const ScreenPtr& screen, double top)
     const Stg* stg = app_.get<Stg>();
     const Dev* dev = app_.get<Dev>();
     const double scale = stg && stg->stageScale > 0 ? stg->stageScale : 1;
-    const double height = Loose::real(screen->presets.device(QStringLiteral("slideshow_height"), dev && dev->isTablet()), 0);
+    // The slideshow lays itself out at this height too: one rule for both.
+    const double height = fixed_slideShow::heightFor(screen->presets, dev && dev->isTablet());
     ViewFactory* factory = app_.get<ViewFactory>();
     NodePtr slideshow = factory && factory->knows(QStringLiteral("fixed_slideShow"))
                             ? factory->create(QStringLiteral("fixed_slideShow"))

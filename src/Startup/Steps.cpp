@@ -7,7 +7,9 @@
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
 #include "Startup/Trace.h"
+#include "com/scrollController/ScrollController.h"
 #include "display/Stage.h"
+#include "display/TextField.h"
 #include "platform/AppState.h"
 
 #include <QFile>
@@ -96,12 +98,37 @@ void pinch(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
+// The step's "target", a named part of the screen on top ("headerBar.backBtn");
+// without one the step fails.
+NodePtr target(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const Screens* screens = s->host().app.get<Screens>();
+    const ScreenPtr top = screens ? screens->current() : nullptr;
+    const QString path = step.str(QStringLiteral("target"));
+    const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+    if (!node)
+        s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
+    return node;
+}
+
 void swipe(const Record& step, const StepsRunner::StepPtr& s)
 {
-    const QPointF from = point(step, "x", "y");
-    const QPointF to = point(step, "toX", "toY");
+    QPointF from = point(step, "x", "y");
+    QPointF to = point(step, "toX", "toY");
+    if (step.contains(QStringLiteral("target"))) {
+        // Across a named part of the screen on top, through its centre, by fractions
+        // of its size (dx -0.6: a swipe to the left over 60 % of its width).
+        const NodePtr node = target(step, s);
+        if (!node)
+            return;
+        const QRectF r = node->boundsIn(nullptr);
+        const QPointF half(step.num(QStringLiteral("dx"), 0) * r.width() / 2,
+                           step.num(QStringLiteral("dy"), 0) * r.height() / 2);
+        from = r.center() - half;
+        to = r.center() + half;
+    }
     if (!valid(from) || !valid(to))
-        return s->fail(QStringLiteral("a swipe needs x, y, toX and toY (stage pixels)"));
+        return s->fail(QStringLiteral("a swipe needs x, y, toX and toY (stage pixels), or a target with dx, dy"));
     const qint64 ms = std::max<qint64>(kFrameMs, qint64(step.num(QStringLiteral("ms"), 300)));
     const int moves = int(ms / kFrameMs);
     s->host().stage.touchBegin(1, from, s->scheduler().now());
@@ -126,16 +153,47 @@ void swipe(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
-// A tap at the centre of a named part of the screen on top ("headerBar.backBtn").
+// A part of a screen's scrolling page that lies outside the visible window is brought
+// into it (centred, within the page's ends), as a finger would scroll to it.
+void scrollIntoView(const ScreenPtr& screen, const NodePtr& node)
+{
+    if (!screen)
+        return;
+    const std::shared_ptr<ContentContainer> content = screen->contentContainer;
+    const auto& scroller = screen->scroller;
+    if (!content || !scroller || !content->contains(node))
+        return;
+    const QRectF r = node->boundsIn(content.get());
+    const QPointF at = scroller->scrollPosition();
+    const auto area = scroller->contentRect();
+    const double window = (screen->gestureContainer ? screen->gestureContainer->height() : 0) / content->scaleY();
+    if (!area || !(window > 0) || (r.top() >= at.y() && r.bottom() <= at.y() + window))
+        return;
+    const double y = std::clamp(r.center().y() - window / 2, area->top(), std::max(area->top(), area->bottom() - window));
+    scroller->scrollTo(QPointF(at.x(), y), false);
+}
+
+// A tap at the centre of a named part of the screen on top ("headerBar.backBtn"),
+// scrolled into view first, or, with "link", on that link of a named text field.
 void press(const Record& step, const StepsRunner::StepPtr& s)
 {
-    const Screens* screens = s->host().app.get<Screens>();
-    const ScreenPtr top = screens ? screens->current() : nullptr;
-    const QString path = step.str(QStringLiteral("target"));
-    const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
+    const NodePtr node = target(step, s);
     if (!node)
-        return s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
-    const QPointF c = node->boundsIn(nullptr).center();
+        return;
+    if (const Screens* screens = s->host().app.get<Screens>())
+        scrollIntoView(screens->current(), node);
+    QPointF c = node->boundsIn(nullptr).center();
+    if (step.contains(QStringLiteral("link"))) {
+        const QString href = step.str(QStringLiteral("link"));
+        const auto field = std::dynamic_pointer_cast<TextField>(node);
+        const std::optional<QPointF> at = field ? field->linkPoint(href) : std::nullopt;
+        if (!at)
+            return s->fail(QStringLiteral("\"%1\" shows no link to \"%2\"").arg(step.str(QStringLiteral("target")), href));
+        c = field->localToGlobal(*at);
+        const Stage& stage = s->host().stage;
+        if (c.x() < 0 || c.y() < 0 || c.x() >= stage.stageWidth() || c.y() >= stage.stageHeight())
+            return s->fail(QStringLiteral("the link to \"%1\" is off the screen: swipe it into view first").arg(href));
+    }
     Record at;
     at.set(QStringLiteral("x"), c.x());
     at.set(QStringLiteral("y"), c.y());
@@ -277,10 +335,10 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"pinch","x":540,"y":900,"from":200,"to":500,"ms":400}  two fingers about x, y moving from one distance to another)"),
          pinch},
         {QStringLiteral("swipe"),
-         QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300}  a finger drawn across)"),
+         QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300} | {"step":"swipe","target":"gestureContainer.contentContainer.element-98","dx":-0.6,"dy":0}  a finger drawn across (a target: through its centre, by fractions of its size))"),
          swipe},
         {QStringLiteral("press"),
-         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top)"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field)"),
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),

@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Defaults.h"
 #include "platform/Images.h"
+#include "platform/UrlOpener.h"
 #include "display/Stage.h"
 
 #include <QDateTime>
@@ -129,6 +130,35 @@ private:
     std::weak_ptr<Trace::Sink> sink_;
 };
 
+// Outside addresses the app opens: the scheme, and for web addresses the host (mail
+// addresses and phone numbers are personal).
+class TracingUrlOpener final : public UrlOpener {
+public:
+    TracingUrlOpener(std::unique_ptr<UrlOpener> inner, std::weak_ptr<Trace::Sink> sink)
+        : inner_(std::move(inner)), sink_(std::move(sink))
+    {
+    }
+
+protected:
+    bool openAllowed(const QUrl& url) override
+    {
+        const bool opened = inner_->open(url);
+        if (const auto sink = sink_.lock()) {
+            QJsonObject line{{QStringLiteral("kind"), QStringLiteral("url")},
+                             {QStringLiteral("scheme"), url.scheme().toLower()},
+                             {QStringLiteral("opened"), opened}};
+            if (url.scheme().startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+                line.insert(QStringLiteral("host"), url.host());
+            sink->write(line);
+        }
+        return opened;
+    }
+
+private:
+    std::unique_ptr<UrlOpener> inner_;
+    std::weak_ptr<Trace::Sink> sink_;
+};
+
 } // namespace
 
 Trace::Trace(Initialize& app) : app_(app), sink_(std::make_shared<Sink>())
@@ -187,6 +217,8 @@ void Trace::attach()
         p.http = std::make_unique<TracingTransport>(std::move(p.http), sink_);
     if (p.images)
         p.images = std::make_unique<TracingImageSource>(std::move(p.images), sink_);
+    if (p.urls)
+        p.urls = std::make_unique<TracingUrlOpener>(std::move(p.urls), sink_);
 }
 
 void Trace::watch(EventDispatcher& target, const QString& on)

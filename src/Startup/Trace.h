@@ -16,15 +16,17 @@ class Node;
 
 // A record of the run as JSON lines, for scripts and end-to-end checks: every named
 // event dispatched on the root or the stage, every request with its answer, every
-// image load, every screen entered or left, every position received. Each line has
-// "t" (the app clock, ms) and "time" (UTC wall clock). Secrets never reach it: variables that carry them are
-// written as "[redacted]", and the app key, the password and the web token are
-// replaced wherever else they appear.
+// image load, every outside address opened, every screen entered or left, every
+// position received. Each line has "t" (the app clock, ms) and "time" (UTC wall
+// clock). Secrets never reach it: variables that carry them are written as
+// "[redacted]", and the app key, the password and the web token are replaced wherever
+// else they appear.
 //
 // Lines: {"kind":"event","on":"root"|"stage","name":...}
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
 //        {"kind":"answer","id":n,"ok":...,"status":...,"error":...,"bytes":...}
 //        {"kind":"image","url":...}
+//        {"kind":"url","scheme":...,"host":...,"opened":...} (an outside address opened; host for web ones)
 //        {"kind":"screen","change":"requested"|"cached"|"built"|"waiting"|"entering"|"entered"|
 //                 "answer"|"leaving"|"left"|"removed","name":...,"targetView":..., ...}
 //        {"kind":"webview","change":"load"|"message"|...,...} (addresses without their query)

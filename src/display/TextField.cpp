@@ -149,6 +149,16 @@ QString TextField::linkAt(QPointF local) const
     return layout_.linkAt(local - QPointF(Gutter, Gutter));
 }
 
+std::optional<QPointF> TextField::linkPoint(const QString& href) const
+{
+    const std::optional<QPointF> p = layout_.linkPoint(href);
+    if (!p)
+        return std::nullopt;
+    const QPointF local = *p + QPointF(Gutter, Gutter);
+    // A link cut off by the box can't be reached.
+    return contentHit(local) ? std::optional<QPointF>(local) : std::nullopt;
+}
+
 std::optional<QRectF> TextField::contentBounds() const { return QRectF(0, 0, boxW_, boxH_); }
 
 bool TextField::contentHit(const QPointF& local) const

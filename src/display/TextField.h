@@ -81,6 +81,9 @@ public:
 
     // The href under a point of the field's own coordinates ("" when none).
     QString linkAt(QPointF local) const;
+    // A point of the field's own coordinates on the link with this href (as written);
+    // nullopt when the field shows no such link.
+    std::optional<QPointF> linkPoint(const QString& href) const;
 
     // Whether drawing goes through the field's bitmap (on by default; off draws the
     // glyphs every time, which the benchmark compares against).

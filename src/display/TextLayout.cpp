@@ -231,6 +231,35 @@ QString TextLayout::linkAt(QPointF point) const
     return doc_->documentLayout()->anchorAt(point);
 }
 
+std::optional<QPointF> TextLayout::linkPoint(const QString& href) const
+{
+    ensure();
+    if (href.isEmpty())
+        return std::nullopt;
+    const QAbstractTextDocumentLayout* docLayout = doc_->documentLayout();
+    for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != href)
+                continue;
+            const int start = fragment.position() - block.position();
+            const QTextLine line = layout->lineForTextPosition(start);
+            if (!line.isValid())
+                continue;
+            const int end = std::min(start + fragment.length(), line.textStart() + line.textLength());
+            const QPointF origin = docLayout->blockBoundingRect(block).topLeft();
+            const QPointF p(origin.x() + (line.cursorToX(start) + line.cursorToX(end)) / 2,
+                            origin.y() + line.y() + line.height() / 2);
+            if (linkAt(p) == href)
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
 void TextLayout::draw(QPainter& painter, QPointF origin) const
 {
     ensure();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTextDocument;
@@ -62,6 +63,9 @@ public:
 
     // The href of the link under a point of the glyph box, "" when none.
     QString linkAt(QPointF point) const;
+    // A point of the glyph box on the link with this href (the middle of its first run
+    // on its first line); nullopt when the text has no such link.
+    std::optional<QPointF> linkPoint(const QString& href) const;
 
     // Draws the lines with the glyph box's top-left at `origin`.
     void draw(QPainter& painter, QPointF origin) const;

@@ -31,3 +31,9 @@ bool SystemUrlOpener::openAllowed(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }
+
+bool LoggingUrlOpener::openAllowed(const QUrl& url)
+{
+    qCInfo(lcPlatform).noquote() << "url opener: no desktop to open an address with scheme" << url.scheme() << "on";
+    return true;
+}

@@ -36,6 +36,12 @@ private:
     QList<QUrl> opened_;
 };
 
+// Opens nothing and notes the scheme in the log: a run without a desktop to open on.
+class LoggingUrlOpener final : public UrlOpener {
+protected:
+    bool openAllowed(const QUrl& url) override;
+};
+
 // QDesktopServices (xdg-open on Linux).
 class SystemUrlOpener final : public UrlOpener {
 protected:

@@ -3,6 +3,8 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/Effects.h"
+#include "Startup/Screens.h"
+#include "display/Stage.h"
 #include "display/InputEvents.h"
 #include "runtime/Json.h"
 
@@ -33,6 +35,14 @@ void TapFilter::disarm()
             area->removeListener(endId_);
     }
     beginId_ = endId_ = 0;
+}
+
+void TapFilter::useTouchPoints(const Initialize& app)
+{
+    Stage* stage = app.get<Stage>();
+    const Screens* screens = app.get<Screens>();
+    if (stage && (!screens || screens->transitionsRunning() == 0))
+        stage->setTouchEnabled(true);
 }
 
 double TapFilter::tapTime(const Initialize& app)

@@ -41,6 +41,10 @@ public:
     qint64 startTimeStamp() const { return start_; }
     qint64 endTimeStamp() const { return end_; }
 
+    // Switches the app's touch input to touch points, which the test reads; while
+    // screens move it stays off (the screen that stops switches it on).
+    static void useTouchPoints(const Initialize& app);
+
     // The tap time the app is configured with, in ms (the default when unreadable).
     static double tapTime(const Initialize& app);
 

@@ -4,11 +4,15 @@
 // end-to-end tests: the server's base URL from its first line, the app's trace.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 inline const QString kBin = QStringLiteral(SELVOR_BINARY_DIR "/apps");
 
@@ -92,5 +96,48 @@ inline AppRun runApp(const QString& server, const QString& dataDir, const QStrin
             if (!line.isEmpty())
                 r.trace << QJsonDocument::fromJson(line).object();
         }
+    return r;
+}
+
+// The value of a form variable of a traced request ("" when absent).
+inline QString requestVar(const QJsonObject& request, const QString& name)
+{
+    for (const QJsonValue& v : request.value("vars").toArray())
+        if (v.toArray().at(0).toString() == name)
+            return v.toArray().at(1).toString();
+    return {};
+}
+
+// A demo steps file (demo/steps/<file>) run headless on a device against a content server
+// of its own, with the app's data and screenshots ("shots") in a temporary folder.
+// `problem` says why the run failed ("" when it ended with its steps done).
+struct StepsRun {
+    ContentServerProcess server;
+    QTemporaryDir data;
+    AppRun run;
+    QString problem;
+    QString shots() const { return QDir(data.path()).filePath(QStringLiteral("shots")); }
+};
+
+inline std::unique_ptr<StepsRun> runDemoSteps(const QString& device, const QString& stepsFile,
+                                              const QStringList& extra = {}, int timeoutMs = 60000)
+{
+    auto r = std::make_unique<StepsRun>();
+    if (!r->server.start() || !r->data.isValid()) {
+        r->problem = QStringLiteral("the content server did not start");
+        return r;
+    }
+    r->run = runApp(r->server.url, r->data.path(),
+                    QStringList{"--device", device, "--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/") + stepsFile,
+                                "--screenshot-dir", r->shots()} +
+                        extra,
+                    timeoutMs);
+    const QList<QJsonObject> end = r->run.ofKind(QStringLiteral("steps"));
+    if (!r->run.finished || end.size() != 1)
+        r->problem = QString::fromUtf8(r->run.output);
+    else if (end.front().value("exitCode").toInt() != 0)
+        r->problem = end.front().value("why").toString();
+    else if (r->run.exitCode != 0) // the steps passed, but the app did not end well (a sanitizer, say)
+        r->problem = QString::fromUtf8(r->run.output);
     return r;
 }

@@ -3,25 +3,13 @@
 // screens, each screen's back button brings the home back.
 #include "AppProcess.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(ElementsRunTest, TapsOnHomeElementsOpenTheirScreens)
 {
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const AppRun run = runApp(server.url, data.path(),
-                              {"--device", "ios-tablet", "--steps",
-                               QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/elements.jsonl"), "--screenshot-dir",
-                               QDir(data.path()).filePath("shots")},
-                              60000);
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
+    const auto steps = runDemoSteps("ios-tablet", "elements.jsonl");
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
 
     // After each press, the linked screen is asked for and entered.
     QStringList seen;
@@ -37,6 +25,5 @@ TEST(ElementsRunTest, TapsOnHomeElementsOpenTheirScreens)
     }
     EXPECT_EQ(seen, (QStringList{"element-102 -> 21", "element-103 -> 22", "element-100 -> 20"}))
         << seen.join(", ").toStdString();
-    EXPECT_TRUE(run.output.contains("skipped: no view \"textualRow\""))
-        << "an element type without a view yet says so";
+    EXPECT_FALSE(run.output.contains("skipped")) << "every element of the demo has its view";
 }

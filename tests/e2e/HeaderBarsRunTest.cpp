@@ -55,13 +55,20 @@ TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
         const QImage closed = shot("sub-menu-closed");
         ASSERT_FALSE(sub.isNull() || open.isNull() || closed.isNull()) << c.device;
         EXPECT_EQ(sub.pixelColor(c.width / 2, int(c.inset + 4)), navy) << c.device;
-        // Under the bar: the page's content, covered by the open menu, back again once it closed.
-        const QPoint under(c.width / 2, barBottom + int(20 * c.scale));
-        EXPECT_NE(sub.pixelColor(under), navy) << c.device;
-        const QColor menu = open.pixelColor(under); // the menu's white, a touch see-through
-        EXPECT_TRUE(menu.red() >= 0xF0 && menu.green() >= 0xF0 && menu.blue() >= 0xF0) << "the open menu";
-        EXPECT_NE(sub.pixelColor(under), QColor(Qt::white)) << c.device;
-        EXPECT_EQ(closed.pixelColor(under), sub.pixelColor(under)) << "closed by itself";
+        // Under the bar: the page's content (the first element's title, dark on white),
+        // covered by the open menu, back again once it closed.
+        const QRect band(0, barBottom + int(4 * c.scale), c.width / 2, int(30 * c.scale));
+        const auto darkPixels = [&](const QImage& image) {
+            int dark = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    dark += image.pixelColor(x, y).lightness() < 128;
+            return dark;
+        };
+        EXPECT_NE(sub.pixelColor(band.center()), navy) << c.device;
+        EXPECT_GT(darkPixels(sub), 20) << c.device << ": the page's content";
+        EXPECT_EQ(darkPixels(open), 0) << c.device << ": the open menu's white covers it";
+        EXPECT_EQ(closed.copy(band), sub.copy(band)) << c.device << ": closed by itself";
         EXPECT_FALSE(shot("profile").isNull()) << c.device;
     }
 }

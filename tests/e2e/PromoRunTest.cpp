@@ -3,27 +3,15 @@
 // page, and each zoom screen shows the picture of what was tapped.
 #include "AppProcess.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(PromoRunTest, FlyerPagesAndImageRowsOpenTheirPicturesOnTheZoomPage)
 {
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const AppRun run = runApp(server.url, data.path(),
-                              {"--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/promo.jsonl"),
-                               "--screenshot-dir", QDir(data.path()).filePath("shots")},
-                              90000);
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
+    const auto r = runDemoSteps("android-phone", "promo.jsonl", {}, 90000);
+    ASSERT_TRUE(r->problem.isEmpty()) << r->problem.toStdString();
 
     QStringList entered;
-    for (const QJsonObject& l : run.ofKind("screen"))
+    for (const QJsonObject& l : r->run.ofKind("screen"))
         if (l.value("change").toString() == "entered" && l.value("targetView").toString() != "alert")
             entered << l.value("title").toString() + " " + l.value("targetViewId").toString();
     // The double tap lands on the seventh page: the end button, then previous.
@@ -31,5 +19,5 @@ TEST(PromoRunTest, FlyerPagesAndImageRowsOpenTheirPicturesOnTheZoomPage)
                                     "zoom_271_6 images/promo/volantino-7.png", "Speciale Natale||Novità 272",
                                     "promoRowZoom_272_1 images/promo/riga-1-grande.png"}))
         << entered.join(", ").toStdString();
-    EXPECT_EQ(QDir(QDir(data.path()).filePath("shots")).entryList({"*promo*.png"}).size(), 10) << "every screenshot of the walk";
+    EXPECT_EQ(QDir(r->shots()).entryList({"*promo*.png"}).size(), 10) << "every screenshot of the walk";
 }

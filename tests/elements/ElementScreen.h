@@ -32,6 +32,15 @@ struct ElementScreen {
         t.app->setDebugHook([this](const QString&, const QString& text) { debugs << text; });
     }
 
+    // Element records as the screen answer lists them.
+    static QByteArray list(std::initializer_list<QJsonObject> elements)
+    {
+        QJsonArray a;
+        for (const QJsonObject& e : elements)
+            a.append(e);
+        return QJsonDocument(a).toJson(QJsonDocument::Compact);
+    }
+
     ContentContainer& home(const char* elements)
     {
         t.answerScreen("home", elements);

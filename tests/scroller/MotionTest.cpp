@@ -228,6 +228,23 @@ TEST_F(MotionTest, ScaledContentConvertsFingerAndViewport)
     EXPECT_NEAR(y(), 100, 1.5);
 }
 
+TEST_F(MotionTest, AViewportAHairUnderAWholeUnitKeepsThatUnit)
+{
+    // A tablet's stage over its scale, and a width in units worked out the same way:
+    // the window is the whole width, not one unit less (a strip of the background
+    // would show at the edge and pages would drift by a unit each).
+    const double tabletScale = 1620.0 / 700;
+    struct Case {
+        double viewportW, scale, windowW;
+    };
+    for (const Case& c : std::vector<Case>{{1620, tabletScale, 700}, {1620 / tabletScale, 1, 700}, {1080, 2.7, 400},
+                                           {699.5, 1, 699}}) {
+        SCOPED_TRACE(c.viewportW);
+        build(QSizeF(2100, 3000), QRectF(0, 0, c.viewportW, 2000), c.scale);
+        EXPECT_EQ(content->scrollRect()->width(), c.windowW);
+    }
+}
+
 TEST_F(MotionTest, PausedTheScrollerIgnoresNewTouchesButFinishesTheDragUnderWay)
 {
     build(QSizeF(200, 3000));

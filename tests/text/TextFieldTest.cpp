@@ -152,6 +152,27 @@ TEST_F(TextFieldTest, ALinkClickReportsTheHref)
     EXPECT_EQ(texts, QStringList({"openItem_12", "https://example.com/x"}));
 }
 
+TEST_F(TextFieldTest, ALinkCanBeFoundWhereItIsShown)
+{
+    auto tf = field("", TextAutoSize::Left);
+    tf->setMultiline(true);
+    tf->setWordWrap(true);
+    tf->setWidth(120);
+    tf->setHtmlText("<p align=\"center\">Leggi la <a href=\"https://example.com/guida\">guida completa sul sito</a> "
+                    "o <a href=\"mailto:a@example.com\">scrivici</a></p>");
+    for (const char* href : {"https://example.com/guida", "mailto:a@example.com"}) {
+        const std::optional<QPointF> at = tf->linkPoint(href);
+        ASSERT_TRUE(at) << href;
+        EXPECT_EQ(tf->linkAt(*at), href) << "a wrapped, centred link too";
+    }
+    EXPECT_FALSE(tf->linkPoint("https://example.com/other"));
+    EXPECT_FALSE(tf->linkPoint(""));
+    // A link the box cuts off can't be reached.
+    tf->setAutoSize(TextAutoSize::None);
+    tf->setHeight(8);
+    EXPECT_FALSE(tf->linkPoint("mailto:a@example.com"));
+}
+
 TEST_F(TextFieldTest, DrawingAnUnchangedFieldBlitsItsBitmap)
 {
     auto tf = field("Selvor");

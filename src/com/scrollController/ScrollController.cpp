@@ -32,9 +32,17 @@ bool finite(const QRectF& r)
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
+// Whole units, fractions cut towards 0. A size worked out from the stage (e.g. a
+// tablet's 1620 pixels over its scale 1620 / 700) can fall a hair short of its whole
+// value, which must not cost it a unit.
+double whole(double v)
+{
+    return std::copysign(std::trunc(std::abs(v) + kEps), v);
+}
+
 QRectF truncated(const QRectF& r)
 {
-    return QRectF(std::trunc(r.x()), std::trunc(r.y()), std::trunc(r.width()), std::trunc(r.height()));
+    return QRectF(whole(r.x()), whole(r.y()), whole(r.width()), whole(r.height()));
 }
 
 } // namespace
@@ -166,8 +174,8 @@ void ScrollController::setScrollPosition(QPointF p)
 
 QSizeF ScrollController::windowSizeFor(const QRectF& viewport) const
 {
-    return QSizeF(std::max(0.0, std::trunc(viewport.width() / scaleRatio_)),
-                  std::max(0.0, std::trunc(viewport.height() / scaleRatio_)));
+    return QSizeF(std::max(0.0, whole(viewport.width() / scaleRatio_)),
+                  std::max(0.0, whole(viewport.height() / scaleRatio_)));
 }
 
 std::optional<QRectF> ScrollController::measure() const
@@ -187,7 +195,7 @@ std::optional<QRectF> ScrollController::measure() const
     if (!extent)
         return QRectF(0, 0, 0, 0);
     // From the origin to the far edges: a top margin in the content doesn't hide its end.
-    return QRectF(0, 0, std::max(0.0, std::trunc(extent->right())), std::max(0.0, std::trunc(extent->bottom())));
+    return QRectF(0, 0, std::max(0.0, whole(extent->right())), std::max(0.0, whole(extent->bottom())));
 }
 
 std::optional<QRectF> ScrollController::contentBounds() const

@@ -48,7 +48,8 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     Platform::install<ProfileDeviceInfo>(p.device, options.profile, DeviceIds::forDataFolder(options.dataDir));
     d.appState = Platform::install<QtAppState>(p.appState);
     Platform::install<SystemReachability>(p.reachability, options.server);
-    UrlOpener* urls = Platform::install<SystemUrlOpener>(p.urls);
+    UrlOpener* urls = options.systemBrowser ? static_cast<UrlOpener*>(Platform::install<SystemUrlOpener>(p.urls))
+                                            : Platform::install<LoggingUrlOpener>(p.urls);
     d.toasts = Platform::install<DesktopToasts>(p.toasts);
     d.alerts = Platform::install<DesktopAlerts>(p.alerts);
     Platform::install<RecordingHaptics>(p.haptics, options.profile.hasVibrator);

@@ -24,6 +24,7 @@ struct DesktopPlatformOptions {
     QString scanImage;               // the scanner reads this image instead of the camera
     QSize stageSize;                 // stage pixels, for the web view's own host when headless
     bool webView = true;             // Qt WebEngine (call DesktopWebView::prepareProcess first)
+    bool systemBrowser = true;       // outside addresses to the desktop; off: only logged (headless)
 };
 
 // The desktop set, with typed access to the parts the shell and the demo drive.

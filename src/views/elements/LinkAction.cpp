@@ -37,21 +37,28 @@ LinkAction::LinkAction(const Record& nav, const Record& presetOverride)
         externalUrl = nav.str(QStringLiteral("externalUrl"));
 }
 
+QString LinkAction::openableUrl(const Initialize& app) const
+{
+    // Without an address there is nothing to open, and no screen has a body for it.
+    if (externalUrl.isEmpty()) {
+        app.debug(kApplication, QStringLiteral("an outside link without an address does nothing"));
+        return {};
+    }
+    if (!UrlOpener::allowed(QUrl(externalUrl.trimmed(), QUrl::StrictMode))) {
+        app.debug(kApplication, QStringLiteral("refused to open an outside link with scheme \"%1\"")
+                                    .arg(QUrl(externalUrl.trimmed()).scheme()));
+        return {};
+    }
+    return externalUrl;
+}
+
 void LinkAction::run(Initialize& app, const NodePtr& caller, const QString& fromScreen) const
 {
     if (inert())
         return;
     if (external()) {
-        // Without an address there is nothing to open, and no screen has a body for it.
-        if (externalUrl.isEmpty()) {
-            app.debug(kApplication, QStringLiteral("an outside link without an address does nothing"));
+        if (openableUrl(app).isEmpty())
             return;
-        }
-        if (!UrlOpener::allowed(QUrl(externalUrl.trimmed(), QUrl::StrictMode))) {
-            app.debug(kApplication, QStringLiteral("refused to open an outside link with scheme \"%1\"")
-                                        .arg(QUrl(externalUrl.trimmed()).scheme()));
-            return;
-        }
         if (Stats* stats = app.get<Stats>())
             stats->trackEvent(QStringLiteral("External URL"), externalUrl,
                               QStringLiteral("[ From: ") + fromScreen + QStringLiteral(" ]"));

@@ -31,6 +31,10 @@ public:
     bool inert() const { return targetView_ == QLatin1String("none"); }
     bool external() const { return targetView_ == QLatin1String("external"); }
 
+    // The outside address, when there is one the URL opener takes; "" (with a debug
+    // message) for an outside link without an address or with a refused scheme.
+    QString openableUrl(const Initialize& app) const;
+
     // The tap's action, after the "Tap" feedback. `caller` becomes the opened screen's
     // caller; `fromScreen` names the screen the link stands on, for the event's label.
     // An outside link without an address, or with a scheme the opener refuses, does

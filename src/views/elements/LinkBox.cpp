@@ -25,19 +25,7 @@ void LinkBox::layout()
             f->setX(p);
             f->setWidth(row_width - 2 * p);
         }
-    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
-        div->setWidth(row_width);
-        div->setPosition(row_width / 2, row_height);
-    }
-    if (const NodePtr div = child(QStringLiteral("sideDiv"))) {
-        div->setHeight(row_height);
-        div->setPosition(0, row_height / 2);
-    }
-    for (const char* name : {"fullColorContainer", "CTA_button"})
-        if (const NodePtr n = child(QLatin1String(name))) {
-            n->setWidth(row_width);
-            n->setHeight(row_height);
-        }
+    sizeParts(row_width, row_height);
 
     tintBackground();
     if (suggested)
@@ -75,15 +63,7 @@ void LinkBox::layout()
         ++countText;
     }
 
-    if (suggested) {
-        if (TypeParams.flag(QStringLiteral("show_suggested_height"))) {
-            suggested->setText(countText > 0 ? QString::number(qint64(std::floor(elementsHeight + 4 * p)))
-                                             : QStringLiteral("NaN"));
-            setChildIndex(suggested, numChildren() - 1);
-        } else {
-            removeChild(suggested);
-        }
-    }
+    showSuggestedHeight(elementsHeight, countText);
 
     outlines();
     prepareTap();

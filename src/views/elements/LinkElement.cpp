@@ -38,6 +38,26 @@ std::shared_ptr<TextField> LinkElement::field(const char* name) const
     return std::dynamic_pointer_cast<TextField>(child(QLatin1String(name)));
 }
 
+double LinkElement::serverSize(const QJsonValue& v)
+{
+    const double n = Loose::number(v);
+    return std::isfinite(n) ? std::max(0.0, n) : 0.0;
+}
+
+double LinkElement::serverHeight() const
+{
+    return serverSize(TypeParams.value(tablet() ? QStringLiteral("element_height_t") : QStringLiteral("element_height")));
+}
+
+NodePtr LinkElement::transparentBox(const QString& name, double w, double h)
+{
+    NodePtr box = Node::create(name);
+    box->graphics().beginFill(Qt::black, 0);
+    box->graphics().drawRect(0, 0, w, h);
+    box->graphics().endFill();
+    return box;
+}
+
 double LinkElement::indent() const
 {
     const Conf* conf = app_.get<Conf>();
@@ -70,37 +90,56 @@ ElementStyle LinkElement::style() const
 
 void LinkElement::prepare()
 {
-    // Taps need touch points; a screen that is moving switches them on itself when it stops.
-    if (Stage* stage = app_.get<Stage>()) {
-        const Screens* screens = app_.get<Screens>();
-        if (!screens || screens->transitionsRunning() == 0)
-            stage->setTouchEnabled(true);
-    }
+    TapFilter::useTouchPoints(app_);
     const ElementStyle s = style();
-    const auto formatOf = [&](const char* name, const QString& prefix, TextFormat& out, QString& colour) {
-        const auto f = field(name);
-        out = s.textFormat(prefix, f ? f->defaultTextFormat() : TextFormat());
-        colour = colourText(out.color);
-        if (f)
-            ElementStyle::applyFormat(*f, out);
-    };
-    formatOf("TitleTF", QStringLiteral("element_title"), TXF1, TXF1color);
-    formatOf("SubtitleTF", QStringLiteral("element_subtitle"), TXF2, TXF2color);
-    formatOf("DetailsTF", QStringLiteral("element_primary"), TXF3, TXF3color);
+    formatField(s, "TitleTF", QStringLiteral("element_title"), TXF1, TXF1color);
+    formatField(s, "SubtitleTF", QStringLiteral("element_subtitle"), TXF2, TXF2color);
+    formatField(s, "DetailsTF", QStringLiteral("element_primary"), TXF3, TXF3color);
+    resolveColours(s);
+    baseColor = TXF1.color;
+}
 
+void LinkElement::formatField(const ElementStyle& s, const char* name, const QString& prefix, TextFormat& out,
+                              QString& colour)
+{
+    const auto f = field(name);
+    out = s.textFormat(prefix, f ? f->defaultTextFormat() : TextFormat());
+    colour = colourText(out.color);
+    if (f)
+        ElementStyle::applyFormat(*f, out);
+}
+
+void LinkElement::resolveColours(const ElementStyle& s)
+{
     if (const auto c = ElementStyle::colour(s.ruleB(QStringLiteral("element_background_color"))))
         bkgColor = *c;
     if (const auto o = ElementStyle::number(s.ruleB(QStringLiteral("element_background_opacity"))))
         bkgOpacity = std::clamp(*o, 0.0, 1.0);
     if (const auto c = ElementStyle::colour(s.ruleB(QStringLiteral("element_ui_color"), QStringLiteral("contents_ui_color"))))
         uiColor = *c;
-    baseColor = TXF1.color;
 }
 
 void LinkElement::tintBackground()
 {
     if (const NodePtr bkg = child(QStringLiteral("fullColorContainer")))
         Ui::setColor(*bkg, bkgColor, bkgOpacity);
+}
+
+void LinkElement::sizeParts(double w, double h)
+{
+    if (const NodePtr div = child(QStringLiteral("rowDiv"))) {
+        div->setWidth(w);
+        div->setPosition(w / 2, h);
+    }
+    if (const NodePtr div = child(QStringLiteral("sideDiv"))) {
+        div->setHeight(h);
+        div->setPosition(0, h / 2);
+    }
+    for (const char* name : {"fullColorContainer", "CTA_button"})
+        if (const NodePtr n = child(QLatin1String(name))) {
+            n->setWidth(w);
+            n->setHeight(h);
+        }
 }
 
 void LinkElement::dividers(std::initializer_list<const char*> names)
@@ -149,10 +188,7 @@ void LinkElement::loadBackground(double w, double h, double fade)
     const NodePtr container = backgroundHolder();
     if (!container)
         return;
-    bkgImageClip = Node::create(QStringLiteral("bkgImageClip"));
-    bkgImageClip->graphics().beginFill(Qt::black, 0);
-    bkgImageClip->graphics().drawRect(0, 0, w, h);
-    bkgImageClip->graphics().endFill();
+    bkgImageClip = transparentBox(QStringLiteral("bkgImageClip"), w, h);
     container->addChild(bkgImageClip);
     if (Loaders* loaders = app_.get<Loaders>())
         loaders->loadImage(serverUrl(bkgImage), fade, bkgImageClip, w, h, QStringLiteral("background") + id,
@@ -183,6 +219,19 @@ std::shared_ptr<TextField> LinkElement::showText(const char* name, bool shown, c
     }
     f->setText(text);
     return f;
+}
+
+void LinkElement::showSuggestedHeight(double content, unsigned blocks)
+{
+    const auto label = field("suggestedHeightTF");
+    if (!label)
+        return;
+    if (!TypeParams.flag(QStringLiteral("show_suggested_height"))) {
+        removeChild(label);
+        return;
+    }
+    label->setText(blocks > 0 ? QString::number(qint64(std::floor(content + 4 * indent()))) : QStringLiteral("NaN"));
+    setChildIndex(label, numChildren() - 1);
 }
 
 void LinkElement::outlines()

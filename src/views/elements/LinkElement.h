@@ -65,8 +65,17 @@ protected:
     // --- steps the layouts share (p is default_indent)
     // Touch points on, the text formats of the three fields, the colours.
     void prepare();
+    // The parts of prepare(), for views with other fields.
+    // The field's format: the five keys `prefix` + "_font_..." by rule A over the field's
+    // authored format, made its default; `out` and `colour` take the format and its colour text.
+    void formatField(const ElementStyle& s, const char* field, const QString& prefix, TextFormat& out, QString& colour);
+    // bkgColor, bkgOpacity and uiColor by rule B.
+    void resolveColours(const ElementStyle& s);
     // The background area tinted with bkgColor at bkgOpacity.
     void tintBackground();
+    // For views of w x h: the background area and the tap area take that size, rowDiv
+    // runs along the bottom edge and sideDiv (when the template has one) the left edge.
+    void sizeParts(double w, double h);
     // With element_show_divider "1" each divider is tinted with uiColor at 0.5; else removed.
     void dividers(std::initializer_list<const char*> names);
     // The background image path for this device ("" for none).
@@ -84,6 +93,9 @@ protected:
     bool loadIcon(double fade);
     // Shows `text` in the field, or removes the field when `shown` is false.
     std::shared_ptr<TextField> showText(const char* field, bool shown, const QString& text);
+    // The suggested-height label (show_suggested_height "1"): floor(content + 4p), or
+    // "NaN" when no block is shown, in front of the view; otherwise it goes.
+    void showSuggestedHeight(double content, unsigned blocks);
     bool titleShown() const { return !AspectParams.isEmpty(QStringLiteral("title")); }
     bool subtitleShown() const { return !AspectParams.isEmpty(QStringLiteral("subtitle")); }
     bool counterShown() const { return TypeParams.flag(QStringLiteral("showCounter")); }
@@ -96,6 +108,13 @@ protected:
     void useRenderCache();
 
     std::shared_ptr<TextField> field(const char* name) const;
+    // A size the server gives in a text: 0 when empty, unreadable or below 0.
+    static double serverSize(const QJsonValue& v);
+    // The element's own height: element_height, on tablets element_height_t also when
+    // that is empty (an empty height is 0 high).
+    double serverHeight() const;
+    // A transparent w x h box at the origin, for an image to load into.
+    static NodePtr transparentBox(const QString& name, double w, double h);
     double indent() const;
     bool tablet() const;
     double baseW() const;
