@@ -54,14 +54,14 @@ void promorows_item::readPromotionValues()
 
 news_item::BlockHeader promorows_item::videoHeader() const
 {
-    BlockHeader spec = news_item::videoHeader();
+    BlockHeader heading = news_item::videoHeader();
     // The block opens the promotion's own file; without one it leads nowhere (not to
     // the bare server address).
-    spec.externalUrl = mp4Vid_.isEmpty() ? QString() : ItemLayout::domainRoot(app()) + mp4Vid_;
-    spec.chevron = !spec.externalUrl.isEmpty();
+    heading.externalUrl = mp4Vid_.isEmpty() ? QString() : ItemLayout::domainRoot(app()) + mp4Vid_;
+    heading.chevron = !heading.externalUrl.isEmpty();
     if (mp4Vid_.isEmpty())
         app().debug(kApplication, QStringLiteral("promotion rows page: a video without an MP4 file, its header leads nowhere"));
-    return spec;
+    return heading;
 }
 
 void promorows_item::layOutPicture()
@@ -160,17 +160,17 @@ void promorows_item::layOutExtraFields()
 
 void promorows_item::stackHeaderRow(const QString& block, double opacity)
 {
-    const BlockHeader spec = blockHeader(block);
-    if (spec.title.isEmpty())
+    const BlockHeader heading = blockHeader(block);
+    if (heading.title.isEmpty())
         return;
     auto row = std::dynamic_pointer_cast<item_header_row>(makePart(QStringLiteral("item_header_row")));
     if (!row)
         return;
     row->parentContainer = weak_from_this();
     row->opacity = opacity;
-    row->icon = spec.icon;
-    row->title = spec.title;
-    row->introtext = spec.introtext;
+    row->icon = heading.icon;
+    row->title = heading.title;
+    row->introtext = heading.introtext;
     stack(row);
 }
 
