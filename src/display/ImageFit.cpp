@@ -8,7 +8,8 @@ namespace ImageFit {
 
 ScaleMode scaleMode(const QString& name)
 {
-    if (name == QLatin1String("proportionalOutside"))
+    // "cover" (the promotion page's divider strip) fills the box as proportionalOutside does.
+    if (name == QLatin1String("proportionalOutside") || name == QLatin1String("cover"))
         return ScaleMode::ProportionalOutside;
     if (name == QLatin1String("stretch"))
         return ScaleMode::Stretch;

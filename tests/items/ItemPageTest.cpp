@@ -11,27 +11,6 @@
 
 namespace {
 
-// The parts the page stacked, top-down: block headers by their title, other parts by name.
-QStringList stacked(const news_item& page)
-{
-    std::vector<NodePtr> parts;
-    for (const NodePtr& c : page.children()) {
-        const QString n = c->name();
-        if (n == "rowBkg" || n == "favoriteMC" || n == "pictureShadow" || n.endsWith("Icon"))
-            continue;
-        parts.push_back(c);
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const NodePtr& a, const NodePtr& b) { return a->y() < b->y(); });
-    QStringList out;
-    for (const NodePtr& c : parts) {
-        if (const auto h = std::dynamic_pointer_cast<item_block_header>(c))
-            out << "header:" + h->title;
-        else
-            out << (c->name() == "imgContainerBox" ? QString("picture") : c->name());
-    }
-    return out;
-}
-
 struct ItemPageTest : ::testing::Test {
     ItemApp t;
 };
@@ -74,7 +53,7 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
         t.answerItem("101", c.answer);
         const auto page = t.openItem("101", {}, c.keys);
         ASSERT_TRUE(page);
-        EXPECT_EQ(stacked(*page), c.parts);
+        EXPECT_EQ(ItemApp::stacked(*page), c.parts);
         // Rows under a block header follow it and each other without gaps, at their
         // template heights; the background ends at the cursor.
         NodePtr previous;

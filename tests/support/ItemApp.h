@@ -7,6 +7,8 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "views/items/ItemViews.h"
+#include "views/items/item_block_header.h"
+#include "views/items/item_header_row.h"
 #include "views/items/news_item.h"
 
 #include <QJsonArray>
@@ -209,4 +211,28 @@ struct ItemApp : ScreenApp {
         return nullptr;
     }
     QString debugText() const { return fakes.toasts->texts().join('\n'); }
+
+    // The parts a page stacked, top-down: block headers as "header:" + title, item header
+    // rows as "row:" + title, the picture as "picture", other parts by name.
+    static QStringList stacked(const Node& page)
+    {
+        std::vector<NodePtr> parts;
+        for (const NodePtr& c : page.children()) {
+            const QString n = c->name();
+            if (n == "rowBkg" || n == "favoriteMC" || n == "pictureShadow" || n.endsWith("Icon"))
+                continue;
+            parts.push_back(c);
+        }
+        std::stable_sort(parts.begin(), parts.end(), [](const NodePtr& a, const NodePtr& b) { return a->y() < b->y(); });
+        QStringList out;
+        for (const NodePtr& c : parts) {
+            if (const auto h = std::dynamic_pointer_cast<item_block_header>(c))
+                out << "header:" + h->title;
+            else if (const auto r = std::dynamic_pointer_cast<item_header_row>(c))
+                out << "row:" + r->title;
+            else
+                out << (c->name() == "imgContainerBox" ? QString("picture") : c->name());
+        }
+        return out;
+    }
 };

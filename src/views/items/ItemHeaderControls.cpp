@@ -1,8 +1,10 @@
 #include "views/items/ItemHeaderControls.h"
 
 #include "Initialize.h"
+#include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Effects.h"
+#include "Startup/Loaders.h"
 #include "Startup/Sharing.h"
 #include "display/InputEvents.h"
 #include "display/TextField.h"
@@ -141,4 +143,28 @@ void ItemHeaderControls::toggle()
     favorite_->on = adding;
     if (favorite_->changed)
         favorite_->changed(adding);
+}
+
+QString ItemHeaderControls::shareMessage(const Initialize& app, const Record& preset, const QString& title)
+{
+    const Conf* conf = app.get<Conf>();
+    const auto pick = [&preset, conf](const char* key, const char* fallback) {
+        const QString own = preset.str(QLatin1String(key));
+        return own.isEmpty() && conf ? conf->Params.str(QLatin1String(fallback)) : own;
+    };
+    return pick("item_share_pretext", "share_default_pretext") + QStringLiteral(" '") + title + QStringLiteral("' ") +
+           pick("item_share_posttext", "share_default_posttext");
+}
+
+void ItemHeaderControls::loadMarkIcon(Initialize& app, TwoStateView& mark, const QString& iconsFolder,
+                                      const std::weak_ptr<const void>& owner)
+{
+    Initialize* a = &app;
+    mark.setLoader([a, owner, iconsFolder](int state, const NodePtr& holder) {
+        if (owner.expired() || state != 2)
+            return;
+        const NodePtr box = holder->child(QStringLiteral("iconCont"));
+        if (Loaders* loaders = a->get<Loaders>())
+            loaders->iconpack(QStringLiteral("item_icon_favorite"), box ? box : holder, iconsFolder);
+    });
 }

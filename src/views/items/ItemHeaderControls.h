@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Startup/ScreenContainer.h"
+#include "runtime/Json.h"
 
 #include <QString>
 
@@ -47,6 +48,14 @@ public:
 
     // The favourite mark of a view ("favoriteMC"), when it has one.
     static std::shared_ptr<TwoStateView> markOf(const NodePtr& view);
+
+    // What sharing an item sends: pre-text + " '" + title + "' " + post-text, the texts
+    // item_share_pretext/_posttext of the preset, else share_default_pretext/_posttext.
+    static QString shareMessage(const Initialize& app, const Record& preset, const QString& title);
+    // A page's own favourite mark loads the icon pack's "item_icon_favorite" into its
+    // second state when it first shows it, while `owner` exists.
+    static void loadMarkIcon(Initialize& app, TwoStateView& mark, const QString& iconsFolder,
+                             const std::weak_ptr<const void>& owner);
 
 private:
     NodePtr control(const QString& name) const;

@@ -15,6 +15,8 @@
 #include "views/items/news_item.h"
 #include "views/items/news_related_row.h"
 #include "views/items/varH_extrafield_row.h"
+#include "views/items/promo_item.h"
+#include "views/items/promorows_item.h"
 #include "views/items/video_row_P.h"
 #include "views/items/zoom_item.h"
 
@@ -27,19 +29,26 @@ void add(ViewFactory& factory, Initialize& app, const char* name)
     factory.registerView(QLatin1String(name), [a] { return std::make_shared<View>(*a); });
 }
 
+// Pages that are the news page with other steps take the news page's template.
+template <class Page>
+void addOnNewsTemplate(ViewFactory& factory, Initialize& app, const char* name)
+{
+    Initialize* a = &app;
+    ViewFactory* f = &factory;
+    factory.registerView(QLatin1String(name), [a, f] {
+        auto page = std::make_shared<Page>(*a);
+        f->applyTemplate(*page, QStringLiteral("news_item"));
+        return page;
+    });
+}
+
 } // namespace
 
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
     Initialize* a = &app;
-    ViewFactory* f = &factory;
     add<news_item>(factory, app, "news_item");
-    // The video page is the news page with other steps: it takes the news page's template.
-    factory.registerView(QStringLiteral("newsVideo_item"), [a, f] {
-        auto page = std::make_shared<newsVideo_item>(*a);
-        f->applyTemplate(*page, QStringLiteral("news_item"));
-        return page;
-    });
+    addOnNewsTemplate<newsVideo_item>(factory, app, "newsVideo_item");
     add<alert_item>(factory, app, "alert_item");
     add<cta_item>(factory, app, "cta_item");
     factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
@@ -60,10 +69,8 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     add<fixH_extrafield_row>(factory, app, "fixH_extrafield_row");
     add<varH_extrafield_row>(factory, app, "varH_extrafield_row");
     add<gridExtraField>(factory, app, "gridExtraField");
-    // The item page's own template: the facts page adds only what it makes in code.
-    factory.registerView(QStringLiteral("infobox_item"), [a, f] {
-        auto page = std::make_shared<infobox_item>(*a);
-        f->applyTemplate(*page, QStringLiteral("news_item"));
-        return page;
-    });
+    addOnNewsTemplate<infobox_item>(factory, app, "infobox_item");
+    add<promo_item>(factory, app, "promo_item");
+    add<PromoPageBox>(factory, app, "PromoPageBox");
+    addOnNewsTemplate<promorows_item>(factory, app, "promorows_item");
 }

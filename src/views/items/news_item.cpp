@@ -240,6 +240,11 @@ void news_item::layOutVideoLink()
 {
     if (!preset_.flag(QStringLiteral("item_show_video")) || !hasVideo())
         return;
+    stackBlockHeader(videoHeader());
+}
+
+news_item::BlockHeader news_item::videoHeader() const
+{
     BlockHeader spec = blockHeader(QStringLiteral("video"));
     if (spec.title.isEmpty())
         spec.title = Conf::userText(app_, QStringLiteral("ITEM_PLAY_VIDEO"));
@@ -249,7 +254,7 @@ void news_item::layOutVideoLink()
     spec.externalUrl = text(QStringLiteral("video"));
     spec.chevron = true;
     spec.bottomRow = true;
-    stackBlockHeader(spec);
+    return spec;
 }
 
 void news_item::layOutIconStrip()
@@ -361,22 +366,35 @@ void news_item::layOutExtraFields()
     stackExtraFieldRows(fields);
 }
 
-void news_item::layOutRelated()
+QString news_item::relatedRowClass() const
 {
     if (!Related || Related->isEmpty() || !preset_.flag(QStringLiteral("item_show_related")))
-        return;
+        return {};
     const QString className = preset_.str(QStringLiteral("item_show_related_view")) + QStringLiteral("_ItemListRow");
     ViewFactory* factory = app_.get<ViewFactory>();
     if (!factory || !factory->knows(className)) {
         app_.debug(kApplication, QStringLiteral("item page: no row view \"%1\": the related items are left out").arg(className));
-        return;
+        return {};
     }
+    return className;
+}
+
+void news_item::layOutRelated()
+{
+    const QString className = relatedRowClass();
+    if (className.isEmpty())
+        return;
     BlockHeader header = blockHeader(QStringLiteral("related"));
     if (!header.title.isEmpty()) {
         header.bottomRow = true;
         stackBlockHeader(header);
         needClosing_ = true;
     }
+    stackRelatedRows(className);
+}
+
+void news_item::stackRelatedRows(const QString& className)
+{
     const QString forced = preset_.str(QStringLiteral("item_show_related_view_preset"));
     for (const QJsonValue& v : *Related) {
         if (!v.isObject())
@@ -422,7 +440,7 @@ void news_item::layOutGallery()
         return;
     }
     const BlockHeader header = blockHeader(QStringLiteral("gallery"));
-    if (!header.title.isEmpty())
+    if (headsGallery() && !header.title.isEmpty())
         stackBlockHeader(header);
     container->setPosition(0, nextY_);
     nextY_ += fillGallery(container, images);
@@ -465,13 +483,7 @@ void news_item::layOutBackground()
 
 QString news_item::shareMessage() const
 {
-    const Conf* conf = app_.get<Conf>();
-    const auto pick = [this, conf](const char* key, const char* fallback) {
-        const QString own = preset_.str(QLatin1String(key));
-        return own.isEmpty() && conf ? conf->Params.str(QLatin1String(fallback)) : own;
-    };
-    return pick("item_share_pretext", "share_default_pretext") + QStringLiteral(" '") + text(QStringLiteral("title")) +
-           QStringLiteral("' ") + pick("item_share_posttext", "share_default_posttext");
+    return ItemHeaderControls::shareMessage(app_, preset_, text(QStringLiteral("title")));
 }
 
 QString news_item::shareAddress() const
@@ -515,16 +527,7 @@ void news_item::wireFavorite()
                 x -= featured->width();
         // Level with the icon strip, so it stands beside the featured icon.
         mark->setPosition(x, iconY_);
-        const std::weak_ptr<int> alive = alive_;
-        const QString folder = preset_.str(QStringLiteral("icons_folder"));
-        Initialize* app = &app_;
-        mark->setLoader([app, alive, folder](int state, const NodePtr& holder) {
-            if (alive.expired() || state != 2)
-                return;
-            const NodePtr box = holder->child(QStringLiteral("iconCont"));
-            if (Loaders* loaders = app->get<Loaders>())
-                loaders->iconpack(QStringLiteral("item_icon_favorite"), box ? box : holder, folder);
-        });
+        ItemHeaderControls::loadMarkIcon(app_, *mark, preset_.str(QStringLiteral("icons_folder")), alive_);
     }
     if (!controls_->hasSubMenu())
         return;

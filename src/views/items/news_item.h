@@ -96,6 +96,10 @@ protected:
     virtual QString shareMessage() const;
     virtual QString shareAddress() const;
     virtual ItemHeaderControls::Favorite favoriteEntry() const;
+    // The video block's header: its texts, address and chevron.
+    virtual BlockHeader videoHeader() const;
+    // Whether the gallery block may have its block header.
+    virtual bool headsGallery() const { return true; }
 
     // --- helpers for the steps
     Initialize& app() const { return app_; }
@@ -111,6 +115,10 @@ protected:
     std::shared_ptr<item_block_header> stackBlockHeader(const BlockHeader& spec);
     void stackExtraFieldRows(const QJsonArray& extraFields);
     void stackAttachmentRows(const QJsonArray& attachments);
+    // The related rows' class when the block shows ("" otherwise, with a debug message
+    // for a class that does not exist), and the rows themselves at nextY.
+    QString relatedRowClass() const;
+    void stackRelatedRows(const QString& className);
     // A text of the page at nextY when it is not empty and the preset's flag is "1"
     // (HTML with a sheet, 2p below what is above), else the field goes; moves nextY.
     std::shared_ptr<TextField> placeText(const QString& fieldName, const QString& value, const QString& flag,
