@@ -27,6 +27,13 @@ public:
     {
         registerView(className, [] { return std::make_shared<View>(); });
     }
+    // A view made from one argument kept by reference (the application instance).
+    template <class View, class Arg>
+    void registerView(const QString& className, Arg& arg)
+    {
+        Arg* a = &arg;
+        registerView(className, [a] { return std::make_shared<View>(*a); });
+    }
     bool hasClass(const QString& className) const { return creators_.contains(className); }
     // Whether create() would give a view.
     bool knows(const QString& className) const;

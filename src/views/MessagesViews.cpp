@@ -7,10 +7,7 @@
 
 void registerMessagesViews(ViewFactory& factory, Initialize& app)
 {
-    Initialize* a = &app;
-    factory.registerView(QStringLiteral("pagePreloaderForeground"),
-                         [a] { return std::make_shared<pagePreloaderForeground>(*a); });
-    factory.registerView(QStringLiteral("preloader_problem_row"),
-                         [a] { return std::make_shared<preloader_problem_row>(*a); });
-    factory.registerView(QStringLiteral("PagePreloader"), [a] { return std::make_shared<PagePreloader>(*a); });
+    factory.registerView<pagePreloaderForeground>(QStringLiteral("pagePreloaderForeground"), app);
+    factory.registerView<preloader_problem_row>(QStringLiteral("preloader_problem_row"), app);
+    factory.registerView<PagePreloader>(QStringLiteral("PagePreloader"), app);
 }

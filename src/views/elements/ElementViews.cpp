@@ -9,29 +9,18 @@
 #include "views/elements/LinkRow_XL.h"
 #include "views/elements/TextualRow.h"
 
-namespace {
-
-template <class View>
-void add(ViewFactory& factory, Initialize& app, const char* className)
-{
-    Initialize* a = &app;
-    factory.registerView(QLatin1String(className), [a] { return std::make_shared<View>(*a); });
-}
-
-} // namespace
-
 void registerElementViews(ViewFactory& factory, Initialize& app)
 {
-    add<LinkRow>(factory, app, "LinkRow");
-    add<LinkRow_L>(factory, app, "LinkRow_L");
-    add<LinkRow_XL>(factory, app, "LinkRow_XL");
-    add<LinkBox_half>(factory, app, "LinkBox_half");
-    add<LinkBox_third>(factory, app, "LinkBox_third");
-    add<LinkRow_dinamic>(factory, app, "LinkRow_dinamic");
-    add<LinkBox_dinamic>(factory, app, "LinkBox_dinamic");
-    add<textualRow>(factory, app, "textualRow");
-    add<FontsetRow>(factory, app, "FontsetRow");
-    add<ctaButton>(factory, app, "ctaButton");
-    add<CTAButtonRounded>(factory, app, "CTAButtonRounded");
-    add<ui_button_rounded>(factory, app, "ui_button_rounded");
+    factory.registerView<LinkRow>(QStringLiteral("LinkRow"), app);
+    factory.registerView<LinkRow_L>(QStringLiteral("LinkRow_L"), app);
+    factory.registerView<LinkRow_XL>(QStringLiteral("LinkRow_XL"), app);
+    factory.registerView<LinkBox_half>(QStringLiteral("LinkBox_half"), app);
+    factory.registerView<LinkBox_third>(QStringLiteral("LinkBox_third"), app);
+    factory.registerView<LinkRow_dinamic>(QStringLiteral("LinkRow_dinamic"), app);
+    factory.registerView<LinkBox_dinamic>(QStringLiteral("LinkBox_dinamic"), app);
+    factory.registerView<textualRow>(QStringLiteral("textualRow"), app);
+    factory.registerView<FontsetRow>(QStringLiteral("FontsetRow"), app);
+    factory.registerView<ctaButton>(QStringLiteral("ctaButton"), app);
+    factory.registerView<CTAButtonRounded>(QStringLiteral("CTAButtonRounded"), app);
+    factory.registerView<ui_button_rounded>(QStringLiteral("ui_button_rounded"), app);
 }

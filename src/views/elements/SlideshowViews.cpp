@@ -7,8 +7,7 @@
 
 void registerSlideshowViews(ViewFactory& factory, Initialize& app)
 {
-    Initialize* a = &app;
-    factory.registerView(QStringLiteral("slideshowRow"), [a] { return std::make_shared<slideshowRow>(*a); });
-    factory.registerView(QStringLiteral("fixed_slideShow"), [a] { return std::make_shared<fixed_slideShow>(*a); });
-    factory.registerView(QStringLiteral("PagerElement"), [a] { return std::make_shared<PagerElement>(*a); });
+    factory.registerView<slideshowRow>(QStringLiteral("slideshowRow"), app);
+    factory.registerView<fixed_slideShow>(QStringLiteral("fixed_slideShow"), app);
+    factory.registerView<PagerElement>(QStringLiteral("PagerElement"), app);
 }

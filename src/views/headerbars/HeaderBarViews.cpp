@@ -37,9 +37,8 @@ void registerViews(ViewFactory& factory, Initialize& app)
     Initialize* a = &app;
     ViewFactory* f = &factory;
     factory.registerView(kDefault, [a] { return std::make_shared<HeaderBar_default>(*a); });
-    factory.registerView(QStringLiteral("HeaderBar_close"), [a] { return std::make_shared<HeaderBar_close>(*a); });
-    factory.registerView(QStringLiteral("HeaderBar_tutorial"),
-                         [a] { return std::make_shared<HeaderBar_tutorial>(*a); });
+    factory.registerView<HeaderBar_close>(QStringLiteral("HeaderBar_close"), app);
+    factory.registerView<HeaderBar_tutorial>(QStringLiteral("HeaderBar_tutorial"), app);
     factory.registerView(kMainTemplate, [a] { return std::make_shared<HeaderBar_main>(*a); });
     // The variants share the main bar's template.
     const auto variant = [f](std::shared_ptr<HeaderBar_main> bar) -> NodePtr {

@@ -9,12 +9,6 @@
 #include "views/itemlists/ListIcons.h"
 
 namespace {
-template <class View>
-void add(ViewFactory& factory, Initialize& app, const char* className)
-{
-    factory.registerView(QLatin1String(className), [&app] { return std::make_shared<View>(app); });
-}
-
 // A flyer or promotion row with its layout's template (both words of a layout share one).
 template <class View>
 void addFlyerRow(ViewFactory& factory, Initialize& app, const char* className)
@@ -31,18 +25,18 @@ void addFlyerRow(ViewFactory& factory, Initialize& app, const char* className)
 
 void registerItemlistViews(ViewFactory& factory, Initialize& app)
 {
-    add<news_ItemListRow>(factory, app, "news_ItemListRow");
-    add<promorow_ItemListRow>(factory, app, "promorow_ItemListRow");
+    factory.registerView<news_ItemListRow>(QStringLiteral("news_ItemListRow"), app);
+    factory.registerView<promorow_ItemListRow>(QStringLiteral("promorow_ItemListRow"), app);
     addFlyerRow<flyer_ItemListRow>(factory, app, "flyer_ItemListRow");
     addFlyerRow<flyer2_ItemListRow>(factory, app, "flyer2_ItemListRow");
     addFlyerRow<flyer3_ItemListRow>(factory, app, "flyer3_ItemListRow");
     addFlyerRow<promo_ItemListRow>(factory, app, "promo_ItemListRow");
     addFlyerRow<promo2_ItemListRow>(factory, app, "promo2_ItemListRow");
     addFlyerRow<promo3_ItemListRow>(factory, app, "promo3_ItemListRow");
-    add<inrowad_ItemListRow>(factory, app, "inrowad_ItemListRow");
-    add<CategoryRow>(factory, app, "CategoryRow");
-    add<CategoryRow_centered>(factory, app, "CategoryRow_centered");
-    add<ChildRow>(factory, app, "ChildRow");
-    add<ListIconClip>(factory, app, "ListIconClip");
-    add<ListFavoriteMark>(factory, app, "ListFavoriteMark");
+    factory.registerView<inrowad_ItemListRow>(QStringLiteral("inrowad_ItemListRow"), app);
+    factory.registerView<CategoryRow>(QStringLiteral("CategoryRow"), app);
+    factory.registerView<CategoryRow_centered>(QStringLiteral("CategoryRow_centered"), app);
+    factory.registerView<ChildRow>(QStringLiteral("ChildRow"), app);
+    factory.registerView<ListIconClip>(QStringLiteral("ListIconClip"), app);
+    factory.registerView<ListFavoriteMark>(QStringLiteral("ListFavoriteMark"), app);
 }

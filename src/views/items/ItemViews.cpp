@@ -21,14 +21,6 @@
 #include "views/items/zoom_item.h"
 
 namespace {
-
-template <class View>
-void add(ViewFactory& factory, Initialize& app, const char* name)
-{
-    Initialize* a = &app;
-    factory.registerView(QLatin1String(name), [a] { return std::make_shared<View>(*a); });
-}
-
 // Pages that are the news page with other steps take the news page's template.
 template <class Page>
 void addOnNewsTemplate(ViewFactory& factory, Initialize& app, const char* name)
@@ -47,30 +39,30 @@ void addOnNewsTemplate(ViewFactory& factory, Initialize& app, const char* name)
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
     Initialize* a = &app;
-    add<news_item>(factory, app, "news_item");
+    factory.registerView<news_item>(QStringLiteral("news_item"), app);
     addOnNewsTemplate<newsVideo_item>(factory, app, "newsVideo_item");
-    add<alert_item>(factory, app, "alert_item");
-    add<cta_item>(factory, app, "cta_item");
+    factory.registerView<alert_item>(QStringLiteral("alert_item"), app);
+    factory.registerView<cta_item>(QStringLiteral("cta_item"), app);
     factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
-    add<item_block_header>(factory, app, "item_block_header");
-    add<item_header_row>(factory, app, "item_header_row");
-    add<extrafield_row>(factory, app, "extrafield_row");
-    add<attachment_row>(factory, app, "attachment_row");
-    add<zoom_item>(factory, app, "zoom_item");
-    add<GalleryGrid>(factory, app, "GalleryGrid");
+    factory.registerView<item_block_header>(QStringLiteral("item_block_header"), app);
+    factory.registerView<item_header_row>(QStringLiteral("item_header_row"), app);
+    factory.registerView<extrafield_row>(QStringLiteral("extrafield_row"), app);
+    factory.registerView<attachment_row>(QStringLiteral("attachment_row"), app);
+    factory.registerView<zoom_item>(QStringLiteral("zoom_item"), app);
+    factory.registerView<GalleryGrid>(QStringLiteral("GalleryGrid"), app);
     // One cell class per span; each takes its own template.
     for (const char* cell : {"GalleryBox", "GalleryBoxDouble", "GalleryBoxTriple"})
         factory.registerView(QLatin1String(cell), [a, name = QString::fromLatin1(cell)] {
             return std::make_shared<GalleryBox>(*a, name);
         });
-    add<news_related_row>(factory, app, "news_related_row");
-    add<news_related_row_P>(factory, app, "news_related_row_P");
-    add<video_row_P>(factory, app, "video_row_P");
-    add<fixH_extrafield_row>(factory, app, "fixH_extrafield_row");
-    add<varH_extrafield_row>(factory, app, "varH_extrafield_row");
-    add<gridExtraField>(factory, app, "gridExtraField");
+    factory.registerView<news_related_row>(QStringLiteral("news_related_row"), app);
+    factory.registerView<news_related_row_P>(QStringLiteral("news_related_row_P"), app);
+    factory.registerView<video_row_P>(QStringLiteral("video_row_P"), app);
+    factory.registerView<fixH_extrafield_row>(QStringLiteral("fixH_extrafield_row"), app);
+    factory.registerView<varH_extrafield_row>(QStringLiteral("varH_extrafield_row"), app);
+    factory.registerView<gridExtraField>(QStringLiteral("gridExtraField"), app);
     addOnNewsTemplate<infobox_item>(factory, app, "infobox_item");
-    add<promo_item>(factory, app, "promo_item");
-    add<PromoPageBox>(factory, app, "PromoPageBox");
+    factory.registerView<promo_item>(QStringLiteral("promo_item"), app);
+    factory.registerView<PromoPageBox>(QStringLiteral("PromoPageBox"), app);
     addOnNewsTemplate<promorows_item>(factory, app, "promorows_item");
 }
