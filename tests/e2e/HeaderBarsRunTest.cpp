@@ -4,7 +4,6 @@
 #include "AppProcess.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +11,6 @@ namespace {
 
 TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
 {
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
     struct Case {
         const char* device;
         int width;
@@ -22,16 +19,9 @@ TEST(HeaderBarsRunTest, HomeBarSubScreenBarAndMenuAtPhoneAndTabletSize)
     };
     const Case cases[] = {{"android-phone", 1080, 2.7, 63}, {"ios-tablet", 1620, 1620.0 / 700, 0}};
     for (const Case& c : cases) {
-        QTemporaryDir data;
-        ASSERT_TRUE(data.isValid());
-        const QString shots = QDir(data.path()).filePath("shots");
-        const AppRun run = runApp(server.url, data.path(),
-                                  {"--device", c.device, "--steps",
-                                   QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/headerbars.jsonl"), "--screenshot-dir",
-                                   shots},
-                                  60000);
-        ASSERT_TRUE(run.finished) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << c.device << run.output.toStdString();
+        const auto steps = runDemoSteps(c.device, "headerbars.jsonl");
+        ASSERT_TRUE(steps->problem.isEmpty()) << c.device << steps->problem.toStdString();
+        const QString shots = steps->shots();
         const QStringList files = QDir(shots).entryList({"*.png"}, QDir::Files, QDir::Name);
         const auto shot = [&](const char* name) {
             for (const QString& f : files)

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,20 +12,10 @@ namespace {
 
 TEST(StepsRunTest, HomeScreenBackWithTheCachedScreenAndALongPageScrolled)
 {
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString shots = QDir(data.path()).filePath("shots");
-    const AppRun run = runApp(server.url, data.path(),
-                              {"--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/tour.jsonl"),
-                               "--screenshot-dir", shots},
-                              60000);
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QList<QJsonObject> end = run.ofKind("steps");
-    ASSERT_EQ(end.size(), 1) << run.output.toStdString();
-    EXPECT_EQ(end.front().value("exitCode").toInt(), 0) << end.front().value("why").toString().toStdString();
+    const auto steps = runDemoSteps("android-phone", "tour.jsonl");
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
+    const QString shots = steps->shots();
 
     // One home request, one request for the screen: the second visit comes from the cache.
     QList<QJsonObject> screenRequests;

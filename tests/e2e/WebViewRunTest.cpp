@@ -5,7 +5,6 @@
 #include "AppProcess.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +12,10 @@ namespace {
 
 TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
 {
-    ContentServerProcess server;
-    ASSERT_TRUE(server.start()) << "the content server did not start";
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString shots = QDir(data.path()).filePath("shots");
-    const AppRun run = runApp(server.url, data.path(),
-                              {"--steps", QStringLiteral(SELVOR_SOURCE_DIR "/demo/steps/webview.jsonl"),
-                               "--screenshot-dir", shots},
-                              120000);
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const auto steps = runDemoSteps("android-phone", "webview.jsonl", {}, 120000);
+    ASSERT_TRUE(steps->problem.isEmpty()) << steps->problem.toStdString();
+    const AppRun& run = steps->run;
+    const QString shots = steps->shots();
 
     // In order: what the bridge heard, and the home requests around them.
     QStringList heard;
