@@ -270,6 +270,13 @@ TEST(CategoryHeader, DescriptionStyleSheet)
     EXPECT_EQ(sheet.style("ul").color, 0xA0A0A0u) << "the description colour half way to white";
     EXPECT_EQ(sheet.style("ul").align, TextAlign::Left);
     EXPECT_EQ(sheet.style("body").color, 0x404040u);
+
+    // A factor of 0 or below would hide its heading: it counts as 1 too.
+    Record hidden = preset.copy();
+    hidden.set("contents_html_headings_metric", "2,0,-1");
+    const StyleSheet shown = CategoryRow::descriptionStyleSheet(hidden);
+    EXPECT_EQ(shown.style("h2").size, 15);
+    EXPECT_EQ(shown.style("h3").size, 15);
 }
 
 // ------------------------------------------------------------------ sub-category rows
