@@ -429,7 +429,7 @@ void news_item::layOutAttachments()
 
 void news_item::layOutGallery()
 {
-    const QJsonArray images = list(QStringLiteral("gallery"));
+    const QJsonArray images = ItemGallery::usableImages(app_, list(QStringLiteral("gallery")));
     const NodePtr container = child(QStringLiteral("galleryContainer"));
     ViewFactory* factory = app_.get<ViewFactory>();
     const bool show = preset_.flag(QStringLiteral("item_show_gallery")) && !images.isEmpty() && container;
