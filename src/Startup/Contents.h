@@ -121,6 +121,10 @@ public:
 
 private:
     void removePreloader();
+    // A view faded in from alpha 0 and from 2 x default_indent above its place (a view at
+    // y 0 from its place: nothing comes from under the header) over
+    // content_animation_time seconds, after the views already on the timeline.
+    void animateIn(Timeline& timeline, const NodePtr& view) const;
     // The item-list page after its header (or without one).
     void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
     void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,
