@@ -8,7 +8,7 @@
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "display/TextField.h"
 #include "platform/WebView.h"
 #include "views/headerbars/HeaderBar_default.h"

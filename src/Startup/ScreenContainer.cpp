@@ -2,7 +2,7 @@
 
 #include "Initialize.h"
 #include "Startup/PageScroller.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 
 ScreenContainer::~ScreenContainer() = default;
 

@@ -18,7 +18,7 @@
 #include "Startup/Screens.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/Ui.h"
 #include "display/Fonts.h"
 #include "display/InputEvents.h"
