@@ -1,6 +1,7 @@
 #include "Startup/ScreenContainer.h"
 
 #include "Initialize.h"
+#include "Startup/FavoriteControl.h"
 #include "Startup/PageScroller.h"
 #include "driver/Trace.h"
 
