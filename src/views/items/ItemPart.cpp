@@ -22,12 +22,6 @@ QString domainRoot(const Initialize& app)
     return app.config().DOMAIN_ROOT;
 }
 
-void touchPoints(const Node& view)
-{
-    if (Stage* stage = view.stage())
-        stage->setTouchEnabled(true);
-}
-
 QString text(const QJsonValue& v)
 {
     return v.isNull() || v.isUndefined() ? QString() : Loose::text(v);

@@ -23,8 +23,6 @@ using UiLayout::rowWidth;
 using UiLayout::tablet;
 // The server base URL.
 QString domainRoot(const Initialize& app);
-// The app's touch input in touch-point mode (begin and end events for the tap test).
-void touchPoints(const Node& view);
 
 // A server value as text, null and absent as "" (Loose::text writes null as "null").
 QString text(const QJsonValue& v);
