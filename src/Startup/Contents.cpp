@@ -5,6 +5,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
 #include "Startup/Permissions.h"
+#include "Startup/Ui.h"
 #include "Startup/WebPages.h"
 
 #include "runtime/Tween.h"
@@ -84,7 +85,7 @@ void Contents::animateIn(Timeline& timeline, const NodePtr& view) const
     };
     const double seconds = std::max(0.0, param(QStringLiteral("content_animation_time")));
     const double placeY = view->y();
-    const double fromY = placeY == 0 ? 0 : placeY - 2 * param(QStringLiteral("default_indent"));
+    const double fromY = placeY == 0 ? 0 : placeY - 2 * UiLayout::indent(app_);
     view->setAlpha(0);
     view->setY(fromY);
     TweenVars vars;
