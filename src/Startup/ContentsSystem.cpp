@@ -32,4 +32,14 @@ void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemC
     // A system screen cannot be a favourite.
     FavoriteControl::disable(screen);
     showWithoutBody(screen, QStringLiteral("no body for the system call \"%1\" yet").arg(systemCall));
+    // A tutorial without pages can still be closed, also where there is no back key:
+    // its bar's close control shows.
+    if (systemCall == QLatin1String("tutorial") && screen && screen->headerBar) {
+        if (const NodePtr close = screen->headerBar->child(QStringLiteral("closeContainer"))) {
+            close->setVisible(true);
+            close->setAlpha(1);
+        }
+        if (const NodePtr area = screen->headerBar->child(QStringLiteral("backBtn")))
+            area->setVisible(true);
+    }
 }
