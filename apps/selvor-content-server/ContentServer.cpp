@@ -624,8 +624,12 @@ void ContentServer::logLine(const Seen& request, const Answer& answer, const QSt
         line += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + printable(v.left(64));
     }
     line += QStringLiteral(" -> %1").arg(request.status < 0 ? QStringLiteral("closed") : QString::number(answer.status));
-    if (!answer.source.isEmpty())
-        line += QLatin1Char(' ') + answer.source;
+    // The barcode lookup's answer file is named by the scanned code, which the log never shows.
+    QString source = answer.source;
+    if (const QString code = request.var(QStringLiteral("code")); !code.isEmpty())
+        source.replace(code, QStringLiteral("[redacted]"));
+    if (!source.isEmpty())
+        line += QLatin1Char(' ') + source;
     line += QStringLiteral(" (%1 bytes)").arg(answer.body.size());
     if (!note.isEmpty())
         line += QLatin1Char(' ') + note;

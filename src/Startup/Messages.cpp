@@ -60,8 +60,9 @@ bool Messages::android() const
 
 void Messages::debug(const QString& channel, const QString& message, int seconds)
 {
-    qDebug().noquote() << "[" + channel + "]" << message;
-    debugToast(channel, message, seconds);
+    const QString safe = app_.redaction().apply(message);
+    qDebug().noquote() << "[" + channel + "]" << safe;
+    debugToast(channel, safe, seconds);
 }
 
 void Messages::debugToast(const QString& channel, const QString& message, int seconds)

@@ -243,7 +243,7 @@ void Scan::onCodeFound(const QString& text, int symbology)
 {
     if (Effects* effects = app_.get<Effects>())
         effects->playSound(QStringLiteral("Scanner"));
-    report(QStringLiteral("SCANNER > Detected Content: ") + text + QStringLiteral(" "));
+    report(QStringLiteral("SCANNER > Detected Content: %1, symbology %2 ").arg(Redaction::length(text)).arg(symbology));
     const Record code = Record::parse(text.toUtf8()).value_or(Record());
 
     if (symbology == Symbology::QrCode) {

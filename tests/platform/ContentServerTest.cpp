@@ -176,6 +176,12 @@ TEST_F(ContentServerTest, WrongAppKeyGetsAClearErrorAndNoLogLineCarriesSecrets)
         EXPECT_FALSE(line.contains(key)) << line.toStdString();
     }
     EXPECT_TRUE(log[1].contains("view=user task=check id=[redacted]")) << log[1].toStdString();
+    // A scanned code names the answer's file, not the log line.
+    writeFile(dir.filePath("views/services.barcode.8001234567897.json"), R"({"title":"x","message":"y"})");
+    FormVars lookup = base("services");
+    lookup += FormVars{{"task", "barcode"}, {"code", "8001234567897"}};
+    EXPECT_TRUE(fetch(HttpRequest::get(index(), lookup)).text().contains("\"title\""));
+    EXPECT_FALSE(log.last().contains("8001234567897")) << log.last().toStdString();
     // Other ids are content, and stay readable.
     FormVars item = base("item");
     item += FormVars{{"id", "77"}};
