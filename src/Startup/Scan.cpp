@@ -87,7 +87,12 @@ void Scan::loadOverlay()
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
     ImageRequest request;
-    request.url = QUrl(root + QLatin1Char('/') + rest);
+    QString why;
+    request.url = Helper::serverResource(QUrl(root + QLatin1Char('/') + rest), app_.config().DOMAIN_ROOT, &why);
+    if (request.url.isEmpty()) {
+        report(QStringLiteral("SCANNER > overlay refused (%1); scans go without it ").arg(why));
+        return;
+    }
     request.scale = ScaleMode::None;
     request.crop = false;
     const std::weak_ptr<int> alive = alive_;
