@@ -297,6 +297,11 @@ bool ContentServer::parseFailRule(const QString& text, FailRule* rule)
 {
     FailRule r{FailMode::Status500, {}};
     QString pattern = text;
+    static const QRegularExpression counted(QStringLiteral("^([1-9][0-9]{0,8})\\*"));
+    if (const auto m = counted.match(pattern); m.hasMatch()) {
+        r.times = m.captured(1).toInt();
+        pattern = pattern.mid(m.capturedLength());
+    }
     const struct {
         const char* prefix;
         FailMode mode;
@@ -447,11 +452,16 @@ void ContentServer::handle(QTcpSocket* socket, Seen request)
 {
     const QString description = describe(request);
     const FailRule* fail = nullptr;
-    for (const auto& rule : options_.fail)
-        if (rule.pattern.match(description).hasMatch()) {
-            fail = &rule;
-            break;
-        }
+    for (qsizetype i = 0; i < options_.fail.size(); ++i) {
+        FailRule& rule = options_.fail[i];
+        if (!rule.pattern.match(description).hasMatch())
+            continue;
+        if (rule.times > 0 && failedBy_.value(i) >= rule.times)
+            continue; // this rule has failed all it was to fail
+        ++failedBy_[i];
+        fail = &rule;
+        break;
+    }
 
     Answer answer;
     QString note;

@@ -354,6 +354,15 @@ void Messages::showPreloader()
     });
 }
 
+void Messages::showProblemRow()
+{
+    if (!preloaderMc || !preloaderShown_)
+        return;
+    problemRow_.cancel();
+    if (button)
+        button->setX(0);
+}
+
 void Messages::removePreloader()
 {
     if (!preloaderMc)

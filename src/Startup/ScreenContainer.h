@@ -54,6 +54,7 @@ public:
     QString screenParams;
     bool usePreloader = true;
     bool isCached = false;              // reused from the cache on its last entry
+    bool bodyFailed = false;            // a request of its body got no usable answer: never reused from the cache
     bool isFavorite = false;
     bool screenScrollToTop = false;
     QString stat_name, stat_view, stat_id, stat_build;

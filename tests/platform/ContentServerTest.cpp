@@ -296,6 +296,16 @@ TEST_F(ContentServerTest, FailuresReachTheCallerWithAReason)
 
     const HttpResponse e = fetch(HttpRequest::get(QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
     EXPECT_EQ(e.error, "invalid address");
+
+    // A counted rule fails only the first N of its requests; then they are answered.
+    ContentServer::FailRule twice;
+    ASSERT_TRUE(ContentServer::parseFailRule("2*close:view=item", &twice));
+    EXPECT_EQ(twice.mode, ContentServer::FailMode::Close);
+    server->setFailRules({twice});
+    QList<bool> ok;
+    for (int i = 0; i < 3; ++i)
+        ok << fetch(HttpRequest::get(index(), base("item"))).ok;
+    EXPECT_EQ(ok, (QList<bool>{false, false, true}));
 }
 
 TEST_F(ContentServerTest, SlowAnswerTimesOut)
