@@ -2,15 +2,8 @@
 // of a list layout the first byte picks.
 #include "FuzzApp.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    (void)Fuzz::App::instance();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Fuzz::App& a = Fuzz::App::instance();
     QByteArray input = Fuzz::bytes(data, size);
     Record layout;
     layout.set(QStringLiteral("itemlist_view"),
@@ -18,9 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   QStringLiteral("flyer2"), QStringLiteral("flyer3"), QStringLiteral("promo"),
                                   QStringLiteral("promo2"), QStringLiteral("promo3")}));
     layout.set(QStringLiteral("load_adv"), QStringLiteral("1"));
-    a.answer(Fuzz::App::view(QStringLiteral("itemlist")), input);
-    a.open(QStringLiteral("itemlist"), QStringLiteral("9"), QStringLiteral("41"), layout);
-    a.run(1500);
-    a.home();
+    Fuzz::App::instance().feed(Fuzz::App::view(QStringLiteral("itemlist")), input, QStringLiteral("itemlist"),
+                               QStringLiteral("9"), QStringLiteral("41"), layout);
     return 0;
 }

@@ -4,18 +4,12 @@
 
 #include "platform/Push.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    (void)Fuzz::App::instance();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::App& a = Fuzz::App::instance();
     QByteArray input = Fuzz::bytes(data, size);
     const QString how = Fuzz::pick(input, {QStringLiteral("foreground"), QStringLiteral("background"), QStringLiteral("tapped")});
-    a.answer(Fuzz::App::view(QStringLiteral("none")), {});
+    a.resetAnswers();
     a.fakes().push->inject(input, how == QLatin1String("tapped") ? QStringLiteral("background") : how,
                            how == QLatin1String("tapped"));
     a.run(1500);

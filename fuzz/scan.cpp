@@ -6,13 +6,6 @@
 #include "Startup/Scan.h"
 #include "platform/Scanner.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    Fuzz::App& a = Fuzz::App::instance();
-    a.fakes().scanner->setAuthorisation(Scanner::Authorisation::Authorised);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::App& a = Fuzz::App::instance();
