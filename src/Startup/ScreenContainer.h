@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+class FavoriteControl;
 class ScrollController;
 class ScreenContainer;
 
@@ -56,6 +57,8 @@ public:
     bool isCached = false;              // reused from the cache on its last entry
     bool bodyFailed = false;            // a request of its body got no usable answer: never reused from the cache
     bool isFavorite = false;
+    // The favourite toggle its content wired (FavoriteControl::wire), if any.
+    std::shared_ptr<FavoriteControl> favorite;
     bool screenScrollToTop = false;
     QString stat_name, stat_view, stat_id, stat_build;
     bool geoOrdering = false;
