@@ -8,6 +8,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Effects.h"
+#include "Startup/Sharing.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
@@ -117,6 +118,8 @@ void Initialize::setUpViewServices()
         create<Ui>();
     if (!get<Effects>())
         create<Effects>();
+    if (!get<Sharing>())
+        create<Sharing>();
 }
 
 // ------------------------------------------------------------------ the chain
