@@ -31,6 +31,7 @@
 #include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
+#include "views/pointsofsale/PointsOfSaleViews.h"
 #include "views/recipes/RecipeViews.h"
 
 #include <QDebug>
@@ -132,6 +133,7 @@ void Initialize::setUpViewServices()
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
+        registerPointsOfSaleViews(factory, *this);
         registerRecipeViews(factory, *this);
     }
     if (!get<Loaders>())
