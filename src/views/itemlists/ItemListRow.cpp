@@ -137,9 +137,9 @@ void ItemListRow::placePicture(double H)
         }
 }
 
-void ItemListRow::layoutIcons()
+void ItemListRow::layoutIcons(double inset)
 {
-    const double w = W();
+    const double w = W() - inset;
     const ItemRowKit::Flags shown = ItemRowKit::flags(datas, Presets);
     if (const NodePtr featured = child(QStringLiteral("featuredIcon"))) {
         if (shown.featured)

@@ -94,11 +94,13 @@ protected:
 
     // The single icon strip of the plain rows: the featured icon at the right edge, the
     // attachments, video and gallery icons in a run leftwards from one attachments-icon
-    // width in, the favourite mark left of the featured icon (at the edge without it).
-    void layoutIcons();
+    // width in, the favourite mark left of the featured icon (at the edge without it);
+    // all of them `inset` in from the right edge.
+    void layoutIcons(double inset = 0);
+    // The preset's background picture behind the row, in a box of that size at (0, 0).
+    void layoutBackground(double authoredW, double authoredH);
 
 private:
-    void layoutBackground(double authoredW, double authoredH);
 
     Initialize& app_;
     QString className_;
