@@ -31,20 +31,9 @@ Opened open(const char* profile, const char* layout, const QJsonArray& recipes, 
 }
 
 // The authored size and place of a child of a row template ("row": the template).
-struct Spec {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-Spec spec(const RecipeListApp& t, const char* layout, const char* child)
+ListApp::Authored spec(const RecipeListApp& t, const char* layout, const char* child)
 {
-    const Template* tpl = t.factory->templates().find(QString(layout) + "_ItemListRow");
-    if (!tpl)
-        return {};
-    if (QLatin1String(child) == QLatin1String("row"))
-        return {0, 0, tpl->width, tpl->height};
-    for (const TemplateNode& n : tpl->children)
-        if (n.name == QLatin1String(child))
-            return {n.x, n.y, n.width, n.height};
-    return {};
+    return t.authored(QString(layout) + "_ItemListRow", child);
 }
 
 NodePtr at(const Node& row, const char* name) { return row.child(QLatin1String(name)); }
@@ -76,15 +65,6 @@ std::vector<QSizeF> pictureBoxes(const RecipeRow& row)
     return out;
 }
 
-QStringList asked(const RecipeListApp& t, const QString& part)
-{
-    QStringList out;
-    for (const ImageRequest& r : t.fakes.images->requests())
-        if (const QString url = QString::fromLatin1(r.url.toEncoded()); url.contains(part))
-            out << url;
-    return out;
-}
-
 TEST(RecipeRowLayout, RecipeStacksUnderThePicture)
 {
     for (const char* profile : kProfiles) {
@@ -93,7 +73,7 @@ TEST(RecipeRowLayout, RecipeStacksUnderThePicture)
         ASSERT_TRUE(o.row && o.row->laidOut());
         const RecipeRow& row = *o.row;
         const double W = o.W;
-        const Spec H = spec(*o.t, "recipe", "row"), icon = spec(*o.t, "recipe", "DifficultyMC");
+        const ListApp::Authored H = spec(*o.t, "recipe", "row"), icon = spec(*o.t, "recipe", "DifficultyMC");
         EXPECT_DOUBLE_EQ(o.t->row("item-1")->y() - row.y(), H.h) << "the slot is the template's height";
         EXPECT_FALSE(row.cacheAsBitmap());
 
@@ -117,7 +97,7 @@ TEST(RecipeRowLayout, RecipeStacksUnderThePicture)
         EXPECT_NEAR(row.nextY,
                          expectStack(row, 200, {"DifficultyMC", "DifficultyTF", "DateTF", "TitleTF", "SubtitleTF"}), 0.5);
         EXPECT_LE(row.nextY, H.h) << "the stack fits its slot";
-        EXPECT_EQ(asked(*o.t, "recipe_itemlist_difficulty_").value(0),
+        EXPECT_EQ(o.t->imagesAsked("recipe_itemlist_difficulty_").value(0),
                   "http://127.0.0.1:8123/images/icons/recipe_itemlist_difficulty_3.png");
     }
 }
@@ -159,14 +139,14 @@ TEST(RecipeRowLayout, RecipeWithAMaskWithoutAPictureOrADifficulty)
         for (const char* name : {"imageContainer", "rounded_mask", "circle_mask", "DifficultyMC", "DifficultyTF"})
             EXPECT_FALSE(at(row, name)) << name;
         expectStack(row, 2 * p, {"DateTF", "TitleTF", "SubtitleTF"});
-        EXPECT_TRUE(asked(*o.t, "recipe_itemlist_difficulty").isEmpty());
+        EXPECT_TRUE(o.t->imagesAsked("recipe_itemlist_difficulty").isEmpty());
     }
     {
         SCOPED_TRACE("no picture, the default one");
         const Opened o = open("android-phone", "recipe", {RecipeListApp::recipe(0, "2", {{"image", ""}})},
                               R"({"itemlist_use_default_image": "1", "itemlist_default_image": "images/recipes/d.png"})");
         EXPECT_TRUE(o.row->pictureShown());
-        EXPECT_EQ(asked(*o.t, "images/recipes/d.png").size(), 1);
+        EXPECT_EQ(o.t->imagesAsked("images/recipes/d.png").size(), 1);
         expectStack(*o.row, 200, {"DifficultyMC"});
     }
 }
@@ -179,7 +159,7 @@ TEST(RecipeRowLayout, Recipe0CentresItsBlockBesideThePicture)
                               R"({"itemlist_items_show_image_mask": "circle"})");
         const RecipeRow& row = *o.row;
         const double W = o.W;
-        const Spec H = spec(*o.t, "recipe0", "row"), pic = spec(*o.t, "recipe0", "imageContainer"),
+        const ListApp::Authored H = spec(*o.t, "recipe0", "row"), pic = spec(*o.t, "recipe0", "imageContainer"),
                    icon = spec(*o.t, "recipe0", "DifficultyMC");
         EXPECT_TRUE(row.cacheAsBitmap());
         const NodePtr box = at(row, "imageContainer");
@@ -205,7 +185,7 @@ TEST(RecipeRowLayout, Recipe0CentresItsBlockBesideThePicture)
         EXPECT_DOUBLE_EQ(box->x(), 2 * p);
         EXPECT_DOUBLE_EQ(box->y(), text(row, "TitleTF")->y()) << "the picture stands with the title";
         EXPECT_DOUBLE_EQ(at(row, "circle_mask")->y(), box->y());
-        EXPECT_EQ(asked(*o.t, "images/i/100.png").size(), 1);
+        EXPECT_EQ(o.t->imagesAsked("images/i/100.png").size(), 1);
     }
 }
 
@@ -223,13 +203,13 @@ TEST(RecipeRowLayout, Recipe0WithoutPictureTitleOrDifficulty)
         EXPECT_DOUBLE_EQ(text(row, "TitleTF")->width(), W - 4 * p);
         const auto label = text(row, "DifficultyTF");
         EXPECT_DOUBLE_EQ(label->x() + label->width(), W - 2 * p);
-        EXPECT_TRUE(asked(*o.t, "images/i/").isEmpty());
+        EXPECT_TRUE(o.t->imagesAsked("images/i/").isEmpty());
     }
     {
         SCOPED_TRACE("no title, no difficulty: the picture at the title's authored y");
         const Opened o = open("android-phone", "recipe0", {RecipeListApp::recipe(0, "", {{"title", ""}})});
         const RecipeRow& row = *o.row;
-        const Spec H = spec(*o.t, "recipe0", "row"), title = spec(*o.t, "recipe0", "TitleTF");
+        const ListApp::Authored H = spec(*o.t, "recipe0", "row"), title = spec(*o.t, "recipe0", "TitleTF");
         EXPECT_FALSE(at(row, "TitleTF"));
         EXPECT_FALSE(at(row, "DifficultyMC"));
         EXPECT_FALSE(at(row, "DifficultyTF"));
@@ -246,7 +226,7 @@ TEST(RecipeRowLayout, Recipe2CoversTheRowAndAlwaysShowsTheDifficulty)
         const Opened o = open(profile, "recipe2", {RecipeListApp::recipe(0, "2")});
         const RecipeRow& row = *o.row;
         const double W = o.W;
-        const Spec H = spec(*o.t, "recipe2", "row");
+        const ListApp::Authored H = spec(*o.t, "recipe2", "row");
         EXPECT_EQ(pictureBoxes(row), (std::vector<QSizeF>{{W, H.h}}));
         const NodePtr icon = at(row, "DifficultyMC");
         const auto label = text(row, "DifficultyTF");
@@ -266,7 +246,7 @@ TEST(RecipeRowLayout, Recipe2CoversTheRowAndAlwaysShowsTheDifficulty)
     EXPECT_FALSE(row.pictureShown());
     EXPECT_EQ(pictureBoxes(row).size(), 1u) << "the empty box stays";
     EXPECT_TRUE(at(row, "fullColorContainer")->visible());
-    EXPECT_EQ(asked(*o.t, "recipe_itemlist_difficulty_"),
+    EXPECT_EQ(o.t->imagesAsked("recipe_itemlist_difficulty_"),
               QStringList{"http://127.0.0.1:8123/images/icons/recipe_itemlist_difficulty_.png"});
     ASSERT_TRUE(text(row, "DifficultyTF"));
     EXPECT_EQ(text(row, "DifficultyTF")->text(), "");
@@ -296,7 +276,7 @@ TEST(RecipeRowLayout, Recipe3KeepsItsPlacesWithOrWithoutAPicture)
             for (const char* name : {"DateTF", "TitleTF", "SubtitleTF"})
                 EXPECT_DOUBLE_EQ(text(row, name)->width(), W - 4 * p) << name;
             expectStack(row, 200 + p, {"DateTF", "TitleTF", "SubtitleTF"});
-            EXPECT_EQ(asked(*o.t, "recipe_itemlist_icon_difficulty").size(), 1);
+            EXPECT_EQ(o.t->imagesAsked("recipe_itemlist_icon_difficulty").size(), 1);
         }
 }
 

@@ -19,14 +19,9 @@ struct RecipeListApp : ListApp {
         params(R"({"recipe_difficulty_ef": "40", "recipe_difficulty_pairs": "1|Facile,2|Media,3|Impegnativa",
                    "default_icons_folder": "icons"})");
         conf->Language.set(QStringLiteral("DIFFICULTY_PRETEXT"), QString::fromUtf8("Difficoltà: "));
-        QJsonObject p = json(kListPreset);
-        p.insert("id", "78");
-        p.insert("name", "recipes");
-        p.insert("itemlist_view", "recipe");
-        p.insert("item_view", "recipe");
-        p.insert("itemlist_items_show_image_mask", "squared");
-        p.insert("recreate_screen", "1"); // each open lays the list out anew
-        conf->Presets.set(QStringLiteral("78"), p);
+        // recreate: each open lays the list out anew
+        listPreset(QStringLiteral("78"), json(R"({"name": "recipes", "itemlist_view": "recipe", "item_view": "recipe",
+            "itemlist_items_show_image_mask": "squared", "recreate_screen": "1"})"));
     }
 
     // A recipe with a picture, a date, title and subtitle, and the difficulty `difficulty`
@@ -53,21 +48,6 @@ struct RecipeListApp : ListApp {
     // the first row.
     std::shared_ptr<RecipeRow> openRecipes(const char* layout, const char* keys = "{}")
     {
-        preset("78", keys);
-        QJsonObject p = conf->Presets.value("78").toObject();
-        p.insert("itemlist_view", QString::fromLatin1(layout));
-        conf->Presets.set(QStringLiteral("78"), p);
-        openList("750", "78");
-        return rowAs<RecipeRow>("item-0");
-    }
-
-    // The addresses (as sent, percent-encoded) of the images asked for that hold `part`.
-    QStringList imagesAsked(const QString& part) const
-    {
-        QStringList out;
-        for (const ImageRequest& r : fakes.images->requests())
-            if (const QString url = QString::fromLatin1(r.url.toEncoded()); url.contains(part))
-                out << url;
-        return out;
+        return openRows<RecipeRow>(QStringLiteral("750"), QStringLiteral("78"), layout, keys);
     }
 };

@@ -168,7 +168,7 @@ void ItemListRow::layoutIcons(double inset)
     }
 }
 
-void ItemListRow::layoutTexts(double H)
+std::vector<std::shared_ptr<TextField>> ItemListRow::stackTexts(double& y)
 {
     const QString created = datas.str(QStringLiteral("created"));
     const std::pair<const char*, QString> lines[] = {
@@ -176,7 +176,6 @@ void ItemListRow::layoutTexts(double H)
         {"TitleTF", datas.str(QStringLiteral("title"))},
         {"SubtitleTF", datas.str(QStringLiteral("subtitle"))},
     };
-    double cursor = 0;
     std::vector<std::shared_ptr<TextField>> shown;
     for (const auto& [name, text] : lines) {
         auto field = ListStyle::text(*this, QLatin1String(name));
@@ -186,11 +185,18 @@ void ItemListRow::layoutTexts(double H)
             field->removeFromParent();
             continue;
         }
-        field->setY(cursor);
+        field->setY(y);
         field->setText(text);
-        cursor += field->height();
+        y += field->height();
         shown.push_back(field);
     }
+    return shown;
+}
+
+void ItemListRow::layoutTexts(double H)
+{
+    double cursor = 0;
+    const auto shown = stackTexts(cursor);
     // One block, centred on the row (a block taller than the row overflows both edges).
     const double shift = (H - cursor) / 2;
     for (const auto& field : shown)

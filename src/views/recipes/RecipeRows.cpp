@@ -109,31 +109,6 @@ void RecipeRow::tintAndStretch()
             shadow->setWidth(W_);
 }
 
-std::vector<NodePtr> RecipeRow::stackTexts(double& y)
-{
-    const QString created = datas.str(QStringLiteral("created"));
-    const std::pair<const char*, QString> lines[] = {
-        {"DateTF", Presets.flag(QStringLiteral("itemlist_items_show_date")) ? created : QString()},
-        {"TitleTF", datas.str(QStringLiteral("title"))},
-        {"SubtitleTF", datas.str(QStringLiteral("subtitle"))},
-    };
-    std::vector<NodePtr> shown;
-    for (const auto& [name, text] : lines) {
-        const auto f = field(name);
-        if (!f)
-            continue;
-        if (text.isEmpty()) {
-            f->removeFromParent();
-            continue;
-        }
-        f->setText(text);
-        f->setY(y);
-        y += f->height();
-        shown.push_back(f);
-    }
-    return shown;
-}
-
 void RecipeRow::pictureBox(double w, double h, bool load)
 {
     const NodePtr holder = child(QStringLiteral("imageContainer"));
@@ -289,7 +264,8 @@ void RecipeRow::layoutRecipe0(double H)
     // The block: date, title, subtitle, then the difficulty with its label on the icon
     // box's bottom line; centred in the row's height.
     double y = 0;
-    std::vector<NodePtr> block = stackTexts(y);
+    const auto texts = stackTexts(y);
+    std::vector<NodePtr> block(texts.begin(), texts.end());
     if (difficultyShown_ && icon) {
         icon->setY(y);
         block.push_back(icon);
@@ -350,10 +326,10 @@ void RecipeRow::layoutRecipe2(double H)
     layoutIcons();
 
     double y = p;
-    const std::vector<NodePtr> texts = stackTexts(y);
+    const auto texts = stackTexts(y);
     nextY = y;
     double textsH = 0;
-    for (const NodePtr& t : texts)
+    for (const auto& t : texts)
         textsH += t->height();
     if (const NodePtr shadow = child(QStringLiteral("shadow")))
         shadow->setHeight(2 * p + textsH);

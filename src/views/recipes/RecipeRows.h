@@ -62,9 +62,6 @@ private:
     void layoutRecipe3();
 
     std::shared_ptr<TextField> field(const char* name) const;
-    // The date, title and subtitle that show, stacked from y (each removed whose text
-    // doesn't show); the fields placed, top down.
-    std::vector<NodePtr> stackTexts(double& y);
     // A transparent box w x h at (0, 0) in imageContainer with the picture loaded.
     void pictureBox(double w, double h, bool load);
     // The difficulty's icon into DifficultyMC; its label's text by the rule.
