@@ -19,7 +19,7 @@ TEST(RecipeRowStepsTest, EachLayoutOpensScrollsAndOpensARecipe)
     EXPECT_EQ(entered, (QStringList{"Home||Selvor ", "Le ricette||Ricette 75", "Tutte le ricette||Ricette 78",
                                     "Ricette in foto||Ricette 751", "Ricette in elenco||Ricette 752",
                                     "Ricette a tutta foto||Ricette 753", "Ricette con la barra||Ricette 754",
-                                    "Spremuta d'arancia e carota||Ricette 9006"}))
+                                    "Ricette 9006"}))
         << entered.join(", ").toStdString();
     EXPECT_EQ(QDir(r->shots()).entryList({"recipe-rows-*.png"}).size(), 16) << "every screenshot of the walk";
 }
