@@ -21,5 +21,5 @@ TEST(RecipeRowStepsTest, EachLayoutOpensScrollsAndOpensARecipe)
                                     "Ricette a tutta foto||Ricette 753", "Ricette con la barra||Ricette 754",
                                     "Ricette 9006"}))
         << entered.join(", ").toStdString();
-    EXPECT_EQ(QDir(r->shots()).entryList({"recipe-rows-*.png"}).size(), 16) << "every screenshot of the walk";
+    EXPECT_EQ(QDir(r->shots()).entryList({"*recipe-rows-*.png"}).size(), 16) << "every screenshot of the walk";
 }
