@@ -3,6 +3,7 @@
 #include "support/RecipeApp.h"
 
 #include "views/items/fixH_extrafield_row.h"
+#include "views/items/item_block_header.h"
 #include "views/items/varH_extrafield_row.h"
 #include "views/recipes/recipe3_item.h"
 
@@ -203,6 +204,76 @@ TEST_F(RecipePageTest, SecondPassRunsOnceWhateverTheRecipeHas)
         }
         close();
     }
+}
+
+// Lists that come as texts or numbers and entries that are no records leave their
+// blocks out; the page still completes.
+TEST_F(RecipePageTest, AnswerOfTheWrongShapesStillCompletes)
+{
+    QJsonObject answer = ItemApp::itemWith({{"title", 12},
+                                            {"featured", 1},
+                                            {"created", QJsonValue::Null},
+                                            {"introtext", "<p>Mescolare.</p>"},
+                                            {"extra_fields", QJsonArray{"41", 7, QJsonObject{{"id", "41"}}, QJsonObject{{"value", "x"}},
+                                                                        QJsonObject{{"id", "44"}, {"value", 35}}}},
+                                            {"gallery", "images/g/1.jpg"},
+                                            {"attachments", QJsonObject{{"link", "media/a.pdf"}}}});
+    answer.insert("related", 7);
+    t.answerItem("9001", answer);
+    const auto page = t.openRecipe("9001", "recipe3", R"({"item_show_extrafields": "0"})");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->completed());
+    EXPECT_EQ(boxNames(*page), (QStringList{"cookTime", "prep"}));
+    EXPECT_EQ(page->boxes().cookTime->introtext, "Cottura: 35");
+    EXPECT_EQ(std::dynamic_pointer_cast<TextField>(page->child("TitleTF"))->text(), "12");
+    EXPECT_FALSE(page->child("galleryContainer"));
+    EXPECT_FALSE(page->child("galleryIcon"));
+    EXPECT_FALSE(page->child("attachmentsIcon"));
+    EXPECT_FALSE(page->child("DateTF"));
+    EXPECT_FALSE(page->child("closingDivider")) << "no related, attachment or gallery block";
+    EXPECT_DOUBLE_EQ(page->child("rowBkg")->height(), page->nextY());
+    EXPECT_DOUBLE_EQ(page->nextY(), bottomOf(page->boxes().prep));
+}
+
+// The video header opens only an allowed address; links in the preparation and the
+// full text go through the app's link handling, and their HTML loads nothing.
+TEST_F(RecipePageTest, VideoAndTextLinksGoThroughTheAppsOpeners)
+{
+    for (const auto& [video, opened] : {std::pair{"https://cdn.example.org/v.mp4", true}, std::pair{"javascript:alert(1)", false}}) {
+        SCOPED_TRACE(video);
+        t.fakes.urls->clear();
+        t.answerItem("9001", ItemApp::itemWith({{"title", "T"},
+                                                {"video", video},
+                                                {"introtext", R"(<p><img src="http://127.0.0.1:8123/images/x.png">)"
+                                                              R"(<a href="event:https://example.org/p">p</a></p>)"},
+                                                {"fulltext", R"(<p><a href="event:https://example.org/f">f</a></p>)"}}));
+        const auto page = t.openRecipe("9001", "recipe", R"({"item_show_video": "1", "item_show_fulltext": "1"})");
+        ASSERT_TRUE(page);
+        std::shared_ptr<item_block_header> header;
+        for (const NodePtr& c : page->children())
+            if (!header)
+                header = std::dynamic_pointer_cast<item_block_header>(c);
+        ASSERT_TRUE(header && header->child("CTA_button"));
+        t.tap(header->child("CTA_button"));
+        ASSERT_EQ(t.fakes.urls->opened().size(), opened ? 1 : 0);
+        if (opened) {
+            EXPECT_EQ(t.fakes.urls->opened().front(), QUrl(video));
+        }
+        EXPECT_FALSE(requested(t, "images/x.png")) << "HTML loads no image";
+
+        const auto prepText = ItemLayout::field(*page->boxes().prep, "IntrotextTF");
+        const auto full = ItemLayout::field(*page, "FulltextTF");
+        ASSERT_TRUE(prepText && full);
+        for (const auto& [field, href] : {std::pair{prepText, "https://example.org/p"}, std::pair{full, "https://example.org/f"}}) {
+            t.fakes.urls->clear();
+            Event link(TextField::LinkEvent, {{"href", QString("event:") + href}, {"text", href}});
+            field->dispatch(link);
+            ASSERT_EQ(t.fakes.urls->opened().size(), 1) << href;
+            EXPECT_EQ(t.fakes.urls->opened().front(), QUrl(href));
+        }
+        close();
+    }
+    EXPECT_TRUE(t.debugText().contains("refused to open"));
 }
 
 TEST_F(RecipePageTest, EveryPartInItsPlace)
