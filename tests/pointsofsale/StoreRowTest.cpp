@@ -314,8 +314,12 @@ TEST(StoreRowLayout, Pdv6FlowsFromTheTopAndStaysInItsSlot)
             const Stack s = stackOf(row);
             EXPECT_DOUBLE_EQ(s.lines.front()->y(), 2 * p) << "from the top, not centred";
             EXPECT_DOUBLE_EQ(row.yOffset, 0);
-            EXPECT_DOUBLE_EQ(at(row, "openMC")->x(), W - o.t->factory->templates().find("PdvOpenState")->width);
-            EXPECT_DOUBLE_EQ(at(row, "openMC")->y(), 0);
+            // The corner tab stands in the top right corner, clear of the picture.
+            const NodePtr tab = at(row, "openMC");
+            EXPECT_NEAR(tab->x() + tab->width(), W, 0.05);
+            EXPECT_DOUBLE_EQ(tab->y(), 0);
+            EXPECT_LE(tab->height(), 2 * p);
+            EXPECT_LE(tab->width(), 2 * p);
             EXPECT_EQ(o.t->imagesAsked("itemlist_open_state").value(0).toStdString(),
                       "http://127.0.0.1:8123/images/icons/pdv_itemlist_open_state_rev_1.png");
             EXPECT_FALSE(at(row, "announceIcon"));

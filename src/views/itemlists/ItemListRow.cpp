@@ -141,27 +141,13 @@ void ItemListRow::layoutIcons(double inset)
 {
     const double w = W() - inset;
     const ItemRowKit::Flags shown = ItemRowKit::flags(datas, Presets);
-    if (const NodePtr featured = child(QStringLiteral("featuredIcon"))) {
-        if (shown.featured)
-            featured->setX(w - featured->width());
-        else
-            featured->removeFromParent();
-    }
+    ItemRowKit::placeRun(*this, w, {{"featuredIcon", shown.featured}}, true);
     // One run from the right edge, the attachments icon's width in from it.
     const NodePtr attachments = child(QStringLiteral("attachmentsIcon"));
-    double x0 = w - (attachments ? attachments->width() : 0);
-    for (const auto& [name, shows] : {std::pair{"attachmentsIcon", shown.attachments},
-                                      std::pair{"videoIcon", shown.video}, std::pair{"galleryIcon", shown.gallery}}) {
-        const NodePtr icon = child(QLatin1String(name));
-        if (!icon)
-            continue;
-        if (!shows) {
-            icon->removeFromParent();
-            continue;
-        }
-        icon->setX(x0);
-        x0 -= icon->width();
-    }
+    ItemRowKit::placeRun(*this, w - (attachments ? attachments->width() : 0),
+                         {{"attachmentsIcon", shown.attachments}, {"videoIcon", shown.video},
+                          {"galleryIcon", shown.gallery}},
+                         false);
     if (auto mark = favoriteMC()) {
         const NodePtr stillFeatured = child(QStringLiteral("featuredIcon"));
         mark->setX(w - mark->width() - (stillFeatured ? stillFeatured->width() : 0));

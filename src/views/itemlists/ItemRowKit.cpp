@@ -121,6 +121,27 @@ Flags flags(const Record& item, const Record& preset)
     return f;
 }
 
+double placeRun(const Node& row, double x, std::initializer_list<RunMark> run, bool rightEdges)
+{
+    for (const RunMark& m : run) {
+        const NodePtr icon = row.child(QLatin1String(m.name));
+        if (!icon)
+            continue;
+        if (!m.shows) {
+            icon->removeFromParent();
+            continue;
+        }
+        if (rightEdges) {
+            x -= icon->width();
+            icon->setX(x);
+        } else {
+            icon->setX(x);
+            x -= icon->width();
+        }
+    }
+    return x;
+}
+
 void nameMarks(const Node& row, const Record& preset)
 {
     for (const auto& [name, icon] : {std::pair{"featuredIcon", "itemlist_icon_featured"},

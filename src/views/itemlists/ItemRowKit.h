@@ -78,6 +78,15 @@ struct Flags {
     bool featured = false, attachments = false, video = false, gallery = false;
 };
 Flags flags(const Record& item, const Record& preset);
+// A run of marks leftwards from x: each shown one is placed and the running x moves left
+// by its width (with `rightEdges` each stands with its right edge at the running x, so
+// the run is flush from x; without, each stands at the running x, the plain rows' rule);
+// the marks not shown are taken out. The running x after the run.
+struct RunMark {
+    const char* name;
+    bool shows;
+};
+double placeRun(const Node& row, double x, std::initializer_list<RunMark> run, bool rightEdges);
 // Gives the marks of `row` (favoriteMC, featuredIcon, attachmentsIcon, videoIcon,
 // galleryIcon) their icon-pack names ("itemlist_icon_" + kind) and the preset's icons_folder.
 void nameMarks(const Node& row, const Record& preset);

@@ -377,25 +377,14 @@ void PdvRow::placeIconStrips()
     }
     const ItemRowKit::Flags shown = ItemRowKit::flags(datas, Presets);
     const bool icons = Presets.flag(QStringLiteral("itemlist_items_show_icons"));
-    const bool announced = icons && (layout_ == 5 ? !store.announce.isEmpty() : store.announce == QLatin1String("1"));
+    // pdv6's top strip holds the featured icon alone.
+    const bool announced = icons && layout_ != 6 &&
+                           (layout_ == 5 ? !store.announce.isEmpty() : store.announce == QLatin1String("1"));
     // Each strip from the right edge leftwards, icon against icon.
-    const auto strip = [this](std::initializer_list<std::pair<const char*, bool>> run) {
-        double x = W_;
-        for (const auto& [name, shows] : run) {
-            const NodePtr icon = child(QLatin1String(name));
-            if (!icon)
-                continue;
-            if (!shows) {
-                icon->removeFromParent();
-                continue;
-            }
-            x -= icon->width();
-            icon->setX(x);
-        }
-        return x;
-    };
-    const double top = strip({{"announceIcon", announced}, {"featuredIcon", shown.featured}});
-    strip({{"attachmentsIcon", shown.attachments}, {"videoIcon", shown.video}, {"galleryIcon", shown.gallery}});
+    const double top = ItemRowKit::placeRun(*this, W_, {{"announceIcon", announced}, {"featuredIcon", shown.featured}}, true);
+    ItemRowKit::placeRun(*this, W_,
+                         {{"attachmentsIcon", shown.attachments}, {"videoIcon", shown.video}, {"galleryIcon", shown.gallery}},
+                         true);
     if (auto mark = favoriteMC())
         mark->setX(top - mark->width());
 }
@@ -426,7 +415,9 @@ void PdvRow::showOpenState()
                                   QStringLiteral("%1 %2: no icon \"%3\"").arg(self->kind(), self->id, icon));
         },
         weak);
-    loaders->loadImage(address, 0, holder, holder->width(), holder->height(), {}, QStringLiteral("proportionalInside"),
+    // At the holder's own size (a template may scale the holder).
+    const QSizeF own = holder->bounds().size();
+    loaders->loadImage(address, 0, holder, own.width(), own.height(), {}, QStringLiteral("proportionalInside"),
                        QStringLiteral("center"), QStringLiteral("center"), false,
                        OpenStateLoaded, false, false);
 }
