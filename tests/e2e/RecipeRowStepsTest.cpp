@@ -17,9 +17,8 @@ TEST(RecipeRowStepsTest, EachLayoutOpensScrollsAndOpensARecipe)
         if (l.value("change").toString() == "entered" && l.value("targetView").toString() != "alert")
             entered << l.value("title").toString() + " " + l.value("targetViewId").toString();
     EXPECT_EQ(entered, (QStringList{"Home||Selvor ", "Le ricette||Ricette 75", "Tutte le ricette||Ricette 78",
-                                    "Ricette in foto||Ricette 751", "Ricette in elenco||Ricette 752",
-                                    "Ricette a tutta foto||Ricette 753", "Ricette con la barra||Ricette 754",
-                                    "Ricette 9006"}))
+                                    "Ricette in foto||Ricette 751", "Ricette in elenco||Ricette 752", "Ricette 9006",
+                                    "Ricette a tutta foto||Ricette 753", "Ricette con la barra||Ricette 754"}))
         << entered.join(", ").toStdString();
     EXPECT_EQ(QDir(r->shots()).entryList({"*recipe-rows-*.png"}).size(), 16) << "every screenshot of the walk";
 }
