@@ -40,6 +40,15 @@ std::shared_ptr<TextField> RecipeRow::field(const char* name) const
     return ListStyle::text(*this, QLatin1String(name));
 }
 
+void RecipeRow::placeColumn(double x, double width) const
+{
+    for (const char* name : kTexts)
+        if (const auto f = field(name)) {
+            f->setX(x);
+            f->setWidth(width);
+        }
+}
+
 // ------------------------------------------------------------------ common steps
 
 void RecipeRow::layout()
@@ -163,11 +172,7 @@ void RecipeRow::layoutRecipe(double H)
         icon->setX((W - icon->width()) / 2);
     if (label)
         placeLabel(*label, 2 * p, W - 4 * p, TextAutoSize::Center);
-    for (const char* name : kTexts)
-        if (const auto f = field(name)) {
-            f->setX(2 * p);
-            f->setWidth(W - 4 * p);
-        }
+    placeColumn(2 * p, W - 4 * p);
     for (const char* name : kMasks)
         if (const NodePtr m = child(QLatin1String(name))) {
             m->setPosition(2 * p, p);
@@ -234,11 +239,7 @@ void RecipeRow::layoutRecipe0(double H)
     for (const char* name : kMasks)
         if (const NodePtr m = child(QLatin1String(name)))
             m->setX(2 * p);
-    for (const char* name : kTexts)
-        if (const auto f = field(name)) {
-            f->setX(x);
-            f->setWidth(W - x - 2 * p);
-        }
+    placeColumn(x, W - x - 2 * p);
     if (icon)
         icon->setX(x);
     if (label) {
@@ -304,11 +305,7 @@ void RecipeRow::layoutRecipe2(double H)
 
     if (icon)
         icon->setX(2 * p);
-    for (const char* name : kTexts)
-        if (const auto f = field(name)) {
-            f->setX(2 * p);
-            f->setWidth(W - 4 * p);
-        }
+    placeColumn(2 * p, W - 4 * p);
 
     // The picture covers the whole row; without one the fill shows.
     pictureShown_ = !picture_.isEmpty() && child(QStringLiteral("imageContainer"));
@@ -357,11 +354,7 @@ void RecipeRow::layoutRecipe3()
                               QStringLiteral("proportionalInside"), QStringLiteral("center"), QStringLiteral("center"));
         widget->setPosition(2 * p + widthOf(iconBox), PictureH - p);
     }
-    for (const char* name : kTexts)
-        if (const auto f = field(name)) {
-            f->setX(2 * p);
-            f->setWidth(W - 4 * p);
-        }
+    placeColumn(2 * p, W - 4 * p);
     pictureShown_ = !picture_.isEmpty() && child(QStringLiteral("imageContainer"));
     if (pictureShown_)
         pictureBox(W, PictureH, true);

@@ -62,6 +62,8 @@ private:
     void layoutRecipe3();
 
     std::shared_ptr<TextField> field(const char* name) const;
+    // The date, title and subtitle at x, that wide.
+    void placeColumn(double x, double width) const;
     // A transparent box w x h at (0, 0) in imageContainer with the picture loaded.
     void pictureBox(double w, double h, bool load);
     // The difficulty's icon into DifficultyMC; its label's text by the rule.
