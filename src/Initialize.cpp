@@ -8,6 +8,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Effects.h"
+#include "Startup/Sharing.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
@@ -30,6 +31,8 @@
 #include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
+#include "views/pointsofsale/PointsOfSaleViews.h"
+#include "views/recipes/RecipeViews.h"
 
 #include <QDebug>
 
@@ -130,6 +133,8 @@ void Initialize::setUpViewServices()
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
+        registerPointsOfSaleViews(factory, *this);
+        registerRecipeViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
@@ -137,6 +142,8 @@ void Initialize::setUpViewServices()
         create<Ui>();
     if (!get<Effects>())
         create<Effects>();
+    if (!get<Sharing>())
+        create<Sharing>();
 }
 
 // ------------------------------------------------------------------ the chain
