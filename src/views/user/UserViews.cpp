@@ -1,0 +1,19 @@
+#include "views/user/UserViews.h"
+
+#include "display/ViewFactory.h"
+#include "views/user/BKP_settingRow.h"
+#include "views/user/firebaseRow.h"
+#include "views/user/infoRow.h"
+#include "views/user/settingRow.h"
+
+void registerUserViews(ViewFactory& factory, Initialize& app)
+{
+    factory.registerView<settingRow>(QStringLiteral("settingRow"), app);
+    factory.registerView(QStringLiteral("BKP_settingRow"), [&factory, &app] {
+        auto view = std::make_shared<BKP_settingRow>(app);
+        factory.applyTemplate(*view, QStringLiteral("settingRow"));
+        return view;
+    });
+    factory.registerView<infoRow>(QStringLiteral("infoRow"), app);
+    factory.registerView<firebaseRow>(QStringLiteral("firebaseRow"), app);
+}
