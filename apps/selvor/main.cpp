@@ -11,12 +11,16 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopModules.h"
 #include "platform/desktop/StageWindow.h"
+#include "Initialize.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThread>
+
+#include <mutex>
 
 #include <unistd.h>
 
@@ -51,6 +55,52 @@ void restartProcess(int nextStep)
     const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
     ::execv(program.constData(), argvAgain.data());
 }
+
+} // namespace
+
+namespace {
+
+// Every message of the process (the app's debug lines, the platform's, Qt's own) goes
+// out through the run's redaction. Messages from other threads use the values the main
+// thread saw last: the services are read on their own thread only.
+class RedactedMessages {
+public:
+    explicit RedactedMessages(AppRunner& runner)
+    {
+        std::lock_guard lock(mutex_);
+        runner_ = &runner;
+        previous_ = qInstallMessageHandler(&RedactedMessages::handle);
+    }
+    // The handler stays: what the teardown prints goes through the values the run held last.
+    ~RedactedMessages()
+    {
+        std::lock_guard lock(mutex_);
+        last_ = runner_->app().redaction();
+        runner_ = nullptr;
+    }
+    RedactedMessages(const RedactedMessages&) = delete;
+    RedactedMessages& operator=(const RedactedMessages&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QString safe;
+        QtMessageHandler previous;
+        {
+            std::lock_guard lock(mutex_);
+            if (runner_ && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+                last_ = runner_->app().redaction();
+            safe = last_.apply(message);
+            previous = previous_;
+        }
+        previous(type, context, safe);
+    }
+
+    static inline std::mutex mutex_;
+    static inline AppRunner* runner_ = nullptr;
+    static inline Redaction last_;
+    static inline QtMessageHandler previous_ = nullptr;
+};
 
 } // namespace
 
@@ -215,6 +265,7 @@ int main(int argc, char** argv)
     }
 
     auto runner = std::make_unique<AppRunner>(scheduler, stage, std::move(desktop.platform), *config, run);
+    auto redacted = std::make_unique<RedactedMessages>(*runner);
     runner->onExit = [] { QCoreApplication::quit(); };
     if (!runner->start(&why)) {
         err << "selvor: " << why << "\n";
@@ -226,6 +277,7 @@ int main(int argc, char** argv)
     window.reset();
     const int exitCode = runner->exitCode();
     const int restartFrom = rc == 0 ? runner->restartFrom() : 0;
+    redacted.reset();
     runner.reset();
     if (restartFrom > 0) {
         std::fflush(nullptr);
