@@ -217,6 +217,23 @@ TEST(SettingRowTest, AConsentSwitchWithoutAKnownStatusStaysDisabledUntilItsScree
     EXPECT_EQ(s.noteShown(row), "textDisabledTF");
 }
 
+TEST(SettingRowTest, ATapAsksForTheOppositeOfWhatTheSwitchShowsWhenTheConsentChangedUnderIt)
+{
+    Settings s;
+    const auto row = s.open({setting("1", "gdpr")});
+    ASSERT_TRUE(row->switchState);
+    s.e.t.datas->setConsent("declined"); // e.g. an answer after the layout; the row shows it at its next refresh
+    ASSERT_TRUE(row->switchState);
+    const qsizetype sent = s.gdprActions().size();
+
+    s.tap(row); // meant "off"
+    EXPECT_EQ(s.gdprActions().mid(sent), QStringList{"declined"}) << "no consent the user did not give";
+    EXPECT_FALSE(s.e.t.defaults->gdprEnabled);
+    EXPECT_FALSE(s.e.t.fakes.analytics->collectionEnabled());
+    EXPECT_FALSE(row->switchState);
+    EXPECT_EQ(s.knob(row)->x(), 8);
+}
+
 TEST(SettingRowTest, ALocationSwitchWithoutPermissionAsksForItThenSaysWhereToSwitchLocationOn)
 {
     Settings s;

@@ -163,9 +163,13 @@ void settingRow::applySetting()
 {
     if (!switches(switchType))
         return;
+    // The user asks for the opposite of what the switch shows, even when the setting
+    // changed under it since its last refresh (the user check may reset the consent):
+    // a tap that meant "off" never sends a consent.
+    const bool on = !switchState;
     if (switchType == kQuality) {
         if (Stg* stg = app_.get<Stg>())
-            stg->setStageQuality(stg->highQuality ? QStringLiteral("LOW") : QStringLiteral("HIGH"));
+            stg->setStageQuality(on ? QStringLiteral("HIGH") : QStringLiteral("LOW"));
         return;
     }
     Defaults* d = app_.get<Defaults>();
@@ -173,28 +177,28 @@ void settingRow::applySetting()
     if (!d)
         return;
     if (switchType == kGdpr) {
-        d->gdprEnabled = !d->gdprEnabled;
+        d->gdprEnabled = on;
         // Collection follows the user's choice now, not only once the server has answered.
         if (Stats* stats = app_.get<Stats>())
             stats->enableCollection();
         if (datas)
             datas->gdprConsent(d->gdprEnabled ? QStringLiteral("accept") : QStringLiteral("decline"));
     } else if (switchType == kKeepMeLogged) {
-        d->storeKeepMeLogged(!d->keepMeLogged);
+        d->storeKeepMeLogged(on);
     } else if (switchType == kVibration) {
-        d->storeSwitch(Defaults::Switch::Vibration, !d->vibrationEnabled);
+        d->storeSwitch(Defaults::Switch::Vibration, on);
     } else if (switchType == kAudio) {
-        d->storeSwitch(Defaults::Switch::Audio, !d->audioEnabled);
+        d->storeSwitch(Defaults::Switch::Audio, on);
         if (datas)
             datas->checkAudioStatus();
     } else if (switchType == kMessages) {
-        d->storeSwitch(Defaults::Switch::Message, !d->messageEnabled);
+        d->storeSwitch(Defaults::Switch::Message, on);
     } else if (switchType == kGeolocation) {
         // Switched off, the updates stop too: no position is taken that nothing may use.
         if (Geo* geo = app_.get<Geo>())
-            geo->setLocationUse(!d->geoEnabled);
+            geo->setLocationUse(on);
         else
-            d->storeSwitch(Defaults::Switch::Geo, !d->geoEnabled);
+            d->storeSwitch(Defaults::Switch::Geo, on);
     }
 }
 

@@ -15,7 +15,8 @@ class TextField;
 // Toggle) and, below the texts, up to three HTML notes (textOnTF, textOffTF,
 // textDisabledTF), of which the one that matches the switch shows; the others stand
 // parked right of the row. A tap on switchBTN (the row from its top to one indent below
-// its texts) gives the "Tap" feedback, then flips the setting that settingType names:
+// its texts) gives the "Tap" feedback, then sets the setting that settingType names to
+// the opposite of what the switch shows:
 //   "gdpr"          the analytics consent: collection follows at once, the server is
 //                   told; disabled while the consent status is not known
 //   "keepMeLogged", "vibration", "audio" (the sounds follow), "messages"
