@@ -123,6 +123,17 @@ void tintBackground(Node& background, const Record& preset, const QString& prefi
                    alpha(preset, prefix + QStringLiteral("_opacity"), QStringLiteral("background_opacity")));
 }
 
+RowFill itemRowFill(const Record& preset)
+{
+    RowFill fill;
+    const bool itemColour = !preset.isEmpty(QStringLiteral("itemlist_items_background_color")) &&
+                            !preset.isEmpty(QStringLiteral("itemlist_cat_background_color"));
+    fill.colour = Loose::colour(preset.value(itemColour ? QStringLiteral("itemlist_items_background_color")
+                                                        : QStringLiteral("background_color")));
+    fill.alpha = alpha(preset, QStringLiteral("itemlist_items_background_opacity"), QStringLiteral("background_opacity"));
+    return fill;
+}
+
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder)
 {
     for (const QString& name : names) {

@@ -74,6 +74,16 @@ void tintBackground(Node& background, const std::optional<quint32>& colour, doub
 // `prefix` + "_opacity" (else background_opacity).
 void tintBackground(Node& background, const Record& preset, const QString& prefix);
 
+// The fill of an item row (favourite and notification rows too): the colour
+// itemlist_items_background_color while both it and itemlist_cat_background_color are
+// set, else background_color; the alpha itemlist_items_background_opacity when set,
+// else background_opacity (1 when neither reads as a number).
+struct RowFill {
+    std::optional<quint32> colour;
+    double alpha = 1;
+};
+RowFill itemRowFill(const Record& preset);
+
 // Hands the preset's icon folder to the icon clips among `names` (children of `view`).
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder);
 
