@@ -317,14 +317,23 @@ void Contents::getTutorial(const ScreenPtr& screen)
         return;
     if (TutorialControls* controls = tutorialControls(*screen))
         controls->hideControls();
-    load(screen, tutorialVars(*screen), QStringLiteral("tutorialLoader") + screen->targetViewId(),
-         [this](const ScreenPtr& s, const Record& answer) {
-             removePreloader();
-             const TutorialResponse tutorial = TutorialResponse::from(answer);
-             debugProblems(app_, *s, tutorial.problems);
-             s->elements = tutorial.elements;
-             renderTutorial(s);
-         });
+    load(
+        screen, tutorialVars(*screen), QStringLiteral("tutorialLoader") + screen->targetViewId(),
+        [this](const ScreenPtr& s, const Record& answer) {
+            removePreloader();
+            const TutorialResponse tutorial = TutorialResponse::from(answer);
+            debugProblems(app_, *s, tutorial.problems);
+            s->elements = tutorial.elements;
+            renderTutorial(s);
+        },
+        [](const ScreenPtr& s) {
+            // No pages will come: once the preloader is closed the close control is the
+            // way out where there is no back key. The preloader stays with its problem row.
+            if (TutorialControls* controls = tutorialControls(*s)) {
+                controls->revealControls();
+                controls->followPage(true, false);
+            }
+        });
 }
 
 void Contents::renderTutorial(const ScreenPtr& screen)

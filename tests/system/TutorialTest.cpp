@@ -125,7 +125,7 @@ TEST(TutorialScreen, OnePageHasNeitherDotsNorScroller)
 
 TEST(TutorialScreen, ATutorialWithoutPagesShowsItsCloseControl)
 {
-    for (const char* body : {R"({"elements": []})", R"({"elements": "none"})", R"({})"}) {
+    for (const char* body : {R"({"elements": []})", R"({"elements": "none"})", R"({})", "not json"}) {
         SCOPED_TRACE(body);
         SystemApp t(ListApp::on("ios-phone"));
         t.answerTutorial("8", QByteArray(body));
@@ -135,6 +135,8 @@ TEST(TutorialScreen, ATutorialWithoutPagesShowsItsCloseControl)
         EXPECT_DOUBLE_EQ(c.closeAlpha, 1) << "no back key on iOS: the close control is the way out";
         EXPECT_TRUE(c.backBtn);
         EXPECT_FALSE(c.blockBtn);
+        t.messages->removePreloader(); // the problem row's button, when the answer failed
+        t.settle(300);
         t.tap(s->headerBar->child("backBtn"));
         t.settle(800);
         EXPECT_TRUE(t.screens->current()->isMain);
