@@ -182,4 +182,32 @@ struct SystemApp : ScreenApp {
     {
         return std::dynamic_pointer_cast<TextField>(row.child(QLatin1String(name)));
     }
+    static std::shared_ptr<TextField> field(const Node& row, const QString& name)
+    {
+        return std::dynamic_pointer_cast<TextField>(row.child(name));
+    }
+    // The text fields among `names` a row of height H still has, top to bottom, and
+    // whether they stand as one block centred on their full heights, each line just
+    // below the text of the one above.
+    struct TextBlock {
+        QStringList lines;
+        bool centred = true;
+    };
+    static TextBlock textBlock(const Node& row, const QStringList& names, double H)
+    {
+        TextBlock b;
+        double height = 0;
+        for (const QString& name : names)
+            if (const auto f = field(row, name)) {
+                b.lines << name;
+                height += f->height();
+            }
+        double y = (H - height) / 2;
+        for (const QString& name : b.lines) {
+            const auto f = field(row, name);
+            b.centred = b.centred && qFuzzyCompare(1 + f->y(), 1 + y);
+            y += f->textHeight();
+        }
+        return b;
+    }
 };

@@ -1,5 +1,6 @@
 // The favourites screen: the check request, outdated favourites, the empty screen's
 // instructions, and the rows: picture, texts, tap and trash bin.
+#include "support/ListApp.h"
 #include "support/SystemApp.h"
 
 #include "views/user/FavoriteRow.h"
@@ -150,9 +151,7 @@ TEST(FavoriteRow, TextLinesCloseUpAndCentreAndTakeThePictureRowWhenThereIsNone)
     for (const char* profile : {"android-phone", "ios-tablet"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(profile) + ": " + c.what);
-            FakePlatformOptions o;
-            o.profile = *DeviceProfiles::byName(QString::fromLatin1(profile));
-            SystemApp t(o);
+            SystemApp t(ListApp::on(profile));
             const double W = t.stg->baseW;
             t.defaults->activeFavorites.insert("item_1", QJsonObject{{"fav_title", c.title}, {"fav_subtitle", c.subtitle},
                                                                      {"fav_subtext", c.subtext}, {"fav_image", c.image},
@@ -161,22 +160,12 @@ TEST(FavoriteRow, TextLinesCloseUpAndCentreAndTakeThePictureRowWhenThereIsNone)
             openFavorites(t);
             const auto row = t.rowAs<FavoriteRow>(0);
             ASSERT_TRUE(row);
-            QStringList lines;
-            double height = 0;
-            for (const char* name : {"TitleTF", "SubtitleTF", "DetailsTF"})
-                if (const auto f = SystemApp::field(*row, name)) {
-                    lines << name;
-                    height += f->height();
-                }
-            EXPECT_EQ(lines, c.lines);
-            // One block on the fields' full heights, each line below the text of the one above.
-            double y = (kRowH - height) / 2;
-            for (const QString& name : lines) {
-                const auto f = SystemApp::field(*row, name.toLatin1().constData());
-                EXPECT_DOUBLE_EQ(f->y(), y) << name.toStdString();
-                y += f->textHeight();
-                const double x = c.picture ? 3 * p + kImage : 2 * p;
-                EXPECT_DOUBLE_EQ(f->x(), x);
+            const SystemApp::TextBlock block = SystemApp::textBlock(*row, {"TitleTF", "SubtitleTF", "DetailsTF"}, kRowH);
+            EXPECT_EQ(block.lines, c.lines);
+            EXPECT_TRUE(block.centred);
+            for (const QString& name : block.lines) {
+                const auto f = SystemApp::field(*row, name);
+                EXPECT_DOUBLE_EQ(f->x(), c.picture ? 3 * p + kImage : 2 * p) << name.toStdString();
                 EXPECT_DOUBLE_EQ(f->x() + f->width(), W - 3 * p - kTrash) << "ends before the trash bin";
             }
             EXPECT_EQ(bool(row->child("imageContainer")), c.picture);

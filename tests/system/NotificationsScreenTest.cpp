@@ -1,5 +1,6 @@
 // The notifications screen: its request, the rows' read and unread looks, the tap
 // that marks one read and opens it, and the lines of a row.
+#include "support/ListApp.h"
 #include "support/SystemApp.h"
 
 #include "Startup/Ui.h"
@@ -184,30 +185,19 @@ TEST(NotificationRow, LinesPictureAndMask)
     for (const char* profile : {"android-phone", "ios-tablet"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(profile) + ": " + c.what);
-            FakePlatformOptions o;
-            o.profile = *DeviceProfiles::byName(QString::fromLatin1(profile));
-            SystemApp t(o);
+            SystemApp t(ListApp::on(profile));
             const double W = t.stg->baseW;
             t.preset("61", QStringLiteral(R"({"itemlist_items_show_image_mask": "%1"})").arg(c.listMask).toUtf8().constData());
             openNotifications(t, {c.entry});
             const auto row = t.rowAs<NotificationRow>(0);
             ASSERT_TRUE(row);
-            QStringList lines;
-            double height = 0;
-            for (const char* name : {"DateTF", "MessageTF", "SubtitleTF"})
-                if (const auto f = SystemApp::field(*row, name)) {
-                    lines << name;
-                    height += f->height();
-                }
-            EXPECT_EQ(lines, c.lines);
+            const SystemApp::TextBlock block = SystemApp::textBlock(*row, {"DateTF", "MessageTF", "SubtitleTF"}, kRowH);
+            EXPECT_EQ(block.lines, c.lines);
+            EXPECT_TRUE(block.centred);
             EXPECT_EQ(SystemApp::field(*row, "MessageTF")->text(), c.message);
-            double y = (kRowH - height) / 2;
-            const double x = c.picture ? 3 * p + kImage : 2 * p;
-            for (const QString& name : lines) {
-                const auto f = SystemApp::field(*row, name.toLatin1().constData());
-                EXPECT_DOUBLE_EQ(f->y(), y) << name.toStdString();
-                y += f->textHeight();
-                EXPECT_DOUBLE_EQ(f->x(), x) << name.toStdString();
+            for (const QString& name : block.lines) {
+                const auto f = SystemApp::field(*row, name);
+                EXPECT_DOUBLE_EQ(f->x(), c.picture ? 3 * p + kImage : 2 * p) << name.toStdString();
                 EXPECT_DOUBLE_EQ(f->x() + f->width(), W - kChevron - 2 * p) << "ends an indent before the chevron";
             }
             EXPECT_DOUBLE_EQ(row->child("chevronCont")->x(), W - kChevron - p);

@@ -91,13 +91,10 @@ void ItemListRow::layout()
     layoutBackground(background ? background->width() : W(), background ? background->height() : height());
 
     const Record& preset = Presets;
-    for (const auto& [name, prefix] : {std::pair{"DateTF", "itemlist_items_date"},
-                                       std::pair{"TitleTF", "itemlist_items_title"},
-                                       std::pair{"SubtitleTF", "itemlist_items_subtitle"}})
-        if (auto field = ListStyle::text(*this, QLatin1String(name))) {
-            field->setDefaultTextFormat(ListStyle::format(preset, QLatin1String(prefix), field->defaultTextFormat()));
-            field->setAutoSize(TextAutoSize::Left);
-        }
+    ListStyle::formatFields(*this, preset,
+                            {{"DateTF", "itemlist_items_date"},
+                             {"TitleTF", "itemlist_items_title"},
+                             {"SubtitleTF", "itemlist_items_subtitle"}});
     for (const auto& [name, icon] : {std::pair{"featuredIcon", "itemlist_icon_featured"},
                                      std::pair{"attachmentsIcon", "itemlist_icon_attachments"},
                                      std::pair{"videoIcon", "itemlist_icon_video"},

@@ -41,6 +41,15 @@ TextFormat format(const Record& preset, const QString& prefix, TextFormat f)
     return f;
 }
 
+void formatFields(const Node& view, const Record& preset, std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    for (const auto& [name, prefix] : fields)
+        if (auto field = text(view, QLatin1String(name))) {
+            field->setDefaultTextFormat(format(preset, QLatin1String(prefix), field->defaultTextFormat()));
+            field->setAutoSize(TextAutoSize::Left);
+        }
+}
+
 std::optional<quint32> colour(const Record& preset, const QString& key, const QString& fallbackKey)
 {
     const QJsonValue v = preset.value(key);

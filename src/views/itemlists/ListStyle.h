@@ -8,7 +8,9 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class Initialize;
 class TextField;
@@ -41,6 +43,10 @@ using ItemLayout::tablet;
 // "_color"; a key that is missing or unreadable keeps the authored value. Font faces
 // outside the seven embedded ones fall back in the text layer.
 TextFormat format(const Record& preset, const QString& prefix, TextFormat authored);
+
+// Each named text field of `view` takes the format of its prefix (as format() reads
+// it, over its authored default) and sizes itself to its text, keeping its left edge.
+void formatFields(const Node& view, const Record& preset, std::initializer_list<std::pair<const char*, const char*>> fields);
 
 // The colour of `key`, or of `fallbackKey` when `key` is "" or absent; nullopt when
 // neither reads as a colour.

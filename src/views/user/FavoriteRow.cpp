@@ -50,13 +50,10 @@ void FavoriteRow::layout()
     const double i = ListStyle::indent(app_);
     const double W = ListStyle::rowWidth(app_);
 
-    for (const auto& [name, prefix] : {std::pair{"TitleTF", "itemlist_items_title"},
-                                       std::pair{"SubtitleTF", "itemlist_items_subtitle"},
-                                       std::pair{"DetailsTF", "itemlist_items_primary"}})
-        if (auto field = ListStyle::text(*this, QLatin1String(name))) {
-            field->setDefaultTextFormat(ListStyle::format(preset, QLatin1String(prefix), field->defaultTextFormat()));
-            field->setAutoSize(TextAutoSize::Left);
-        }
+    ListStyle::formatFields(*this, preset,
+                            {{"TitleTF", "itemlist_items_title"},
+                             {"SubtitleTF", "itemlist_items_subtitle"},
+                             {"DetailsTF", "itemlist_items_primary"}});
     const NodePtr trash = child(QStringLiteral("trashBinCont"));
     if (auto* clip = dynamic_cast<ListIconClip*>(trash.get())) {
         clip->setIconName(QStringLiteral("favorite_itemlist_icon_trashbin"));

@@ -47,13 +47,10 @@ void NotificationRow::layout()
     notificationId_ = NotificationEntry::id(datas);
     opacity_ = ListStyle::alpha(opacity, 0);
 
-    for (const auto& [name, prefix] : {std::pair{"MessageTF", "itemlist_items_title"},
-                                       std::pair{"SubtitleTF", "itemlist_items_subtitle"},
-                                       std::pair{"DateTF", "itemlist_items_date"}})
-        if (auto field = ListStyle::text(*this, QLatin1String(name))) {
-            field->setDefaultTextFormat(ListStyle::format(preset, QLatin1String(prefix), field->defaultTextFormat()));
-            field->setAutoSize(TextAutoSize::Left);
-        }
+    ListStyle::formatFields(*this, preset,
+                            {{"MessageTF", "itemlist_items_title"},
+                             {"SubtitleTF", "itemlist_items_subtitle"},
+                             {"DateTF", "itemlist_items_date"}});
     const NodePtr chevron = child(QStringLiteral("chevronCont"));
     if (auto* clip = dynamic_cast<ListIconClip*>(chevron.get())) {
         clip->setIconName(QStringLiteral("notification_chevron_right"));
