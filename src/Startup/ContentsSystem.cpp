@@ -326,9 +326,10 @@ void Contents::getTutorial(const ScreenPtr& screen)
             s->elements = tutorial.elements;
             renderTutorial(s);
         },
-        [](const ScreenPtr& s) {
+        [this](const ScreenPtr& s) {
             // No pages will come: once the preloader is closed the close control is the
             // way out where there is no back key. The preloader stays with its problem row.
+            bodyFailed(s);
             if (TutorialControls* controls = tutorialControls(*s)) {
                 controls->revealControls();
                 controls->followPage(true, false);

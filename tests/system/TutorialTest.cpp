@@ -135,6 +135,7 @@ TEST(TutorialScreen, ATutorialWithoutPagesShowsItsCloseControl)
         EXPECT_DOUBLE_EQ(c.closeAlpha, 1) << "no back key on iOS: the close control is the way out";
         EXPECT_TRUE(c.backBtn);
         EXPECT_FALSE(c.blockBtn);
+        EXPECT_EQ(s->bodyFailed, std::string(body) == "not json") << "a failed answer is asked for again, never reused";
         t.messages->removePreloader(); // the problem row's button, when the answer failed
         t.settle(300);
         t.tap(s->headerBar->child("backBtn"));
