@@ -41,15 +41,6 @@ TextFormat format(const Record& preset, const QString& prefix, TextFormat f)
     return f;
 }
 
-void formatFields(const Node& view, const Record& preset, std::initializer_list<std::pair<const char*, const char*>> fields)
-{
-    for (const auto& [name, prefix] : fields)
-        if (auto field = text(view, QLatin1String(name))) {
-            field->setDefaultTextFormat(format(preset, QLatin1String(prefix), field->defaultTextFormat()));
-            field->setAutoSize(TextAutoSize::Left);
-        }
-}
-
 std::optional<quint32> colour(const Record& preset, const QString& key, const QString& fallbackKey)
 {
     const QJsonValue v = preset.value(key);
@@ -130,17 +121,6 @@ void tintBackground(Node& background, const Record& preset, const QString& prefi
 {
     tintBackground(background, colour(preset, prefix + QStringLiteral("_color"), QStringLiteral("background_color")),
                    alpha(preset, prefix + QStringLiteral("_opacity"), QStringLiteral("background_opacity")));
-}
-
-RowFill itemRowFill(const Record& preset)
-{
-    RowFill fill;
-    const bool itemColour = !preset.isEmpty(QStringLiteral("itemlist_items_background_color")) &&
-                            !preset.isEmpty(QStringLiteral("itemlist_cat_background_color"));
-    fill.colour = Loose::colour(preset.value(itemColour ? QStringLiteral("itemlist_items_background_color")
-                                                        : QStringLiteral("background_color")));
-    fill.alpha = alpha(preset, QStringLiteral("itemlist_items_background_opacity"), QStringLiteral("background_opacity"));
-    return fill;
 }
 
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder)

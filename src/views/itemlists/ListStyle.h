@@ -8,9 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
-#include <utility>
 
 class Initialize;
 class TextField;
@@ -44,10 +42,6 @@ using ItemLayout::tablet;
 // outside the seven embedded ones fall back in the text layer.
 TextFormat format(const Record& preset, const QString& prefix, TextFormat authored);
 
-// Each named text field of `view` takes the format of its prefix (as format() reads
-// it, over its authored default) and sizes itself to its text, keeping its left edge.
-void formatFields(const Node& view, const Record& preset, std::initializer_list<std::pair<const char*, const char*>> fields);
-
 // The colour of `key`, or of `fallbackKey` when `key` is "" or absent; nullopt when
 // neither reads as a colour.
 std::optional<quint32> colour(const Record& preset, const QString& key, const QString& fallbackKey = {});
@@ -79,16 +73,6 @@ void tintBackground(Node& background, const std::optional<quint32>& colour, doub
 // The same with the colour `prefix` + "_color" (else background_color) at the alpha
 // `prefix` + "_opacity" (else background_opacity).
 void tintBackground(Node& background, const Record& preset, const QString& prefix);
-
-// The fill of an item row (favourite and notification rows too): the colour
-// itemlist_items_background_color while both it and itemlist_cat_background_color are
-// set, else background_color; the alpha itemlist_items_background_opacity when set,
-// else background_opacity (1 when neither reads as a number).
-struct RowFill {
-    std::optional<quint32> colour;
-    double alpha = 1;
-};
-RowFill itemRowFill(const Record& preset);
 
 // Hands the preset's icon folder to the icon clips among `names` (children of `view`).
 void setIconsFolder(const Node& view, const QStringList& names, const QString& folder);
