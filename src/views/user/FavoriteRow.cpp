@@ -11,6 +11,7 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "views/TapFilter.h"
+#include "views/itemlists/ItemRowKit.h"
 #include "views/itemlists/ListIcons.h"
 
 namespace {
@@ -50,26 +51,20 @@ void FavoriteRow::layout()
     const double i = ListStyle::indent(app_);
     const double W = ListStyle::rowWidth(app_);
 
-    ListStyle::formatFields(*this, preset,
-                            {{"TitleTF", "itemlist_items_title"},
-                             {"SubtitleTF", "itemlist_items_subtitle"},
-                             {"DetailsTF", "itemlist_items_primary"}});
+    for (const auto& [name, prefix] : {std::pair{"TitleTF", &ItemRowKit::TitleFont},
+                                       std::pair{"SubtitleTF", &ItemRowKit::SubtitleFont},
+                                       std::pair{"DetailsTF", &ItemRowKit::PrimaryFont}})
+        ItemRowKit::styleText(*this, QLatin1String(name), preset, *prefix);
     const NodePtr trash = child(QStringLiteral("trashBinCont"));
     if (auto* clip = dynamic_cast<ListIconClip*>(trash.get())) {
         clip->setIconName(QStringLiteral("favorite_itemlist_icon_trashbin"));
         clip->setIconsFolder(preset.str(QStringLiteral("icons_folder")));
     }
 
-    const std::optional<quint32> ui = Loose::colour(preset.value(QStringLiteral("contents_ui_color")));
-    if (trash && ui && preset.flag(QStringLiteral("itemlist_items_colorize_icons")))
-        Ui::setColor(*trash, *ui, 1);
-    const ListStyle::RowFill fill = ListStyle::itemRowFill(preset);
+    ItemRowKit::tint(*this, ItemRowKit::look(preset, ItemRowKit::FillRule::ItemsWithCategoryColour),
+                     {QStringLiteral("trashBinCont")});
     const NodePtr background = child(QStringLiteral("fullColorContainer"));
-    if (background)
-        ListStyle::tintBackground(*background, fill.colour, fill.alpha);
     const NodePtr divider = child(QStringLiteral("rowDiv"));
-    if (divider && ui)
-        Ui::setColor(*divider, *ui, 0.5);
 
     const double H = height();
     const NodePtr dim = child(QStringLiteral("imageDim"));

@@ -11,6 +11,7 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "views/TapFilter.h"
+#include "views/itemlists/ItemRowKit.h"
 #include "views/itemlists/ListIcons.h"
 
 namespace {
@@ -31,10 +32,10 @@ NotificationRow::Colours NotificationRow::coloursOf(const Record& preset)
     c.sub = preset.colour(QStringLiteral("itemlist_items_subtitle_font_color"), 0x555A64);
     c.baseRead = Ui::brightenColor(c.base, 35);
     c.subRead = Ui::brightenColor(c.sub, 35);
-    const ListStyle::RowFill fill = ListStyle::itemRowFill(preset);
-    c.background = fill.colour;
-    c.backgroundAlpha = fill.alpha;
-    c.backgroundRead = Ui::darkenColor(fill.colour.value_or(0xFFFFFF), 5);
+    const ItemRowKit::Look look = ItemRowKit::look(preset, ItemRowKit::FillRule::ItemsWithCategoryColour);
+    c.background = look.fill;
+    c.backgroundAlpha = look.fillAlpha;
+    c.backgroundRead = Ui::darkenColor(look.fill.value_or(0xFFFFFF), 5);
     c.ui = Loose::colour(preset.value(QStringLiteral("contents_ui_color")));
     return c;
 }
@@ -47,10 +48,10 @@ void NotificationRow::layout()
     notificationId_ = NotificationEntry::id(datas);
     opacity_ = ListStyle::alpha(opacity, 0);
 
-    ListStyle::formatFields(*this, preset,
-                            {{"MessageTF", "itemlist_items_title"},
-                             {"SubtitleTF", "itemlist_items_subtitle"},
-                             {"DateTF", "itemlist_items_date"}});
+    for (const auto& [name, prefix] : {std::pair{"MessageTF", &ItemRowKit::TitleFont},
+                                       std::pair{"SubtitleTF", &ItemRowKit::SubtitleFont},
+                                       std::pair{"DateTF", &ItemRowKit::DateFont}})
+        ItemRowKit::styleText(*this, QLatin1String(name), preset, *prefix);
     const NodePtr chevron = child(QStringLiteral("chevronCont"));
     if (auto* clip = dynamic_cast<ListIconClip*>(chevron.get())) {
         clip->setIconName(QStringLiteral("notification_chevron_right"));
