@@ -45,6 +45,7 @@ struct ScrolledRows {
     {
         fonts.registerFrom();
         renderer.setCacheFactory(BitmapRenderCache::factory());
+        renderer.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
         stage->setBackground(QColor(0xf2, 0xf2, 0xf2));
         TextFormat title;
         title.font = QStringLiteral("standard-bold");

@@ -40,6 +40,7 @@ struct PaintContext {
     QRectF clip;             // visible device area; anything outside it may be skipped
     QTransform rootToDevice; // the stage's space to device pixels
     bool coverage = false;   // drawing a mask: paint shapes opaque, colour does not matter
+    bool exactClip = true;   // `clip` is whole device pixels, exactly the painter's clip
     double deviceScale() const;
 };
 
@@ -91,6 +92,15 @@ public:
     // to the visible area plus outsets); a cache may render more to keep it on moves.
     virtual std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
                                           const RenderFn& render) = 0;
+    // Whether layerFor() would answer without drawing (the renderer makes only a few
+    // new pictures a frame and draws the other nodes as usual meanwhile).
+    virtual bool holds(const Node& node, const QTransform& device, const QRect& deviceArea) const
+    {
+        Q_UNUSED(node);
+        Q_UNUSED(device);
+        Q_UNUSED(deviceArea);
+        return true;
+    }
 };
 
 // A display node: a named element of the retained display tree.
@@ -276,6 +286,11 @@ public:
     const std::shared_ptr<NodeRenderCache>& renderCache() const { return renderCache_; }
     void setRenderCache(std::shared_ptr<NodeRenderCache> cache) { renderCache_ = std::move(cache); }
 
+    // Lets go of what only speeds up drawing in this subtree (render caches, text
+    // pictures, tinted copies of bitmaps); each is made again when next drawn. A node
+    // that is hidden, or taken off the stage, does this itself.
+    void releaseDrawingCaches();
+
     // Grows with every change that alters how this subtree looks in its own
     // coordinates (its own transform excluded): a render cache compares it.
     quint64 subtreeRevision() const { return revision_; }
@@ -324,6 +339,8 @@ protected:
     virtual void onFirstShown();
     virtual void onAddedToStage() {}
     virtual void onRemovedFromStage() {}
+    // Subclasses with pictures of their own let them go here (see releaseDrawingCaches).
+    virtual void releaseOwnCaches() {}
 
 private:
     friend class Graphics;

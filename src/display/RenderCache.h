@@ -16,6 +16,7 @@ class BitmapRenderCache : public NodeRenderCache {
 public:
     std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
                                   const RenderFn& render) override;
+    bool holds(const Node& node, const QTransform& device, const QRect& deviceArea) const override;
 
     // The factory to give Renderer::setCacheFactory().
     static Renderer::CacheFactory factory();
@@ -23,6 +24,10 @@ public:
     int renders() const { return renders_; }
 
 private:
+    // The kept picture moved for this transform, when it is still valid and holds the area.
+    std::optional<Layer> kept(const Node& node, const QTransform& device, const QRect& deviceArea) const;
+    static bool seeThrough(const Node& node);
+
     Layer layer_;
     QTransform device_;
     quint64 revision_ = 0;
