@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+class FavoriteControl;
 class ScrollController;
 class ScreenContainer;
 
@@ -55,6 +56,8 @@ public:
     bool usePreloader = true;
     bool isCached = false;              // reused from the cache on its last entry
     bool isFavorite = false;
+    // The favourite toggle its content wired (FavoriteControl::wire), if any.
+    std::shared_ptr<FavoriteControl> favorite;
     bool screenScrollToTop = false;
     QString stat_name, stat_view, stat_id, stat_build;
     bool geoOrdering = false;
