@@ -78,7 +78,7 @@ std::optional<QColor> ColorTransform::overlay() const
     return c;
 }
 
-void ColorTransform::overlayPixels(const QImage& source, QImage& target, const QRect& part, QPoint at) const
+void ColorTransform::overlayPixels(const QImage& source, QImage& target, const QRect& part, QPoint at, bool over) const
 {
     const std::optional<QColor> colour = overlay();
     const QRect r = part.isEmpty() ? source.rect() : part.intersected(source.rect());
@@ -111,25 +111,47 @@ void ColorTransform::overlayPixels(const QImage& source, QImage& target, const Q
         const __m128i kk = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), short(k[0]),
                                           short(k[1]), short(k[2]), short(k[3]));
         const __m128i half = _mm_set1_epi16(128);
-        const auto two = [&](__m128i px) { // two pixels, one channel a lane
+        const __m128i full = _mm_set1_epi16(255);
+        // Two pixels, one channel a lane; `under` the target's two pixels when laid over them.
+        const auto two = [&](__m128i px, const __m128i* under) {
             const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
             __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(px, inv), _mm_mullo_epi16(kk, alpha)), half);
-            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            if (!under)
+                return t;
+            // d * (255 - a) / 255 as the painter's source-over has it: (u + u / 256 + 128) / 256.
+            __m128i u = _mm_mullo_epi16(*under, _mm_sub_epi16(full, alpha));
+            u = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), half), 8);
+            return _mm_add_epi16(t, u);
         };
         for (; x + 4 <= w; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            const __m128i lo = two(_mm_unpacklo_epi8(v, zero));
-            const __m128i hi = two(_mm_unpackhi_epi8(v, zero));
+            __m128i lo, hi;
+            if (over) {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+                const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+                lo = two(_mm_unpacklo_epi8(v, zero), &dlo);
+                hi = two(_mm_unpackhi_epi8(v, zero), &dhi);
+            } else {
+                lo = two(_mm_unpacklo_epi8(v, zero), nullptr);
+                hi = two(_mm_unpackhi_epi8(v, zero), nullptr);
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
         }
 #endif
         for (; x < w; ++x) {
             const quint32 p = in[x];
             const quint32 a = p >> 24;
+            const quint32 d = over ? out[x] : 0;
             quint32 o = 0;
             for (int c = 0; c < 4; ++c) {
                 const quint32 t = ((p >> (8 * c)) & 0xFF) * ia + k[c] * a + 128;
-                o |= ((t + (t >> 8)) >> 8) << (8 * c);
+                quint32 v = (t + (t >> 8)) >> 8;
+                if (over) {
+                    const quint32 u = ((d >> (8 * c)) & 0xFF) * (255 - a);
+                    v += (u + (u >> 8) + 128) >> 8;
+                }
+                o |= std::min<quint32>(v, 255) << (8 * c);
             }
             out[x] = o;
         }

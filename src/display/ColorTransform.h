@@ -35,8 +35,11 @@ struct ColorTransform {
     // done on. Source and target are Format_ARGB32_Premultiplied or Format_RGB32 (an
     // opaque target for an opaque source only); a target that is too small or can't
     // hold the result is made anew, of the source's format; source and target may be
-    // the same image (in place). Nothing without an overlay.
-    void overlayPixels(const QImage& source, QImage& target, const QRect& part = {}, QPoint at = {}) const;
+    // the same image (in place). With `over` the result is laid over what the target
+    // holds (source-over, rounded as the painter rounds it) instead of replacing it.
+    // Nothing without an overlay.
+    void overlayPixels(const QImage& source, QImage& target, const QRect& part = {}, QPoint at = {},
+                       bool over = false) const;
     // Applies to every pixel of an image in place. Format_RGB32 and
     // Format_ARGB32_Premultiplied are worked on as they are; other formats are
     // converted to the premultiplied one first. Opaque pixels come out exactly as

@@ -82,7 +82,9 @@ public:
 // The render cache of a node with cacheAsBitmap on. The renderer asks it for the
 // node's layer (subtree with filters and mask, neutral alpha and colour) each frame;
 // the cache returns a kept one when it is still valid for this device transform and
-// the node's subtreeRevision(), and otherwise calls `render` for a fresh one.
+// the node's subtreeRevision(), and otherwise calls `render` for a fresh one. An empty
+// `render` means the frame makes no new pictures (it has made its share, or it is
+// drawing another picture that will hold this one): then only a kept layer is given.
 // A cache may return std::nullopt to let the renderer draw the subtree as usual.
 class NodeRenderCache {
 public:
@@ -92,15 +94,6 @@ public:
     // to the visible area plus outsets); a cache may render more to keep it on moves.
     virtual std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
                                           const RenderFn& render) = 0;
-    // Whether layerFor() would answer without drawing (the renderer makes only a few
-    // new pictures a frame and draws the other nodes as usual meanwhile).
-    virtual bool holds(const Node& node, const QTransform& device, const QRect& deviceArea) const
-    {
-        Q_UNUSED(node);
-        Q_UNUSED(device);
-        Q_UNUSED(deviceArea);
-        return true;
-    }
 };
 
 // A display node: a named element of the retained display tree.

@@ -92,18 +92,21 @@ std::optional<Layer> BitmapRenderCache::kept(const Node& node, const QTransform&
     return moved;
 }
 
-bool BitmapRenderCache::holds(const Node& node, const QTransform& device, const QRect& deviceArea) const
-{
-    return seeThrough(node) || kept(node, device, deviceArea).has_value();
-}
-
 std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
                                                  const RenderFn& render)
 {
     if (seeThrough(node))
         return std::nullopt;
-    if (std::optional<Layer> moved = kept(node, device, deviceArea))
+    const quint64 revision = node.subtreeRevision();
+    const bool changed = renders_ > 0 && revision != seen_;
+    seen_ = revision;
+    if (std::optional<Layer> moved = kept(node, device, deviceArea)) {
+        changing_ = 0;
         return moved;
+    }
+    changing_ = changed ? changing_ + 1 : 0;
+    if (changing_ > 1 || !render)
+        return std::nullopt;
 
     // Draw the whole subtree (with what the filters add) so later moves find it; the
     // renderer's area gives the filters' reach beyond the bounds.

@@ -332,20 +332,29 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     if (node.cacheAsBitmap_ && cacheFactory_) {
         if (!node.renderCache_)
             node.renderCache_ = cacheFactory_(node);
-        bool use = bool(node.renderCache_);
-        if (use && newPicturesPerFrame_ >= 0 && !node.renderCache_->holds(node, ctx.device, area))
-            use = newPictures_++ < newPicturesPerFrame_;
-        if (use) {
+        if (node.renderCache_) {
+            // A frame makes only its share of new pictures, and none inside a picture being
+            // made (that one will hold this one's drawing).
+            const bool mayDraw =
+                drawingPictures_ == 0 && (newPicturesPerFrame_ < 0 || newPictures_ < newPicturesPerFrame_);
             const QTransform rootToDevice = ctx.rootToDevice;
-            layer = node.renderCache_->layerFor(node, ctx.device, area,
-                                                [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    std::vector<Layer::MaskUse> masks;
-                                                    auto* outer = std::exchange(maskLog_, &masks);
-                                                    Layer l = neutralLayer(node, d, a, rootToDevice);
-                                                    maskLog_ = outer;
-                                                    l.masks = std::move(masks);
-                                                    return l;
-                                                });
+            NodeRenderCache::RenderFn render;
+            if (mayDraw)
+                render = [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
+                    ++newPictures_;
+                    std::vector<Layer::MaskUse> masks;
+                    auto* outer = std::exchange(maskLog_, &masks);
+                    ++drawingPictures_;
+                    Layer l = neutralLayer(node, d, a, rootToDevice);
+                    --drawingPictures_;
+                    maskLog_ = outer;
+                    l.masks = std::move(masks);
+                    // The picture holds what the pictures below it held: theirs would only take room.
+                    for (const auto& c : node.children_)
+                        dropRenderCaches(*c);
+                    return l;
+                };
+            layer = node.renderCache_->layerFor(node, ctx.device, area, render);
             // A kept layer drawn into another one brings its masks along.
             if (layer && maskLog_)
                 maskLog_->insert(maskLog_->end(), layer->masks.begin(), layer->masks.end());
@@ -373,17 +382,21 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             return;
         QPaintDevice* device = painter.device();
         QImage* frame = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-        if (frame && ctx.exactClip && layer->image.format() == QImage::Format_RGB32 && ctx.color.overlay()
-            && (frame->format() == QImage::Format_ARGB32_Premultiplied || frame->format() == QImage::Format_RGB32)) {
-            // Opaque, and the clip is whole pixels: the dimmed pixels go straight into
-            // the frame, the only pass over them.
+        const bool opaque = layer->image.format() == QImage::Format_RGB32;
+        if (frame && ctx.exactClip && ctx.color.overlay()
+            && (frame->format() == QImage::Format_ARGB32_Premultiplied || (opaque && frame->format() == QImage::Format_RGB32))) {
+            // The clip is whole pixels: the dimmed pixels go straight into the frame (laid
+            // over it where the picture is see-through), the only pass over them.
             const QRect dest = QRect(layer->origin + part.topLeft(), part.size())
                                    .intersected(ctx.clip.toRect())
                                    .intersected(frame->rect());
             if (!dest.isEmpty())
-                ctx.color.overlayPixels(layer->image, *frame, dest.translated(-layer->origin), dest.topLeft());
+                ctx.color.overlayPixels(layer->image, *frame, dest.translated(-layer->origin), dest.topLeft(), !opaque);
             return;
         }
+        // A copy as large as the picture, so a part that grows frame by frame finds room.
+        if (scratch_.width() < layer->image.width() || scratch_.height() < layer->image.height())
+            scratch_ = QImage(layer->image.size(), QImage::Format_ARGB32_Premultiplied);
         if (ctx.color.overlay())
             ctx.color.overlayPixels(layer->image, scratch_, part);
         else
@@ -394,6 +407,13 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
         transformPicture(ctx.color, layer->image);
         painter.drawImage(layer->origin, layer->image);
     }
+}
+
+void Renderer::dropRenderCaches(const Node& node)
+{
+    node.renderCache_.reset();
+    for (const auto& c : node.children_)
+        dropRenderCaches(*c);
 }
 
 Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea)

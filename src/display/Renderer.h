@@ -46,6 +46,8 @@ public:
     // How many render caches may draw their picture anew in one frame (< 0: any); the
     // nodes over that are drawn as they are until a later frame makes theirs, so the
     // first frame of a list doesn't draw each row twice, into its picture and from it.
+    // (A picture made for a node holds its descendants' drawing: theirs are let go, and
+    // none is made while it is drawn.)
     void setNewPicturesPerFrame(int n) { newPicturesPerFrame_ = n; }
     // What the app's frames use.
     static constexpr int AppNewPicturesPerFrame = 1;
@@ -89,6 +91,8 @@ private:
     Stats stats_;
     int newPicturesPerFrame_ = -1;
     int newPictures_ = 0;
+    int drawingPictures_ = 0; // render caches' pictures being drawn, one inside the other
+    static void dropRenderCaches(const Node& node);
     // While a layer is drawn for a render cache: where the masks drawn into it go.
     std::vector<Layer::MaskUse>* maskLog_ = nullptr;
     // A kept see-through layer with a colour transform is drawn through this, reused

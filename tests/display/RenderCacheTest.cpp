@@ -242,6 +242,25 @@ TEST_F(RenderCacheTest, AFrameMakesOnlyAsManyNewPicturesAsAllowedAndLooksTheSame
     }
 }
 
+TEST_F(RenderCacheTest, ARowThatChangesFrameAfterFrameIsDrawnAsItIsUntilItRests)
+{
+    auto row = f.stage->addChild(StageFixture::box("row", 200, 60, QColor(250, 250, 252)));
+    auto picture = row->addChild(StageFixture::box("picture", 40, 40, Qt::red));
+    row->setCacheAsBitmap(true);
+    f.render();
+    ASSERT_EQ(renders(row), 1);
+    // A picture flying in: a new place each frame.
+    for (int i = 1; i <= 5; ++i) {
+        picture->setPosition(10 * i, 5 + i);
+        EXPECT_TRUE(sameImage(f.render(), plainRender())) << "frame " << i;
+    }
+    EXPECT_EQ(renders(row), 2) << "the first change is drawn anew, the ones after it are not";
+    f.render(); // at rest
+    EXPECT_EQ(renders(row), 3);
+    f.render();
+    EXPECT_EQ(renders(row), 3);
+}
+
 TEST_F(RenderCacheTest, AHiddenScreenLetsGoOfItsPicturesAndMakesThemAgainWhenShown)
 {
     Fonts fonts;
