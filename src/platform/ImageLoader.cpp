@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ Decoded decode(const QByteArray& bytes, int maxDimension, qint64 maxPixels)
         return {{}, QStringLiteral("image too large")};
     // Opaque pictures stay without alpha: drawn, they are copied rather than blended.
     if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
-        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        img.convertTo(QImage::Format_ARGB32_Premultiplied); // in place where it can: no second copy
     return {img, {}};
 }
 
@@ -200,6 +201,8 @@ void work(const StatePtr& state, QUrl url, QByteArray bytes, QImage decoded, boo
 
 ImageLoader::ImageLoader(HttpTransport& transport, Options options) : state_(std::make_shared<State>())
 {
+    // A few at a time: each decoding holds a source and its fitted copy until it is done.
+    state_->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
     state_->transport = &transport;
     state_->options = std::move(options);
     state_->memory.setMaxCost(int(std::max<qint64>(1, state_->options.memoryCacheBytes / 1024)));

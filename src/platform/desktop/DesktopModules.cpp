@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLibrary>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <vector>
@@ -49,6 +50,10 @@ QFunctionPointer DesktopModules::resolve(const char* module, const char* symbol)
 
 void prepareDesktopProcess()
 {
+    // Screen-sized pictures (layers, backgrounds) come and go: kept off the allocator's
+    // pools, the memory of one goes back to the system when it does, instead of staying
+    // with the process at its peak. Smaller ones (rows, texts, masks) are reused there.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

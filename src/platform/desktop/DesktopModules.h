@@ -132,7 +132,8 @@ private:
 // unlike the NMEA one), without loading it.
 bool systemPositionPluginInstalled();
 
-// Process-wide needs of Qt WebEngine, before the QApplication exists (the module
-// comes later): shared GL contexts, and as root (where Chromium's sandbox can't
+// Process-wide needs, before the QApplication exists: large pictures kept off the
+// allocator's pools (their memory goes back when they go); for Qt WebEngine (the
+// module comes later) shared GL contexts, and as root (where Chromium's sandbox can't
 // run) no sandbox.
 void prepareDesktopProcess();
