@@ -38,6 +38,7 @@ struct ScrolledRows {
     NodePtr content = Node::create(QStringLiteral("contentContainer"));
     std::shared_ptr<ScrollController> scroller = ScrollController::create(scheduler);
     Renderer renderer;
+    QImage target{int(kStageW), int(kStageH), QImage::Format_ARGB32_Premultiplied};
     QPointF finger{540, kGripBottom};
     qint64 frameMs = 17;
 
@@ -97,9 +98,9 @@ struct ScrolledRows {
     }
 
     // One display frame: the finger moves 10 px up, the frame runs (the scroller's
-    // step), and the stage is drawn into a new image. Near the top of the screen the
+    // step), and the stage is drawn into the frame's image. Near the top of the screen the
     // finger is lifted and put down again at the bottom, as a thumb does.
-    QImage frame()
+    const QImage& frame()
     {
         if (finger.y() - kStepPx < kGripTop) {
             stage->touchEnd(0, finger, clock.nowMs());
@@ -110,9 +111,9 @@ struct ScrolledRows {
         stage->touchMove(0, finger, clock.nowMs());
         clock.advance(frameMs);
         frameMs = frameMs == 17 ? 16 : 17; // 60 frames a second on whole milliseconds
-        QImage image(int(kStageW), int(kStageH), QImage::Format_ARGB32_Premultiplied);
-        renderer.renderStageInto(*stage, image, QTransform());
-        return image;
+        // Into the frame kept from frame to frame, as the app's window and headless run draw.
+        renderer.renderStageInto(*stage, target, QTransform());
+        return target;
     }
 };
 
@@ -136,7 +137,7 @@ void BM_ScrollerListFrame(benchmark::State& state)
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
-        QImage image = list.frame();
+        const QImage& image = list.frame();
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(image.constBits());
         state.SetIterationTime(elapsed / 1000);
