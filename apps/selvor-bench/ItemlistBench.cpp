@@ -1,3 +1,4 @@
+#include "FrameTimes.h"
 #include "support/ListApp.h"
 
 #include "display/RenderCache.h"
@@ -229,18 +230,7 @@ void BM_ItemListFirstFrame(benchmark::State& state)
             ref.list.target.save(dir + QStringLiteral("/selvor-firstlist-%1.png").arg(count));
         ref.list.clear();
     }
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        ref.run();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
-        state.PauseTiming();
-        ref.list.clear();
-        state.ResumeTiming();
-    }
+    std::vector<double> ms = timedIterations(state, [&] { ref.run(); }, [&] { ref.list.clear(); });
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     std::fprintf(stderr, "selvor-firstlist items=%d reps=%zu median=%.3f min=%.3f max=%.3f ms\n", count, ms.size(),

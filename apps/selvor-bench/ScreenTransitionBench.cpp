@@ -1,3 +1,4 @@
+#include "FrameTimes.h"
 #include "display/ColorTransform.h"
 #include "display/Fonts.h"
 #include "display/RenderCache.h"
@@ -132,27 +133,13 @@ struct CoveredScreen {
     }
 };
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(double(v.size()) * p))];
-}
-
 // Milliseconds per frame of the covered screen's dim and slide (p50, p99 and max over
 // 600 frames, 25 transitions, the reference slide's figures): range 0 draws the screen
 // each frame, 1 draws it from its render cache (dimmed and moved), as transitions do.
 void BM_DimAndSlideFrame(benchmark::State& state)
 {
     CoveredScreen s(state.range(0) == 1);
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        s.frame();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
-    }
+    const std::vector<double> ms = timedIterations(state, [&] { s.frame(); });
     state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());

@@ -1,3 +1,4 @@
+#include "FrameTimes.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/Fonts.h"
 #include "display/RenderCache.h"
@@ -117,12 +118,6 @@ struct ScrolledRows {
     }
 };
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(double(v.size()) * p))];
-}
-
 // Milliseconds per frame (p50, p99, max over 600 frames after 5 warm-up frames, the
 // reference list's figures) by row count; the cost should not grow with the rows.
 // Arguments: rows, and whether each row keeps a render cache.
@@ -133,16 +128,8 @@ void BM_ScrollerListFrame(benchmark::State& state)
     for (int i = 0; i < 5; ++i)
         list.frame();
     const double startY = list.scroller->scrollPosition().y();
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        const QImage& image = list.frame();
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(image.constBits());
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
-    }
+    const std::vector<double> ms =
+        timedIterations(state, [&] { benchmark::DoNotOptimize(list.frame().constBits()); });
     const double travelled = (list.scroller->scrollPosition().y() - startY) * ScrolledRows::kScale;
     state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p99_ms"] = percentile(ms, 0.99);
