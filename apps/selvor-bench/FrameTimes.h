@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 // The benchmarks' hand-timed iterations, in milliseconds, as the reference programs
@@ -18,9 +19,9 @@ inline double percentile(std::vector<double> v, double p)
 }
 
 // Runs `step` once an iteration, timed (the benchmark uses manual time), then `after`
-// with the timer paused; returns each iteration's milliseconds.
-template <class Step, class After>
-std::vector<double> timedIterations(benchmark::State& state, Step step, After after)
+// (if any) with the timer paused; returns each iteration's milliseconds.
+template <class Step, class After = std::nullptr_t>
+std::vector<double> timedIterations(benchmark::State& state, Step step, After after = nullptr)
 {
     std::vector<double> ms;
     QElapsedTimer timer;
@@ -30,24 +31,11 @@ std::vector<double> timedIterations(benchmark::State& state, Step step, After af
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(elapsed / 1000);
         ms.push_back(elapsed);
-        state.PauseTiming();
-        after();
-        state.ResumeTiming();
-    }
-    return ms;
-}
-
-template <class Step>
-std::vector<double> timedIterations(benchmark::State& state, Step step)
-{
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        step();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
+        if constexpr (!std::is_same_v<After, std::nullptr_t>) {
+            state.PauseTiming();
+            after();
+            state.ResumeTiming();
+        }
     }
     return ms;
 }
