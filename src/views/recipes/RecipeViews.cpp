@@ -1,6 +1,7 @@
 #include "views/recipes/RecipeViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/recipes/RecipeRows.h"
 #include "views/recipes/recipe2_item.h"
 #include "views/recipes/recipe3_item.h"
 #include "views/recipes/recipe_item.h"
@@ -13,4 +14,8 @@ void registerRecipeViews(ViewFactory& factory, Initialize& app)
     factory.registerView<recipe_item>(QStringLiteral("recipe_item"), app, page);
     factory.registerView<recipe2_item>(QStringLiteral("recipe2_item"), app, page);
     factory.registerView<recipe3_item>(QStringLiteral("recipe3_item"), app, page);
+    factory.registerView<recipe_ItemListRow>(QStringLiteral("recipe_ItemListRow"), app);
+    factory.registerView<recipe0_ItemListRow>(QStringLiteral("recipe0_ItemListRow"), app);
+    factory.registerView<recipe2_ItemListRow>(QStringLiteral("recipe2_ItemListRow"), app);
+    factory.registerView<recipe3_ItemListRow>(QStringLiteral("recipe3_ItemListRow"), app);
 }
