@@ -97,6 +97,7 @@ bool AppRunner::start(QString* why)
     if (!options_.screenshotDir.isEmpty() || options_.headless) {
         renderer_ = std::make_unique<Renderer>();
         renderer_->setCacheFactory(BitmapRenderCache::factory());
+        renderer_->setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
     }
     if (options_.headless) {
         stage_->setRedrawHook([this] { drawFrame(); });

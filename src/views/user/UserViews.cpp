@@ -1,7 +1,10 @@
 #include "views/user/UserViews.h"
 
 #include "display/ViewFactory.h"
+#include "views/itemlists/ListIcons.h"
 #include "views/user/BKP_settingRow.h"
+#include "views/user/FavoriteRow.h"
+#include "views/user/NotificationRow.h"
 #include "views/user/firebaseRow.h"
 #include "views/user/infoRow.h"
 #include "views/user/settingRow.h"
@@ -16,4 +19,8 @@ void registerUserViews(ViewFactory& factory, Initialize& app)
     });
     factory.registerView<infoRow>(QStringLiteral("infoRow"), app);
     factory.registerView<firebaseRow>(QStringLiteral("firebaseRow"), app);
+    factory.registerView<FavoriteRow>(QStringLiteral("FavoriteRow"), app);
+    factory.registerView<NotificationRow>(QStringLiteral("NotificationRow"), app);
+    factory.registerView<ListIconClip>(QStringLiteral("FavoriteTrashBin"), app);
+    factory.registerView<ListIconClip>(QStringLiteral("NotificationChevron"), app);
 }
