@@ -33,6 +33,7 @@
 #include "views/items/ItemViews.h"
 #include "views/pointsofsale/PointsOfSaleViews.h"
 #include "views/recipes/RecipeViews.h"
+#include "views/user/UserViews.h"
 
 #include <QDebug>
 
@@ -135,6 +136,7 @@ void Initialize::setUpViewServices()
         registerItemViews(factory, *this);
         registerPointsOfSaleViews(factory, *this);
         registerRecipeViews(factory, *this);
+        registerUserViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();
@@ -239,6 +241,8 @@ void Initialize::startAnalytics()
     if (platform_.analytics) {
         // Collection stays off until the user has given consent.
         platform_.analytics->setCollectionEnabled(false);
+        if (platform_.analytics->initialiseBackEnd() == Analytics::BackEnd::Failed)
+            debug(QStringLiteral("application"), QStringLiteral("analytics: the back end did not start"));
         if (!get<Stats>())
             create<Stats>();
     }

@@ -192,6 +192,9 @@ void Node::detachStage()
     if (!stage_)
         return;
     NodePtr keep = weak_from_this().lock();
+    renderCache_.reset();
+    graphics_.releaseCaches();
+    releaseOwnCaches();
     onRemovedFromStage();
     dispatch(NodeEvents::RemovedFromStage);
     stage_ = nullptr;
@@ -525,6 +528,9 @@ void Node::setVisible(bool v)
     if (v == visible_)
         return;
     visible_ = v;
+    // Nothing hidden keeps pictures for drawing (a left screen kept for a second visit).
+    if (!v)
+        releaseDrawingCaches();
     visualChanged();
     if (v && stage_)
         stage_->visibilityChanged();
@@ -672,6 +678,15 @@ void Node::setCacheAsBitmap(bool on)
     requestRedraw();
 }
 
+void Node::releaseDrawingCaches()
+{
+    renderCache_.reset();
+    graphics_.releaseCaches();
+    releaseOwnCaches();
+    for (const auto& c : children_)
+        c->releaseDrawingCaches();
+}
+
 void Node::paintContent(QPainter&, const PaintContext&) const {}
 
 bool Node::contentHit(const QPointF& local) const
@@ -810,6 +825,19 @@ struct TweenProperty {
     void (*set)(Node&, double);
 };
 
+void setChannel(Node& n, int channel, double v)
+{
+    QColor c = n.tintColor();
+    const int value = std::clamp(int(std::lround(v)), 0, 255);
+    if (channel == 0)
+        c.setRed(value);
+    else if (channel == 1)
+        c.setGreen(value);
+    else
+        c.setBlue(value);
+    n.setTint(c, n.tintAmount());
+}
+
 // The scroll rectangle's position tweens only while the node has one.
 const TweenProperty kTweenProperties[] = {
     {"x", [](const Node& n) -> std::optional<double> { return n.x(); }, [](Node& n, double v) { n.setX(v); }},
@@ -830,6 +858,14 @@ const TweenProperty kTweenProperties[] = {
      [](Node& n, double v) { n.setBrightness(v); }},
     {"tintAmount", [](const Node& n) -> std::optional<double> { return n.tintAmount(); },
      [](Node& n, double v) { n.setTintAmount(v); }},
+    // The tint's colour, a channel at a time (0..255): tweened with tintAmount they mix
+    // a view from the colour it shows into another.
+    {"tintRed", [](const Node& n) -> std::optional<double> { return n.tintColor().red(); },
+     [](Node& n, double v) { setChannel(n, 0, v); }},
+    {"tintGreen", [](const Node& n) -> std::optional<double> { return n.tintColor().green(); },
+     [](Node& n, double v) { setChannel(n, 1, v); }},
+    {"tintBlue", [](const Node& n) -> std::optional<double> { return n.tintColor().blue(); },
+     [](Node& n, double v) { setChannel(n, 2, v); }},
     {"scrollRectX",
      [](const Node& n) -> std::optional<double> {
          return n.scrollRect() ? std::optional<double>(n.scrollRect()->x()) : std::nullopt;

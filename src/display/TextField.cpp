@@ -211,7 +211,7 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
     painter.restore();
 }
 
-void TextField::onRemovedFromStage() { bitmap_ = {}; }
+void TextField::releaseOwnCaches() { bitmap_ = {}; }
 
 void TextField::setBitmapCache(bool on)
 {

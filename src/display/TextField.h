@@ -99,7 +99,7 @@ public:
     QStringList dumpFields() const override;
 
 protected:
-    void onRemovedFromStage() override;
+    void releaseOwnCaches() override;
 
 private:
     void changed();
