@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -102,21 +103,14 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+void setNames()
 {
-    // --headless must take effect before the application object exists.
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareDesktopProcess();
+    QCoreApplication::setApplicationName(QStringLiteral("selvor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.0.105"));
+}
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("selvor"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0.105"));
-
-    QCommandLineParser cli;
+void describe(QCommandLineParser& cli)
+{
     cli.setApplicationDescription(QStringLiteral("Selvor, the app of the Selvor stores"));
     cli.addHelpOption();
     cli.addVersionOption();
@@ -166,6 +160,41 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("push-tap"),
                    QStringLiteral("The app starts from a tapped push notification with this JSON payload."),
                    QStringLiteral("FILE.json")});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // --help and --version print anywhere: read before anything needs a display or
+    // a platform plugin.
+    {
+        QCommandLineParser early;
+        describe(early);
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        early.parse(arguments);
+        if (early.isSet(QStringLiteral("help")) || early.isSet(QStringLiteral("help-all")) ||
+            early.isSet(QStringLiteral("version"))) {
+            QCoreApplication core(argc, argv);
+            setNames();
+            early.process(core); // prints and exits
+            return 0;
+        }
+    }
+
+    // --headless must take effect before the application object exists.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--headless" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareDesktopProcess();
+
+    QApplication app(argc, argv);
+    setNames();
+
+    QCommandLineParser cli;
+    describe(cli);
     cli.process(app);
 
     QTextStream err(stderr);

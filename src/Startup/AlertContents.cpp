@@ -9,26 +9,27 @@ namespace {
 struct OptionSpec {
     const QString* id;
     const char* key;
-    bool fromLanguage; // Conf.Language (capitals) or Conf.Params (lower case)
+    bool fromLanguage;    // Conf.Language (capitals) or Conf.Params (lower case)
+    const char* fallback; // the app's own text when the server's is missing (UTF-8)
 };
 
 QList<OptionSpec> specsFor(const QString& action)
 {
     using namespace AlertOptionIds;
     if (action == QLatin1String("close"))
-        return {{&CloseUnderstood, "UNDERSTOOD", true}};
+        return {{&CloseUnderstood, "UNDERSTOOD", true, "Ho capito"}};
     if (action == QLatin1String("exit"))
-        return {{&ExitCancel, "CANCEL", true}, {&ExitConfirm, "OK", true}};
+        return {{&ExitCancel, "CANCEL", true, "Annulla"}, {&ExitConfirm, "OK", true, "OK"}};
     if (action == QLatin1String("navigate"))
-        return {{&NavigateCancel, "CANCEL", true}, {&NavigateOpen, "OPEN", true}};
+        return {{&NavigateCancel, "CANCEL", true, "Annulla"}, {&NavigateOpen, "OPEN", true, "Apri"}};
     if (action == QLatin1String("update"))
-        return {{&UpdateLater, "LATER", true}, {&UpdateNow, "UPDATE_NOW", true}};
+        return {{&UpdateLater, "LATER", true, "Più tardi"}, {&UpdateNow, "UPDATE_NOW", true, "Aggiorna"}};
     if (action == QLatin1String("gdpr"))
-        return {{&GdprDecline, "gdpr_decline", false},
-                {&GdprAccept, "gdpr_accept", false},
-                {&GdprPrivacy, "gdpr_url_text", false}};
+        return {{&GdprDecline, "gdpr_decline", false, "Rifiuta"},
+                {&GdprAccept, "gdpr_accept", false, "Accetta"},
+                {&GdprPrivacy, "gdpr_url_text", false, nullptr}};
     if (action == QLatin1String("geosettings"))
-        return {{&GeoUnderstood, "UNDERSTOOD", true}};
+        return {{&GeoUnderstood, "UNDERSTOOD", true, "Ho capito"}};
     return {};
 }
 
@@ -88,7 +89,10 @@ AlertContents AlertContents::build(const QString& action, const QString& title, 
     c.action = action;
     for (const auto& spec : specsFor(action)) {
         const QString key = QString::fromLatin1(spec.key);
-        c.options.append({*spec.id, spec.fromLanguage ? (userText ? userText(key) : QString()) : params.str(key)});
+        QString label = spec.fromLanguage ? (userText ? userText(key) : QString()) : params.str(key);
+        if (label.trimmed().isEmpty() && spec.fallback)
+            label = QString::fromUtf8(spec.fallback);
+        c.options.append({*spec.id, label});
     }
     if (action == QLatin1String("navigate")) {
         // Only a web address can be opened from here (it may come from a scanned code).

@@ -57,9 +57,10 @@ struct AlertContents {
     // Built from the arguments of an alert and the configuration: options from the
     // user texts (`userText`, capitals: Conf::userText) and parameters (`params`,
     // lower case); the store page by the system persona. An unknown action has no
-    // options; an option whose text is missing keeps its place with an empty label. A
-    // "navigate" address that is not http or https is not offered: the alert then
-    // has its cancel option alone.
+    // options. An option that closes the alert whose text is missing takes the app's
+    // own text, so that every alert can be closed by a button; the privacy link of
+    // "gdpr" keeps its place with an empty label. A "navigate" address that is not
+    // http or https is not offered: the alert then has its cancel option alone.
     using TextLookup = std::function<QString(const QString& key)>;
     static AlertContents build(const QString& action, const QString& title, const QString& message, bool cancelable,
                                const QString& otherOptions, const TextLookup& userText, const Record& params,

@@ -36,13 +36,6 @@ bool trustedForSecrets(const QString& address)
     return !host.isNull() && host.isLoopback();
 }
 
-QString consentStatus(const QJsonValue& v)
-{
-    const QString s = v.isString() ? v.toString() : QString();
-    if (s == QLatin1String("accepted") || s == QLatin1String("declined") || s == QLatin1String("expired"))
-        return s;
-    return {};
-}
 } // namespace
 
 App::App(Initialize& app) : app_(app)
@@ -196,7 +189,7 @@ void App::applyUserCheck(const Record& answer)
     Defaults& d = app_.need<Defaults>();
     Datas& datas = app_.need<Datas>();
     d.userLogged = answer.flag(QStringLiteral("logged"));
-    datas.setConsent(consentStatus(answer.value(QStringLiteral("gdprConsent"))));
+    datas.setConsent(Datas::consentStatus(answer.value(QStringLiteral("gdprConsent"))));
     datas.updateUserid(answer.str(QStringLiteral("userid")));
     updateBarcode(datas, answer.str(QStringLiteral("userbarcode")));
     QString groups = answer.str(QStringLiteral("usergroups")).trimmed();

@@ -197,7 +197,7 @@ void Helper::navigateAppLink(const Record& link, bool madeCall) const
 
     if (*view == QLatin1String("external")) {
         const QString address = scalarText(link.value(QStringLiteral("id"))).value_or(QString());
-        if (!UrlOpener::allowed(QUrl(address.trimmed(), QUrl::StrictMode))) {
+        if (!UrlOpener::allowed(address)) {
             linkDebug(QStringLiteral("refused an outside address with scheme ") + schemeOf(address));
             return;
         }
@@ -278,7 +278,7 @@ void Helper::parseHyperlink(const QString& target, const std::shared_ptr<Node>& 
         parseAppLink(*link);
         return;
     }
-    if (!UrlOpener::allowed(QUrl(target.trimmed(), QUrl::StrictMode))) {
+    if (!UrlOpener::allowed(target)) {
         linkDebug(QStringLiteral("refused a text link with scheme ") + schemeOf(target));
         return;
     }

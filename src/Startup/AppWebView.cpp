@@ -103,10 +103,7 @@ void AppWebView::load(const ScreenPtr& screen, const QString& address)
         return;
     setBackLinkOf(*screen, QString());
     const QString root = app_.config().DOMAIN_ROOT;
-    QString text = address.trimmed();
-    const QUrl given(text);
-    if (given.isRelative() && !text.isEmpty())
-        text = QUrl(root).resolved(given).toString(QUrl::FullyEncoded);
+    const QString text = WebPages::resolve(address, root).toString(QUrl::FullyEncoded);
     if (!WebPages::loadable(QUrl(text))) {
         app_.debug(kChannel, QStringLiteral("%1: no web page at \"%2\"").arg(screen->name(), WebPages::forReport(QUrl(text))));
         if (Messages* messages = app_.get<Messages>())

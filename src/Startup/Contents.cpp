@@ -1,13 +1,20 @@
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
+#include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
 #include "Startup/Permissions.h"
 #include "Startup/Screens.h"
+#include "Startup/Ui.h"
 #include "Startup/WebPages.h"
 
+#include "runtime/Tween.h"
+
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kApplication = QStringLiteral("application");
@@ -68,6 +75,24 @@ void Contents::requestBody(const ScreenPtr& screen)
     } else {
         showWithoutBody(screen, QStringLiteral("no body for the target view \"%1\"").arg(view));
     }
+}
+
+void Contents::animateIn(Timeline& timeline, const NodePtr& view) const
+{
+    const Conf* conf = app_.get<Conf>();
+    const auto param = [conf](const QString& key) {
+        const double v = conf ? conf->Params.num(key, 0) : 0;
+        return std::isfinite(v) ? v : 0;
+    };
+    const double seconds = std::max(0.0, param(QStringLiteral("content_animation_time")));
+    const double placeY = view->y();
+    const double fromY = placeY == 0 ? 0 : placeY - 2 * UiLayout::indent(app_);
+    view->setAlpha(0);
+    view->setY(fromY);
+    TweenVars vars;
+    vars.from = {{QStringLiteral("alpha"), 0}, {QStringLiteral("y"), fromY}};
+    vars.to = {{QStringLiteral("alpha"), 1}, {QStringLiteral("y"), placeY}};
+    timeline.append(view, seconds, vars);
 }
 
 void Contents::bodyFailed(const ScreenPtr& screen)

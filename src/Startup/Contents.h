@@ -145,12 +145,15 @@ public:
 
 private:
     void removePreloader();
+    // A view faded in from alpha 0 and from 2 x default_indent above its place (a view at
+    // y 0 from its place: nothing comes from under the header) over
+    // content_animation_time seconds, after the views already on the timeline.
+    void animateIn(Timeline& timeline, const NodePtr& view) const;
     // A row of a system list at the cursor, given its record and opacity; the cursor
     // moves by its template's height. With a timeline the row fades in after the rows
     // before it.
     void stackSystemRow(const ScreenPtr& screen, const NodePtr& row, const Record& record, const QJsonValue& opacity,
                         Timeline* fadeIns);
-    void fadeRowIn(Timeline& timeline, const NodePtr& row) const;
     void renderTutorial(const ScreenPtr& screen);
     // The header controls and the dots of page `page` (held to the pages there are).
     void showTutorialPage(ScreenContainer& screen, int page);

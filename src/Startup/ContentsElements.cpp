@@ -205,9 +205,7 @@ void Contents::renderElements(const ScreenPtr& screen)
     const std::shared_ptr<ContentContainer> content = screen->contentContainer;
     ViewFactory* factory = app_.get<ViewFactory>();
     const Stg* stg = app_.get<Stg>();
-    const Conf* conf = app_.get<Conf>();
     const double baseW = stg && stg->baseW > 0 ? stg->baseW : 400;
-    const double p = conf ? finiteOr(conf->Params.num(QStringLiteral("default_indent"), 0), 0) : 0;
     const QJsonArray elements = screen->elements.toArray();
 
     if (content && factory) {
@@ -215,8 +213,6 @@ void Contents::renderElements(const ScreenPtr& screen)
         wireFavourite(app_, screen);
 
         const bool animate = screen->presets.flag(QStringLiteral("elements_use_animation"));
-        const double animationTime =
-            conf ? finiteOr(conf->Params.num(QStringLiteral("content_animation_time"), 0), 0) : 0;
         std::shared_ptr<Timeline> fadeIns = animate ? app_.tweens().timeline() : nullptr;
 
         QJsonArray stored;
@@ -262,16 +258,8 @@ void Contents::renderElements(const ScreenPtr& screen)
             view->setPosition(content->nextX, content->nextY);
             content->addChild(view);
 
-            if (fadeIns) {
-                const double placeY = view->y();
-                const double fromY = placeY == 0 ? 0 : placeY - 2 * p;
-                view->setAlpha(0);
-                view->setY(fromY);
-                TweenVars vars;
-                vars.from = {{QStringLiteral("alpha"), 0}, {QStringLiteral("y"), fromY}};
-                vars.to = {{QStringLiteral("alpha"), 1}, {QStringLiteral("y"), placeY}};
-                fadeIns->append(view, animationTime, vars);
-            }
+            if (fadeIns)
+                animateIn(*fadeIns, view);
 
             // Measured right after it was added: its template's height.
             const Slot slot = slotOf(app_, *screen, cls->className, typeParams, view->height());

@@ -61,18 +61,6 @@ void putMarker(ContentContainer& content, const NodePtr& marker, double y)
     content.addChild(marker);
 }
 
-// A row faded in from 2p above its place, one after another on the page's timeline.
-void animateIn(Initialize& app, const std::shared_ptr<Timeline>& timeline, const NodePtr& row)
-{
-    const double seconds = std::max(0.0, Loose::real(QJsonValue(param(app, "content_animation_time")), 0));
-    const double y = row->y();
-    row->setAlpha(0);
-    row->setY(y - 2 * UiLayout::indent(app));
-    TweenVars vars;
-    vars.to = {{QStringLiteral("alpha"), 1.0}, {QStringLiteral("y"), y}};
-    timeline->append(row, seconds, vars);
-}
-
 // The part of the content area a screen shows now, in the area's own units, and as
 // much again below it: rows down to there are shown at once, the rest when the list
 // scrolls near them.
@@ -423,7 +411,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
         const bool added = placeRow(*screen, view, sight);
         content.nextY += advance ? *advance : view->height();
         if (animated && added)
-            animateIn(app_, timeline, view);
+            animateIn(*timeline, view);
     };
 
     // Sub-category rows: first page, one category.
@@ -587,7 +575,7 @@ void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCoun
     if (marker)
         putMarker(content, marker, content.nextY + button->height());
     if (timeline && added)
-        animateIn(app_, timeline, button);
+        animateIn(*timeline, button);
 
     const std::weak_ptr<ScreenContainer> weak = screen;
     const std::weak_ptr<Node> weakButton = button;

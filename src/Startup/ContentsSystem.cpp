@@ -122,24 +122,8 @@ void Contents::stackSystemRow(const ScreenPtr& screen, const NodePtr& row, const
     // Its slot: the height measured right after it was added (its template's).
     const double slot = row->height();
     if (fadeIns)
-        fadeRowIn(*fadeIns, row);
+        animateIn(*fadeIns, row);
     content.nextY += slot;
-}
-
-void Contents::fadeRowIn(Timeline& timeline, const NodePtr& row) const
-{
-    const Conf* conf = app_.get<Conf>();
-    const double given = conf ? conf->Params.num(QStringLiteral("content_animation_time"), 0) : 0;
-    const double seconds = std::isfinite(given) ? std::max(0.0, given) : 0;
-    const double placeY = row->y();
-    // A row at the top comes from its own place, not from under the header.
-    const double fromY = placeY == 0 ? 0 : placeY - 2 * UiLayout::indent(app_);
-    row->setAlpha(0);
-    row->setY(fromY);
-    TweenVars vars;
-    vars.from = {{QStringLiteral("alpha"), 0}, {QStringLiteral("y"), fromY}};
-    vars.to = {{QStringLiteral("alpha"), 1}, {QStringLiteral("y"), placeY}};
-    timeline.append(row, seconds, vars);
 }
 
 // ------------------------------------------------------------------ favourites

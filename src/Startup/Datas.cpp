@@ -408,8 +408,19 @@ void Datas::gdprConsent(const QString& action)
             return;
         }
         const QJsonValue consent = answer->value(QStringLiteral("gdprConsent"));
-        setConsent(consent.isString() ? consent.toString() : QString());
+        const QString status = consentStatus(consent);
+        if (status.isEmpty() && !(consent.isString() && consent.toString().isEmpty()))
+            app_.debug(QStringLiteral("application"), QStringLiteral("consent: an answer of no known status reads as none"));
+        setConsent(status);
     });
+}
+
+QString Datas::consentStatus(const QJsonValue& v)
+{
+    const QString s = v.isString() ? v.toString() : QString();
+    if (s == QLatin1String("accepted") || s == QLatin1String("declined") || s == QLatin1String("expired"))
+        return s;
+    return {};
 }
 
 void Datas::updateGdprConsent()

@@ -83,6 +83,10 @@ public:
     // Sets the consent status; analytics collects only with "accepted", and stops at
     // once when consent goes.
     void setConsent(const QString& status);
+    // A consent the server sends (the user check's and the gdpr answer's
+    // gdprConsent): "accepted", "declined" or "expired"; anything else, a boolean or
+    // a number too, is "" (no consent known).
+    static QString consentStatus(const QJsonValue& v);
     // Mutes every sound when the user switched sounds off.
     void checkAudioStatus();
 

@@ -207,14 +207,17 @@ void Messages::runOption(const AlertContents& alert, int index, bool leaveScreen
 void Messages::checkGdpr(const QString& status)
 {
     const Record p = params(app_);
-    if (status.isEmpty() && android())
-        showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title")), p.str(QStringLiteral("gdpr_message")),
-                  false, true);
-    else if (status == QLatin1String("expired"))
-        showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title_expired")),
-                  p.str(QStringLiteral("gdpr_message_expired")), false, true);
-    else if (Defaults* defaults = app_.get<Defaults>())
+    const bool expired = status == QLatin1String("expired");
+    if ((status.isEmpty() && android()) || expired) {
+        if (gdprPrompted_.contains(status))
+            return;
+        const QString suffix = expired ? QStringLiteral("_expired") : QString();
+        if (showAlert(QStringLiteral("gdpr"), p.str(QStringLiteral("gdpr_title") + suffix),
+                      p.str(QStringLiteral("gdpr_message") + suffix), false, true))
+            gdprPrompted_.append(status);
+    } else if (Defaults* defaults = app_.get<Defaults>()) {
         defaults->checkIdfa();
+    }
 }
 
 void Messages::checkAppVersion()

@@ -68,7 +68,9 @@ public:
     // does the navigation when it leaves a screen.
     bool alertActive = false;
 
-    // The consent prompt for the status the user has ("", "expired", ...).
+    // The consent prompt for the status the user has ("", "expired", ...): shown at
+    // most once per start for each status, so an answer the server keeps sending
+    // unreadable doesn't bring it back at every screen.
     void checkGdpr(const QString& status);
     // Asks to update when the store has a newer version than this app.
     void checkAppVersion();
@@ -108,6 +110,7 @@ private:
     quint64 openSerial_ = 0;
     AlertAnswer answer_;
     bool preloaderShown_ = false;
+    QStringList gdprPrompted_; // the statuses the consent prompt was shown for
     TimerHandle problemRow_;
     TimerHandle hide_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // delayed calls check it is still there

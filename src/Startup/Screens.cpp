@@ -25,6 +25,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -112,6 +113,15 @@ Stage* Screens::stage() const
     return appStage(app_);
 }
 
+bool Screens::arriving(const QString& name)
+{
+    std::erase_if(arriving_, [](const std::weak_ptr<ScreenContainer>& w) { return w.expired(); });
+    return std::any_of(arriving_.begin(), arriving_.end(), [&name](const std::weak_ptr<ScreenContainer>& w) {
+        const ScreenPtr s = w.lock();
+        return s && s->name() == name;
+    });
+}
+
 ScreenPtr Screens::screenNamed(const QString& name) const
 {
     Stage* s = stage();
@@ -158,6 +168,7 @@ void Screens::cancelPending()
         for (quint64 id : waits_)
             conn->cancelWait(id);
     waits_.clear();
+    arriving_.clear();
     if (Stage* s = stage())
         for (ListenerId id : permissionWaits_)
             s->removeListener(id);
@@ -250,6 +261,14 @@ void Screens::getScreen(ScreenArguments screenArguments, Node*, bool isMain, boo
         preset.set(QStringLiteral("headerbar_icon"), param(app_, systemCall + QStringLiteral("_system_icon")));
     }
 
+    // One screen of a name at a time: the first-launch tutorial and the home screen's own
+    // tutorial, say, may be the same screen asked for twice in one turn.
+    if (arriving(screenName)) {
+        app_.debug(kApplication, QStringLiteral("Screen %1 is on its way already: asked again, it comes once")
+                                     .arg(screenName));
+        return;
+    }
+
     const ScreenPtr found = screenNamed(screenName);
     const double cacheMinutes = Loose::real(QJsonValue(param(app_, QStringLiteral("screen_cache"))), 0);
     // A screen whose body failed is asked for again, never shown as it was left.
@@ -260,6 +279,7 @@ void Screens::getScreen(ScreenArguments screenArguments, Node*, bool isMain, boo
         if (caller)
             found->caller = caller;
         traceScreen(app_, QStringLiteral("cached"), *found);
+        arriving_.push_back(found);
         screenEnter(found);
         return;
     }
@@ -271,6 +291,7 @@ void Screens::getScreen(ScreenArguments screenArguments, Node*, bool isMain, boo
     const ScreenPtr screen = build(screenArguments, preset, isMain, recreate, caller, actionVar, canGoBack,
                                    screenParams, screenName, processDate, stats);
     traceScreen(app_, QStringLiteral("built"), *screen);
+    arriving_.push_back(screen);
     waitThenEnter(screen);
 }
 
@@ -650,6 +671,10 @@ void Screens::afterEnter(const ScreenPtr& screen, quint64 generation)
     const std::weak_ptr<int> alive = alive_;
     --moving_;
     screen->inTransition = false;
+    std::erase_if(arriving_, [&screen](const std::weak_ptr<ScreenContainer>& w) {
+        const ScreenPtr s = w.lock();
+        return !s || s == screen;
+    });
     if (generation != generation_ || !screen->onStage())
         return; // the home reload took it away
     mainLoaded = true;

@@ -160,5 +160,9 @@ private:
     quint64 generation_ = 0;
     std::vector<quint64> waits_;             // connectivity waits of new screens
     std::vector<ListenerId> permissionWaits_; // "permissionsCheched" listeners on the stage
+    // Screens asked for and not yet in: waiting for the network or the location check,
+    // or moving in. A second request for one of these names is the same screen again.
+    std::vector<std::weak_ptr<ScreenContainer>> arriving_;
+    bool arriving(const QString& name);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -96,7 +96,7 @@ bool hasKind(const QJsonValue& v, Kind kind)
     case Kind::Flag:
         return v.isBool() || v.isDouble() || v.isString();
     case Kind::Address:
-        return v.isString() && (v.toString().isEmpty() || WebPages::loadable(QUrl(v.toString(), QUrl::StrictMode)));
+        return v.isString() && (v.toString().isEmpty() || WebPages::pageReference(v.toString()));
     case Kind::List:
         return v.isArray();
     case Kind::Callback:
@@ -297,8 +297,12 @@ void WebBridge::act(const QString& action, const QJsonObject& m, const QString& 
         if (screens_.hasCurrent())
             screens_.setCanGoBack(flag(m, "canGo", false));
     } else if (action == QLatin1String("backLink")) {
+        // A path on the server goes back where the page loader would take it.
+        const QString value = text(m, "value");
         if (screens_.hasCurrent())
-            screens_.setBackLink(text(m, "value"));
+            screens_.setBackLink(value.isEmpty() ? value
+                                                 : WebPages::resolve(value, app_.config().DOMAIN_ROOT)
+                                                       .toString(QUrl::FullyEncoded));
     } else if (action == QLatin1String("usePreloader")) {
         debug(QStringLiteral("action is usePreloader"));
         if (screens_.hasCurrent())

@@ -76,6 +76,21 @@ bool loadable(const QUrl& url)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QUrl resolve(const QString& address, const QString& domainRoot)
+{
+    const QString text = address.trimmed();
+    const QUrl given(text);
+    if (given.isRelative() && !text.isEmpty())
+        return QUrl(domainRoot).resolved(given);
+    return given;
+}
+
+bool pageReference(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && !address.trimmed().isEmpty() && (url.isRelative() || loadable(url));
+}
+
 // The address without the app's own parameters (a back link may carry them already).
 QString withoutAppParams(const QString& base)
 {

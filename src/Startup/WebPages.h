@@ -18,6 +18,12 @@ bool serverPage(const QUrl& url, const QString& domainRoot);
 bool serverOrigin(const QString& origin, const QString& domainRoot);
 // Only web pages are loaded: http and https addresses with a host.
 bool loadable(const QUrl& url);
+// A page address as the server and its pages write it: a relative one ("web/p.html",
+// "/index.php?...") resolved against the server base URL, as the page loader reads
+// it; any other address as it is (whether it is loadable is another question).
+QUrl resolve(const QString& address, const QString& domainRoot);
+// Whether a text may name a page: a loadable address or one relative to the server.
+bool pageReference(const QString& address);
 
 // What the app's query parameters are made of.
 struct AppParams {

@@ -1,5 +1,7 @@
 #include "display/HtmlText.h"
 
+#include "runtime/Json.h"
+
 #include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -190,16 +192,10 @@ std::optional<double> fontSize(const QString& v, double current)
     return size > 0 ? std::optional<double>(size) : std::nullopt;
 }
 
+// The app's one colour reader: "#FFF" is white here as in every server value.
 std::optional<quint32> attrColour(const QString& v)
 {
-    QString t = v.trimmed();
-    if (t.startsWith(QLatin1Char('#')))
-        t = t.mid(1);
-    if (t.size() != 6)
-        return std::nullopt;
-    bool ok = false;
-    const quint32 c = t.toUInt(&ok, 16);
-    return ok ? std::optional<quint32>(c) : std::nullopt;
+    return Loose::colour(QJsonValue(v));
 }
 
 class Builder {

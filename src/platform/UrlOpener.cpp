@@ -35,10 +35,31 @@ bool allowedMail(const QUrl& url)
     return true;
 }
 
+// A phone number without the spaces, dots, dashes and brackets that group its digits.
+QString phoneDigits(QString number)
+{
+    static const QRegularExpression separators(QStringLiteral(R"([\s.()\-])"));
+    return number.remove(separators);
+}
+
 bool allowedPhone(const QUrl& url)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^[0-9+ ()\-]*[0-9][0-9+ ()\-]*$)"));
-    return !url.hasQuery() && !url.hasFragment() && number.match(url.path(QUrl::FullyDecoded)).hasMatch();
+    static const QRegularExpression number(QStringLiteral(R"(^\+?[0-9]+$)"));
+    return !url.hasQuery() && !url.hasFragment() &&
+           number.match(phoneDigits(url.path(QUrl::FullyDecoded))).hasMatch();
+}
+
+// The address as the opener reads it: trimmed, and a phone number's separators
+// dropped so that the strict reading doesn't refuse "tel:+39 800 123 456".
+QUrl readAddress(const QString& address)
+{
+    const QString text = address.trimmed();
+    if (text.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
+        const QString number = QUrl::fromPercentEncoding(text.mid(4).toUtf8());
+        // A query or fragment stays, so that the check refuses it.
+        return QUrl(QStringLiteral("tel:") + phoneDigits(number), QUrl::StrictMode);
+    }
+    return QUrl(text, QUrl::StrictMode);
 }
 
 } // namespace
@@ -57,13 +78,14 @@ bool UrlOpener::allowed(const QUrl& url)
     return false;
 }
 
+bool UrlOpener::allowed(const QString& address)
+{
+    return allowed(readAddress(address));
+}
+
 bool UrlOpener::open(const QString& address)
 {
-    QString text = address.trimmed();
-    // Spaces group a phone number's digits; the strict reading refuses them as they are.
-    if (text.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        text.replace(QLatin1Char(' '), QLatin1String("%20"));
-    return open(QUrl(text, QUrl::StrictMode));
+    return open(readAddress(address));
 }
 
 bool UrlOpener::open(const QUrl& url)
@@ -74,6 +96,8 @@ bool UrlOpener::open(const QUrl& url)
                                      << (url.scheme().isEmpty() ? QStringLiteral("(none)") : url.scheme());
         return false;
     }
+    if (url.scheme().compare(QLatin1String("tel"), Qt::CaseInsensitive) == 0)
+        return openAllowed(QUrl(QStringLiteral("tel:") + phoneDigits(url.path(QUrl::FullyDecoded))));
     return openAllowed(url);
 }
 

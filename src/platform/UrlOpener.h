@@ -9,12 +9,17 @@
 // - http and https with a host and no user info ("https://user:pw@host/" is refused);
 // - mailto with one or more addresses and only the fields subject, body, cc and bcc
 //   (no "attach=", which would hand a local file to the mail client);
-// - tel with digits, "+", spaces, "-" and brackets only (no "*" or "#" service codes).
+// - tel with digits and one leading "+" once the visual separators (spaces, dots,
+//   dashes, brackets) are dropped (no "*" or "#" service codes); the dialler gets
+//   the digits alone.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
     static bool allowed(const QUrl& url);
+    // An address as the server or a page writes it (surrounding white space, a phone
+    // number grouped by spaces): whether open(address) would open it.
+    static bool allowed(const QString& address);
 
     // Opens an allowed address; false (and nothing opened) otherwise.
     bool open(const QUrl& url);

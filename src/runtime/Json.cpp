@@ -1,5 +1,7 @@
 #include "runtime/Json.h"
 
+#include "runtime/Log.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -34,6 +36,23 @@ double textNumber(const QString& s)
     const double v = t.toDouble(&ok);
     return ok ? v : std::numeric_limits<double>::quiet_NaN();
 }
+
+QString comparedText(const QJsonValue& v);
+
+// The text a value compares by: a list as its items' texts joined by ",", a record as
+// "[object Object]", anything else as text() reads it.
+QString comparedText(const QJsonValue& v)
+{
+    if (v.isArray()) {
+        QStringList parts;
+        for (const auto& item : v.toArray())
+            parts << (item.isNull() || item.isUndefined() ? QString() : comparedText(item));
+        return parts.join(QLatin1Char(','));
+    }
+    if (v.isObject())
+        return QStringLiteral("[object Object]");
+    return text(v);
+}
 } // namespace
 
 QString text(const QJsonValue& v)
@@ -47,14 +66,12 @@ QString text(const QJsonValue& v)
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Null:
         return QStringLiteral("null");
-    case QJsonValue::Array: {
-        QStringList parts;
-        for (const auto& item : v.toArray())
-            parts << (item.isNull() || item.isUndefined() ? QString() : text(item));
-        return parts.join(QLatin1Char(','));
-    }
+    case QJsonValue::Array:
     case QJsonValue::Object:
-        return QStringLiteral("[object Object]");
+        // Shown as a text it would read "1,2" or "[object Object]", or load as a path.
+        qCDebug(lcRecords).noquote() << "a" << (v.isArray() ? "list" : "record")
+                                     << "where a text was expected reads as empty";
+        return {};
     case QJsonValue::Undefined:
         break;
     }
@@ -73,7 +90,7 @@ double number(const QJsonValue& v)
     case QJsonValue::String:
         return textNumber(v.toString());
     case QJsonValue::Array:
-        return textNumber(text(v));
+        return textNumber(comparedText(v));
     case QJsonValue::Object:
     case QJsonValue::Undefined:
         break;
@@ -100,7 +117,7 @@ bool equals(const QJsonValue& a, const QJsonValue& b)
     }
     // A list or record against a primitive compares through its text.
     const auto primitive = [](const QJsonValue& x) {
-        return x.isArray() || x.isObject() ? QJsonValue(text(x)) : x;
+        return x.isArray() || x.isObject() ? QJsonValue(comparedText(x)) : x;
     };
     const QJsonValue pa = primitive(a), pb = primitive(b);
     if (pa.isString() && pb.isString())
@@ -142,17 +159,25 @@ std::optional<quint32> colour(const QJsonValue& v)
             return static_cast<quint32>(d);
         return std::nullopt;
     }
-    QString s = text(v).trimmed();
-    if (s.startsWith(QLatin1Char('#')))
+    if (!v.isString())
+        return std::nullopt;
+    QString s = v.toString().trimmed();
+    const bool hash = s.startsWith(QLatin1Char('#'));
+    if (hash)
         s = s.mid(1);
     else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s = s.mid(2);
-    if (s.isEmpty() || s.size() > 6)
-        return std::nullopt;
+    // The short CSS form: "#FFF" is white, not 0x000FFF.
+    if (hash && s.size() == 3)
+        s = QString(s[0]) + s[0] + s[1] + s[1] + s[2] + s[2];
     bool ok = false;
     const uint c = s.toUInt(&ok, 16);
-    if (!ok)
+    if (s.isEmpty() || s.size() > 6 || (hash && s.size() != 6) || !ok || s.startsWith(QLatin1Char('+')) ||
+        s.startsWith(QLatin1Char('-'))) {
+        if (!v.toString().trimmed().isEmpty())
+            qCDebug(lcRecords).noquote() << "colour" << v.toString().left(16) << "can't be read";
         return std::nullopt;
+    }
     return static_cast<quint32>(c);
 }
 

@@ -16,8 +16,9 @@
 namespace Loose {
 
 // The value's text: a text as it is; a whole number without decimals; a boolean as
-// "true"/"false"; null as "null"; an absent value as ""; a list as its items' texts
-// joined by ","; a record as "[object Object]".
+// "true"/"false"; null as "null"; an absent value as "". A list or a record is not a
+// text: it reads as "" (with a debug message). Comparisons still see a list as its
+// items' texts joined by ",".
 QString text(const QJsonValue& v);
 
 // The value as a number: texts are read as decimal numbers after trimming white space
@@ -39,7 +40,8 @@ bool flag(const QJsonValue& v);
 int integer(const QJsonValue& v, int fallback = 0);
 double real(const QJsonValue& v, double fallback = 0.0);
 
-// "#RRGGBB" (or "RRGGBB", "0xRRGGBB", a number) as 0xRRGGBB; nullopt when unreadable.
+// "#RRGGBB" or "#RGB" (or "RRGGBB", "0xRRGGBB", a number) as 0xRRGGBB; nullopt (with a
+// debug message for a text that isn't empty) when unreadable.
 std::optional<quint32> colour(const QJsonValue& v);
 quint32 colour(const QJsonValue& v, quint32 fallback);
 

@@ -186,7 +186,7 @@ TEST_F(AppTest, MissingUserTextsAreEmptyNeverTheirKeysName)
                             "USER_LOGGED_OUT_MESSAGE"})
         EXPECT_TRUE(debug.filter(QLatin1String(key)).size() == 1) << key << ": " << debug.join('\n').toStdString();
 
-    // An alert's button keeps its place with an empty label.
+    // An alert's button keeps its place with the app's own text, never the key's name.
     fx->app.config().OPERATING_SYSTEM = QStringLiteral("Android");
     fx->navigation().isMainLoaded = true;
     app.checkNativeKeypressHandler();
@@ -195,8 +195,8 @@ TEST_F(AppTest, MissingUserTextsAreEmptyNeverTheirKeysName)
     const AlertContents alert = AlertContents::fromJson(
         fx->navigation().screens.back().args.screen.value(QStringLiteral("staticContents")).toObject());
     ASSERT_EQ(alert.options.size(), 2);
-    EXPECT_EQ(alert.options[0].label, QString());
-    EXPECT_EQ(alert.options[1].label, QString());
+    EXPECT_EQ(alert.options[0].label, QStringLiteral("Annulla"));
+    EXPECT_EQ(alert.options[1].label, QStringLiteral("OK"));
     EXPECT_EQ(alert.options[1].id, AlertOptionIds::ExitConfirm);
 }
 

@@ -425,6 +425,11 @@ TEST(DatasConsent, RequestsAndAnswersSetTheStateAnalyticsObeys)
         {"decline", "declined", R"({"gdprConsent": "declined"})", "declined", false},
         {"accept", "accepted", R"({"gdprConsent": "expired"})", "expired", false},
         {"other", "", R"({"gdprConsent": 7})", "", false},
+        // Only the texts the server names have a meaning; a boolean never turns consent on.
+        {"accept", "accepted", R"({"gdprConsent": true})", "", false},
+        {"decline", "declined", R"({"gdprConsent": false})", "", false},
+        {"accept", "accepted", R"({"gdprConsent": "ACCEPTED"})", "", false},
+        {"accept", "accepted", R"({"gdprConsent": {"status": "accepted"}})", "", false},
     };
     for (const Case& c : cases) {
         fx.fake.http->onView(QStringLiteral("gdpr"), FakeAnswer::json(QByteArray(c.answer)).once());

@@ -149,4 +149,28 @@ TEST(ChainRunTest, BadServerAddressIsRefused)
     EXPECT_TRUE(app.readAllStandardError().contains("https"));
 }
 
+// Help and version need no display: nothing tells Qt which platform to use, and none
+// would start here.
+TEST(ChainRunTest, HelpAndVersionPrintWithoutADisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    struct Case {
+        const char* flag;
+        const char* says;
+    };
+    for (const Case& c : {Case{"--help", "--steps <FILE>"}, Case{"-h", "--device <PROFILE>"}, Case{"--version", "selvor 4.0.105"}}) {
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProgram(kBin + QStringLiteral("/selvor/selvor"));
+        app.setArguments({QString::fromLatin1(c.flag)});
+        app.start();
+        ASSERT_TRUE(app.waitForStarted(5000) && app.waitForFinished(15000)) << c.flag;
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << c.flag;
+        EXPECT_EQ(app.exitCode(), 0) << c.flag << ": " << app.readAllStandardError().toStdString();
+        EXPECT_TRUE(app.readAllStandardOutput().contains(c.says)) << c.flag;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "views/elements/ElementHtmlStyleSheet.h"
 #include "views/elements/LinkDinamic.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -107,8 +108,8 @@ TEST(DynamicLinksTest, UnreadableStyleValuesAreLeftOutAndSaidSo)
     h1FieldSize.font = QStringLiteral("standard-bold");
     h1FieldSize.letterSpacing = 0;
     h1FieldSize.size = 22;
-    TextStyle h2NoFactor = h1FieldSize; // a factor that isn't a number: the body's size
-    h2NoFactor.size.reset();
+    TextStyle h2NoFactor = h1FieldSize; // a factor that isn't a number counts as 1
+    h2NoFactor.size = 11;
     TextStyle strongBold; // no bold face: the bold weight
     strongBold.bold = true;
     strongBold.display = TextDisplay::Inline;
@@ -135,11 +136,44 @@ TEST(DynamicLinksTest, UnreadableStyleValuesAreLeftOutAndSaidSo)
             EXPECT_FALSE(said.isEmpty()) << c.what << ": says what it left out";
         }
     }
-    // A metric of the wrong length is reported too.
+}
+
+// Every HTML text of the app reads its heading factors here: the factors given apply
+// to h1, h2, ... and the rest stay 1.
+TEST(DynamicLinksTest, HeadingFactorsAsATable)
+{
+    struct Case {
+        QJsonValue metric;
+        std::array<double, 6> factors;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"2,1.5", {2, 1.5, 1, 1, 1, 1}, false},
+        {" 2 , 1.5 ,1.2,1.1,1,0.9", {2, 1.5, 1.2, 1.1, 1, 0.9}, false},
+        {"2,1.5,1.2,1.1,1,0.9,7", {2, 1.5, 1.2, 1.1, 1, 0.9}, false},
+        {"3", {3, 1, 1, 1, 1, 1}, false},
+        {2, {2, 1, 1, 1, 1, 1}, false},
+        {"2,x,,0,-1,1.1", {2, 1, 1, 1, 1, 1.1}, true},
+        {"", {1, 1, 1, 1, 1, 1}, false},
+        {QJsonValue(), {1, 1, 1, 1, 1, 1}, false},
+        {QJsonArray{2, 1.5}, {1, 1, 1, 1, 1, 1}, true}, // a list is no text
+    };
+    for (const Case& c : cases) {
+        bool unreadable = false;
+        EXPECT_EQ(ElementHtmlStyleSheet::headingFactors(c.metric, &unreadable), c.factors) << Loose::text(c.metric).toStdString();
+        EXPECT_EQ(unreadable, c.unreadable) << Loose::text(c.metric).toStdString();
+    }
+    // The element's sheet takes them so.
+    TextFormat title, field;
+    field.size = 10;
     QStringList said;
-    ElementHtmlStyleSheet::build(ElementStyle(Record(), Record(ScreenApp::json(R"({"contents_html_headings_metric": "2,1"})"))),
-                                 title, field, [&said](const QString& m) { said << m; });
-    EXPECT_EQ(said.size(), 1);
+    const StyleSheet sheet =
+        ElementHtmlStyleSheet::build(ElementStyle(Record(), Record(ScreenApp::json(R"({"contents_html_headings_metric": "2,1.5"})"))),
+                                     title, field, [&said](const QString& m) { said << m; });
+    EXPECT_EQ((std::vector<std::optional<double>>{sheet.style("h1").size, sheet.style("h2").size, sheet.style("h3").size,
+                                                  sheet.style("h6").size}),
+              (std::vector<std::optional<double>>{20, 15, 10, 10}));
+    EXPECT_TRUE(said.isEmpty());
 }
 
 TEST(DynamicLinksTest, TheServerSizesTheElementOnEachDevice)

@@ -215,11 +215,14 @@ TEST(TextualRowTest, LinksInTheTextsRunWhereTheTapAreaLeavesThemUncovered)
         const char* what;
         const char* extra; // more of the type record
         bool linksRun;
+        const char* nav = R"({"targetView": "screen", "targetViewId": "20"})";
     };
     const Case cases[] = {
         {"no link line: no tap area", "", true},
         {"the link block as tap area", R"(, "link_text": "Offerte", "full_box_linked": "0")", true},
         {"the whole element as tap area lies above the links", R"(, "link_text": "Offerte")", false},
+        {"the whole element as tap area, with no target, takes no touches", R"(, "link_text": "Offerte")", true,
+         R"({"targetView": "none"})"},
     };
     for (const Case& c : cases) {
         ElementScreen e;
@@ -227,7 +230,7 @@ TEST(TextualRowTest, LinksInTheTextsRunWhereTheTapAreaLeavesThemUncovered)
         e.t.answerScreen("21", "[]");
         const QByteArray type =
             QByteArray(R"({"element_height": "200", "text_before": ")") + QByteArray(html).replace("\"", "\\\"") + "\"" + c.extra + "}";
-        e.home(ElementScreen::list({textual("1", type.constData(), R"({"title": "Contatti"})")}).constData());
+        e.home(ElementScreen::list({textual("1", type.constData(), R"({"title": "Contatti"})", c.nav)}).constData());
         const ScreenPtr home = e.screen();
         const auto text = e.text(row(e, "1"), "textBeforeTF");
 

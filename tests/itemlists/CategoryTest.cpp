@@ -30,7 +30,9 @@ TEST(Counter, WordsAndWhenItShows)
         {1, "articolo,articoli", "1 articolo"},     {"1", "articolo,articoli", "1 articolo"},
         {5, "articolo,articoli", "5 articoli"},     {"0", "articolo,articoli", "0 articoli"},
         {0, "articolo,articoli", std::nullopt},     {"", "articolo,articoli", std::nullopt},
-        {QJsonValue(), "articolo,articoli", std::nullopt}, {"molti", "articolo,articoli", "molti articolo"},
+        {QJsonValue(), "articolo,articoli", std::nullopt}, {"molti", "articolo,articoli", "0 articoli"},
+        {-1, "notizia,notizie", "0 notizie"},       {"-3", "notizia,notizie", "0 notizie"},
+        {" 2 ", "notizia,notizie", "2 notizie"},    {QJsonArray{4}, "notizia,notizie", std::nullopt},
         {3, "negozio", "3 negozio"},                {1, "negozio", "1 negozio"},
     };
     for (const Case& c : cases) {
@@ -272,6 +274,13 @@ TEST(CategoryHeader, DescriptionStyleSheet)
     EXPECT_EQ(sheet.style("ul").color, 0xA0A0A0u) << "the description colour half way to white";
     EXPECT_EQ(sheet.style("ul").align, TextAlign::Left);
     EXPECT_EQ(sheet.style("body").color, 0x404040u);
+
+    // A factor of 0 or below would hide its heading: it counts as 1 too.
+    Record hidden = preset.copy();
+    hidden.set("contents_html_headings_metric", "2,0,-1");
+    const StyleSheet shown = CategoryRow::descriptionStyleSheet(hidden);
+    EXPECT_EQ(shown.style("h2").size, 15);
+    EXPECT_EQ(shown.style("h3").size, 15);
 }
 
 // ------------------------------------------------------------------ sub-category rows
@@ -341,6 +350,13 @@ TEST(ChildRow, LayoutAtPhoneAndTabletWidth)
         {"counter key empty still shows", R"({"itemlist_children_show_cat_counter": ""})",
          child("31", "Frutta", "Freschi", 4), true, "Frutta", "4 articoli"},
         {"a count of the number 0 shows none", "{}", child("31", "Frutta", "Freschi", 0), true, "Frutta", nullptr},
+        {"counts below 0 show 0", "{}",
+         [] {
+             QJsonObject c = child("31", "Frutta", "Freschi", -1);
+             c.insert("childrencount", "-2");
+             return c;
+         }(),
+         true, "Frutta", "0 articoli"},
     };
     for (const char* profile : {"android-phone", "ios-tablet"}) {
         for (const Case& c : cases) {
@@ -382,6 +398,25 @@ TEST(ChildRow, LayoutAtPhoneAndTabletWidth)
             EXPECT_DOUBLE_EQ(background->width(), W);
         }
     }
+}
+
+// A name of hundreds of characters wraps inside the column, starts at the row's top and
+// is cut off by the row's slot; the rows below keep their places.
+TEST(ChildRow, AVeryLongNameStaysInItsSlot)
+{
+    ListApp t;
+    const QString name = QString("Reparto dal nome davvero lunghissimo ").repeated(10) + QString(100, 'Z');
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Freschi", 1), ListApp::items(1),
+                                      {child("31", name, "Freschi", 4), child("32", "Frutta", "Freschi", 2)}));
+    t.openList("12");
+    const auto row = t.rowAs<ChildRow>("child-0");
+    ASSERT_TRUE(row && row->laidOut());
+    const auto title = ListStyle::text(*row, "TitleTF");
+    EXPECT_GT(title->height(), kChildH);
+    EXPECT_LE(title->textWidth(), title->width());
+    EXPECT_DOUBLE_EQ(title->y(), p / 2);
+    EXPECT_DOUBLE_EQ(row->boundsIn(row->parent()).height(), kChildH);
+    EXPECT_DOUBLE_EQ(t.row("child-1")->y() - row->y(), kChildH);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double p = 10;
@@ -74,8 +76,13 @@ TEST(FlyerRows, GeometryOfTheThreeLayoutsAtPhoneAndTabletWidth)
     };
     const auto at = [](double v) { return [v](double, double) { return v; }; };
     const std::vector<Case> cases = {
-        {"flyer", 1, true, at(2 * p), [](double W, double Wi) { return W - 2.5 * p - Wi; }, ScaleMode::ProportionalOutside,
-         HAlign::Center},
+        // The column ends 0.5p before the picture, which rests tilted by 8 degrees inside the row.
+        {"flyer", 1, true, at(2 * p),
+         [](double W, double Wi) {
+             const double tilt = 8 * M_PI / 180, Hi = 110;
+             return W - 0.5 * p - Wi * std::cos(tilt) - Hi * std::sin(tilt) - 2.5 * p;
+         },
+         ScaleMode::ProportionalOutside, HAlign::Center},
         {"promo", 1, false, at(2 * p), [](double W, double) { return W - 4 * p; }, ScaleMode::ProportionalOutside,
          HAlign::Center},
         {"flyer2", 2, true, [](double, double Wi) { return Wi + 2 * p; }, [](double W, double Wi) { return W - 2 * p - Wi; },
@@ -115,9 +122,7 @@ TEST(FlyerRows, GeometryOfTheThreeLayoutsAtPhoneAndTabletWidth)
                 const auto f = ListStyle::text(row, name);
                 ASSERT_TRUE(f) << name;
                 EXPECT_DOUBLE_EQ(f->x(), c.x(W, Wi)) << name;
-                if (std::string(name) != "DateTF") { // one line, as wide as its text
-                    EXPECT_DOUBLE_EQ(f->width(), c.width(W, Wi)) << name;
-                }
+                EXPECT_NEAR(f->width(), c.width(W, Wi), 1e-9) << name;
                 if (!lines.empty()) {
                     EXPECT_DOUBLE_EQ(f->y(), lines.back()->y() + lines.back()->height()) << name;
                 }
@@ -169,23 +174,33 @@ TEST(FlyerRows, PictureFliesInOnceOnTheClockAndStopsWithItsRow)
         const char* view;
         std::function<void(const FlyerPromoRow&, const Node& box, const Node& shadow)> check;
     };
+    // The tilted picture rests inside its row, half an indent from the edges it would
+    // have run past, as near to its place as that allows.
+    const auto inside = [](const FlyerPromoRow& r, const Node& box) {
+        const QRectF drawn = box.boundsIn(&r);
+        const double W = r.boundsIn(&r).width(), H = r.boundsIn(&r).height();
+        EXPECT_GE(drawn.left(), 0.5 * p - 1e-9);
+        EXPECT_LE(drawn.right(), W - 0.5 * p + 1e-9);
+        EXPECT_LE(drawn.bottom(), H - 0.5 * p + 1e-9);
+        return drawn;
+    };
     const std::vector<End> ends = {
         {"flyer",
-         [](const FlyerPromoRow& r, const Node& box, const Node& shadow) {
+         [&inside](const FlyerPromoRow& r, const Node& box, const Node& shadow) {
              EXPECT_DOUBLE_EQ(box.rotation(), 8);
-             EXPECT_DOUBLE_EQ(box.x(), r.orgImgX + 3 * p);
-             EXPECT_DOUBLE_EQ(box.y(), r.orgImgY);
+             EXPECT_NEAR(inside(r, box).right(), r.boundsIn(&r).width() - 0.5 * p, 1e-9) << "at the right edge";
+             EXPECT_LT(box.x(), r.orgImgX + 3 * p);
              EXPECT_DOUBLE_EQ(shadow.rotation(), 5);
-             EXPECT_DOUBLE_EQ(shadow.x(), r.orgImgX + 3 * p - 15);
-             EXPECT_DOUBLE_EQ(shadow.y(), r.orgImgY);
+             EXPECT_DOUBLE_EQ(shadow.x(), box.x() - 15);
+             EXPECT_DOUBLE_EQ(shadow.y(), box.y());
          }},
         {"promo2",
-         [](const FlyerPromoRow&, const Node& box, const Node& shadow) {
+         [&inside](const FlyerPromoRow& r, const Node& box, const Node& shadow) {
              EXPECT_DOUBLE_EQ(box.rotation(), -5);
-             EXPECT_DOUBLE_EQ(box.x(), -p);
+             EXPECT_NEAR(inside(r, box).left(), 0.5 * p, 1e-9) << "at the left edge";
              EXPECT_DOUBLE_EQ(box.y(), 3 * p);
              EXPECT_DOUBLE_EQ(shadow.rotation(), -3);
-             EXPECT_DOUBLE_EQ(shadow.x(), -p + 10);
+             EXPECT_DOUBLE_EQ(shadow.x(), box.x() + 10);
              EXPECT_DOUBLE_EQ(shadow.y(), 3 * p + 3);
          }},
         {"flyer3",

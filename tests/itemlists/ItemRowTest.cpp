@@ -142,9 +142,8 @@ TEST(ItemRowKit, FillColourByRowKind)
     }
 }
 
-TEST(ItemRow, TextBlockCentredAndOverflowingBothEdges)
+TEST(ItemRow, TextBlockCentredOrFromTheTopInsideItsSlot)
 {
-    const QString longTitle = QString("Una notizia dal titolo molto lungo ").repeated(6);
     const Opened o = openOne("android-phone", "{}", withFields(ListApp::item(0), "{}"),
                              withFields(ListApp::item(1), "{}"));
     const auto date = ListStyle::text(*o.row, "DateTF");
@@ -155,17 +154,32 @@ TEST(ItemRow, TextBlockCentredAndOverflowingBothEdges)
     EXPECT_DOUBLE_EQ(title->y(), date->y() + date->height());
     EXPECT_DOUBLE_EQ(subtitle->y(), title->y() + title->height());
 
-    QJsonObject big = ListApp::item(0);
-    big.insert("title", longTitle);
-    big.insert("created", "");
-    const Opened tall = openOne("android-phone", "{}", big, ListApp::item(1));
-    EXPECT_FALSE(tall.row->child("DateTF")) << "an empty line is removed";
-    const auto t2 = ListStyle::text(*tall.row, "TitleTF");
-    const auto s2 = ListStyle::text(*tall.row, "SubtitleTF");
-    ASSERT_GT(t2->height() + s2->height(), kRowH);
-    EXPECT_DOUBLE_EQ(t2->y(), (kRowH - t2->height() - s2->height()) / 2);
-    EXPECT_LT(t2->y(), 0);
-    EXPECT_DOUBLE_EQ(tall.t->row("item-1")->y() - tall.row->y(), kRowH) << "the next row keeps its slot";
+    // Hundreds of characters, a word longer than the line, a date that is one long word:
+    // every line wraps inside the column, the block starts at the row's top and the row
+    // draws nothing outside its slot.
+    for (const char* profile : {"android-phone", "ios-tablet"}) {
+        SCOPED_TRACE(profile);
+        QJsonObject big = ListApp::item(0);
+        big.insert("title", QString("Una notizia dal titolo molto lungo ").repeated(8) + QString(120, 'W'));
+        big.insert("subtitle", QString(90, 'x'));
+        big.insert("created", QString(80, '9'));
+        const Opened tall = openOne(profile, "{}", big, ListApp::item(1));
+        const double column = tall.t->stg->baseW - title->x() - 2 * p;
+        for (const char* name : {"DateTF", "TitleTF", "SubtitleTF"}) {
+            const auto field = ListStyle::text(*tall.row, name);
+            ASSERT_TRUE(field) << name;
+            EXPECT_DOUBLE_EQ(field->width(), column) << name;
+            EXPECT_LE(field->textWidth(), column) << name << ": no line runs past the column";
+        }
+        const auto t2 = ListStyle::text(*tall.row, "DateTF");
+        EXPECT_GT(ListStyle::text(*tall.row, "TitleTF")->height(), kRowH);
+        EXPECT_DOUBLE_EQ(t2->y(), p / 2) << "the first line shows";
+        const QRectF drawn = tall.row->boundsIn(tall.row->parent());
+        EXPECT_DOUBLE_EQ(drawn.top(), tall.row->y());
+        EXPECT_DOUBLE_EQ(drawn.height(), kRowH) << "nothing runs over the next row";
+        EXPECT_DOUBLE_EQ(drawn.width(), tall.t->stg->baseW);
+        EXPECT_DOUBLE_EQ(tall.t->row("item-1")->y() - tall.row->y(), kRowH) << "the next row keeps its slot";
+    }
 }
 
 TEST(ItemRow, MaskCachingAndScaleModeByClass)

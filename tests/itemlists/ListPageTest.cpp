@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // An ad row as the ad views will be: an element view whose record gives its place.
@@ -226,6 +228,30 @@ TEST(ItemlistPage, RowsBelowTheSightWaitAndLayOutWhenScrolledNear)
     EXPECT_EQ(made->screenContainer(), t.screens->current());
     EXPECT_EQ(made->parentContainer.lock(), t.content());
     EXPECT_EQ(made->opacity, QJsonValue("1"));
+}
+
+// Animated rows fade in one after another from two indents above their place; a row at
+// the top of the list fades in where it stands, not from under the header bar.
+TEST(ItemlistPage, AnimatedRowsComeFromAboveTheirPlaceButNeverFromUnderTheHeader)
+{
+    ListApp t;
+    t.params(R"({"content_animation_time": "0.3"})");
+    t.preset("41", R"({"itemlist_items_use_animation": "1", "itemlist_show_cat_mainblock": "0"})");
+    t.serveList("12", ListApp::answer(ListApp::category("12", "Offerte", 3), ListApp::items(3)));
+    t.open(ListApp::listTarget("12"));
+    std::map<QString, double> highest; // the row's least y while it comes in
+    for (int ms = 0; ms < 2500; ms += 16) {
+        t.settle(16);
+        for (const char* name : {"item-0", "item-1", "item-2"})
+            if (const NodePtr row = t.row(name); row && row->parent())
+                highest[name] = std::min(highest.count(name) ? highest[name] : row->y(), row->y());
+    }
+    ASSERT_EQ(highest.size(), 3u);
+    EXPECT_EQ(highest["item-0"], 0);
+    EXPECT_EQ(highest["item-1"], 110 - 2 * 10);
+    EXPECT_EQ(highest["item-2"], 220 - 2 * 10);
+    EXPECT_EQ(t.row("item-0")->alpha(), 1);
+    EXPECT_EQ(t.row("item-2")->y(), 220);
 }
 
 TEST(ItemlistPage, UnknownClassNamesFallBackOrAreSkipped)

@@ -66,7 +66,7 @@ TEST_F(AlertPageTest, ButtonsByKindShareTheDialogWidth)
         QStringList labels; // shown, by index; "" = no button
     };
     for (const Case& c : std::vector<Case>{{"exit", 2, {"ANNULLA", "OK"}},
-                                           {"gdpr", 3, {"RIFIUTO", "OK", ""}},
+                                           {"gdpr", 2, {"RIFIUTO", "OK", ""}}, // no privacy text: two buttons
                                            {"close", 1, {"HO CAPITO"}},
                                            {"geosettings", 1, {"HO CAPITO"}},
                                            {"update", 2, {"PIÙ TARDI", "AGGIORNA ORA"}},
@@ -95,6 +95,28 @@ TEST_F(AlertPageTest, ButtonsByKindShareTheDialogWidth)
         } else {
             t.tap(button(0));
         }
+        t.settle();
+        EXPECT_FALSE(alertScreen());
+        EXPECT_FALSE(t.messages->alertActive);
+    }
+    EXPECT_EQ(exits, 0);
+}
+
+// Without the texts of its buttons (a language answer that lacks them) an alert still
+// has buttons that close it: on iOS there is no back key to leave it.
+TEST_F(AlertPageTest, MissingButtonTextsKeepTheButtons)
+{
+    t.conf->Language = Record();
+    for (const char* key : {"gdpr_decline", "gdpr_accept"})
+        t.conf->Params.remove(QLatin1String(key));
+    for (const auto& [action, labels] : std::vector<std::pair<const char*, QStringList>>{
+             {"close", {"HO CAPITO"}}, {"exit", {"ANNULLA", "OK"}}, {"gdpr", {"RIFIUTA", "ACCETTA"}}}) {
+        SCOPED_TRACE(action);
+        show(action, "<p>Codice sconosciuto</p>", false);
+        ASSERT_TRUE(page());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(label(i), labels.value(i, "<none>")) << i;
+        t.tap(button(0));
         t.settle();
         EXPECT_FALSE(alertScreen());
         EXPECT_FALSE(t.messages->alertActive);

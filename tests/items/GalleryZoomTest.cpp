@@ -139,6 +139,38 @@ TEST_F(ZoomTest, GalleryCellsOpenTheZoomScreenOfTheirImage)
     EXPECT_TRUE(z->title.isEmpty());
 }
 
+TEST_F(ZoomTest, OnlyPicturesOnTheServerGetCells)
+{
+    const QString root = t.app->config().DOMAIN_ROOT;
+    const QJsonArray images{"", QJsonValue::Null, "file:///etc/passwd", "https://other.example/x.jpg",
+                            "//other.example/y.jpg", QJsonObject{{"src", "images/g/9.jpg"}}, QJsonArray{"images/g/8.jpg"},
+                            "images/g/1.jpg", root + "images/g/2.jpg", "  "};
+    t.answerItem("42", ItemApp::itemWith({{"title", "T"}, {"gallery", images}}, "42"));
+    const auto page = t.openItem("42");
+    ASSERT_TRUE(page);
+    const NodePtr container = page->child("galleryContainer");
+    ASSERT_TRUE(container);
+    ASSERT_FALSE(container->children().empty());
+    const auto grid = std::dynamic_pointer_cast<GalleryGrid>(container->children().front());
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->cells().size(), 2u);
+    EXPECT_EQ(grid->cells()[0]->NavigationParams.str("targetViewId"), "images/g/1.jpg");
+    EXPECT_EQ(grid->cells()[1]->NavigationParams.str("targetViewId"), "images/g/2.jpg");
+    QStringList asked;
+    for (const ImageRequest& r : t.fakes.images->requests())
+        if (r.url.scheme() != "app" && (r.url.path().contains("/g/") || r.url.host() != QUrl(root).host()))
+            asked << r.url.toString();
+    EXPECT_EQ(asked, (QStringList{root + "images/g/1.jpg", root + "images/g/2.jpg"}));
+
+    // Nothing usable: no gallery block at all.
+    t.backKey();
+    t.settle();
+    t.answerItem("43", ItemApp::itemWith({{"title", "T"}, {"gallery", QJsonArray{"", "file:///x.jpg"}}}, "43"));
+    const auto bare = t.openItem("43");
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->child("galleryContainer"));
+}
+
 TEST_F(ZoomTest, ThePageTakesGesturesOnceItsImageHasCome)
 {
     t.fakes.images->setDelay(500);

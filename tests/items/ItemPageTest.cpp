@@ -32,6 +32,13 @@ TEST_F(ItemPageTest, PartsStackInOrderByWhatTheItemHas)
         {"title only", ItemApp::itemWith({{"title", "Solo titolo"}}), "{}", {"TitleTF"}},
         {"extra fields without values", ItemApp::itemWith({{"title", "T"}, {"extra_fields", ScreenApp::json(R"({"l": [{"id": "5", "value": ""}]})")["l"]}}),
          "{}", {"TitleTF", "header:Dettagli", "closingDivider"}},
+        // The first field of an id wins, as the field lookup finds it (an empty one too).
+        {"extra fields with the same id",
+         ItemApp::itemWith({{"title", "T"},
+                            {"extra_fields", ScreenApp::json(R"({"l": [{"id": "5", "value": "Italia"}, {"id": 5, "value": "Spagna"},
+                                                                    {"id": "6", "value": ""}, {"id": "6", "value": "2 kg"},
+                                                                    {"id": "7", "value": "Bio"}, {"id": "5", "value": "Francia"}]})")["l"]}}),
+         "{}", {"TitleTF", "header:Dettagli", "extrafield_row", "extrafield_row", "closingDivider"}},
         {"related without a title", [&] { QJsonObject a = ItemApp::itemWith({{"title", "T"}}); a["related"] = full["related"]; return a; }(),
          R"({"item_show_related_title": ""})", {"TitleTF", "news_ItemListRow", "news_ItemListRow"}},
         {"a subtitle with the title flag off", ItemApp::itemWith({{"title", "T"}, {"subtitle", "S"}}),

@@ -1,6 +1,8 @@
 // The item text styles: five formats and two style sheets from a preset's item keys.
 #include "views/items/ItemTextStyles.h"
 
+#include "views/elements/ElementHtmlStyleSheet.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -39,8 +41,8 @@ TEST(ItemTextStylesTest, HeadingSizesFollowEachSheetsSizeAndRoundHalvesUp)
     const ItemTextStyles s = ItemTextStyles::build(preset(kPreset));
     EXPECT_EQ(headingSizes(*s.primarySheet), (std::vector<double>{32, 24, 19, 16, 13, 11}));
     EXPECT_EQ(headingSizes(*s.secondarySheet), (std::vector<double>{28, 21, 16, 14, 12, 9}));
-    EXPECT_EQ(ItemTextStyles::headingSize(14, 1.25), 18) << "17.5 rounds upwards";
-    EXPECT_EQ(ItemTextStyles::headingSize(14, 1.5), 21);
+    EXPECT_EQ(ElementHtmlStyleSheet::headingSize(14, 1.25), 18) << "17.5 rounds upwards";
+    EXPECT_EQ(ElementHtmlStyleSheet::headingSize(14, 1.5), 21);
     EXPECT_TRUE(s.unreadable.isEmpty()) << s.unreadable.join(",").toStdString();
 }
 
@@ -135,7 +137,7 @@ TEST(ItemTextStylesTest, AMissingOrBadHeadingFactorCountsAsOne)
         std::vector<double> primary; // sizes at 16
         bool named;
     };
-    for (const Case& c : std::vector<Case>{{"2,1.5", {32, 24, 16, 16, 16, 16}, true},
+    for (const Case& c : std::vector<Case>{{"2,1.5", {32, 24, 16, 16, 16, 16}, false},
                                            {"2,x,1.17,,0.83,0", {32, 16, 19, 16, 13, 16}, true},
                                            {"", {16, 16, 16, 16, 16, 16}, false},
                                            {"2,1.5,1.17,1,0.83,0.67,9", {32, 24, 19, 16, 13, 11}, false}}) {

@@ -160,6 +160,16 @@ TEST(AppLinksTest, OutsideAddressesOnlyWithAllowedSchemes)
         EXPECT_EQ(l.externalEvents(), (QList<QPair<QString, QString>>{{address, "[ From: Flylink ]"}}))
             << address.toStdString();
     }
+    // A number grouped for reading, from a link and from a text link, reaches the dialler
+    // as its digits.
+    for (const QString& grouped : {QStringLiteral("tel:+39 800 123 456"), QStringLiteral("tel:+39.800.123.456"),
+                                   QStringLiteral("tel:(051) 000-0000")}) {
+        Links l;
+        l.helper().parseAppLink(QStringLiteral(R"({"view":"external","id":"%1"})").arg(grouped));
+        l.helper().parseHyperlink(grouped, nullptr);
+        const QUrl digits(grouped.startsWith("tel:(") ? "tel:0510000000" : "tel:+39800123456");
+        EXPECT_EQ(l.opened(), (QList<QUrl>{digits, digits})) << grouped.toStdString();
+    }
     for (const QString& address : refused) {
         Links l;
         l.helper().parseAppLink(QStringLiteral(R"({"view":"external","id":"%1"})").arg(address));

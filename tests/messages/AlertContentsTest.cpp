@@ -55,6 +55,27 @@ TEST(AlertContents, OptionsByAction)
     }
 }
 
+// Texts the server doesn't send: every option that closes the alert takes the app's own
+// text; the privacy link keeps its place, empty.
+TEST(AlertContents, MissingTextsTakeTheAppsOwn)
+{
+    const Record none;
+    for (const auto& [action, want] : std::vector<std::pair<const char*, QStringList>>{
+             {"close", {"Ho capito"}},
+             {"exit", {"Annulla", "OK"}},
+             {"navigate", {"Annulla", "Apri"}},
+             {"update", {"Più tardi", "Aggiorna"}},
+             {"gdpr", {"Rifiuta", "Accetta", ""}},
+             {"geosettings", {"Ho capito"}}}) {
+        const auto a = AlertContents::build(QString::fromLatin1(action), "T", "M", false, "https://shop.example/x",
+                                            texts(R(R"({"UNDERSTOOD": " "})")), none, true);
+        QStringList labels;
+        for (const auto& o : a.options)
+            labels << o.label;
+        EXPECT_EQ(labels, want) << action;
+    }
+}
+
 // A scanned address is offered only as a web page; anything else leaves the cancel alone.
 TEST(AlertContents, NavigateOffersOnlyWebAddresses)
 {

@@ -234,6 +234,7 @@ TEST_F(MessagesTest, ConsentPromptByStatusAndPersona)
         messages->alertActive = false;
         t.defaults->messageEnabled = false; // shown anyway
         t.app->config().OPERATING_SYSTEM = QString::fromLatin1(c.os);
+        messages = &t.app->create<Messages>(); // a new start
         messages->checkGdpr(QString::fromLatin1(c.status));
         EXPECT_EQ(alertScreens(), *c.title ? 1 : 0);
         if (*c.title) {
@@ -242,6 +243,27 @@ TEST_F(MessagesTest, ConsentPromptByStatusAndPersona)
             EXPECT_FALSE(lastAlert().cancelable);
         }
     }
+}
+
+// Every screen view without consent asks for the prompt: a status that stays unknown
+// (an answer the app can't read) must not bring it back after every screen.
+TEST_F(MessagesTest, ConsentPromptOncePerStartForEachStatus)
+{
+    t.app->config().OPERATING_SYSTEM = QStringLiteral("Android");
+    messages->alertActive = true; // dropped while another alert is up: not counted
+    messages->checkGdpr(QString());
+    EXPECT_EQ(alertScreens(), 0);
+    messages->alertActive = false;
+    for (int screen = 0; screen < 3; ++screen) {
+        messages->checkGdpr(QString());
+        messages->alertActive = false; // the user answered
+    }
+    EXPECT_EQ(alertScreens(), 1);
+    messages->checkGdpr(QStringLiteral("expired")); // a new status asks once more
+    messages->alertActive = false;
+    messages->checkGdpr(QStringLiteral("expired"));
+    ASSERT_EQ(alertScreens(), 2);
+    EXPECT_EQ(lastAlert().title, "Scaduto");
 }
 
 TEST_F(MessagesTest, UpdatePromptByPersonaAndVersion)

@@ -38,8 +38,15 @@ TEST(UrlOpener, AllowListAsATable)
         {"https://user@www.selvor.it/", false},
         {"https://@www.selvor.it/", false},
         {"https://www.selvor.it/path@x", true},
-        // Phone: digits, "+", spaces, "-" and brackets.
+        // Phone: digits and a leading "+" once spaces, dots, dashes and brackets are dropped.
         {"tel:+39 (02) 1234-5678", true},
+        {"tel:+39 800 123 456", true},
+        {" tel:+39.800.123.456 ", true},
+        {"tel:+39%20800%20123%20456", true},
+        {"tel:39+800", false},
+        {"tel:+39 800 123 456;ext=1", false},
+        {"tel:+39 800 abc", false},
+        {"tel: . - ()", false},
         {"tel:*21*0212345678%23", false},
         {"tel:%2A%2306%23", false},
         {"tel:*#06#", false},

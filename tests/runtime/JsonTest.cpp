@@ -39,9 +39,11 @@ TEST(LooseTest, EmptyFlagAndTextTable)
         {R"(true)", false, true, "true"},
         {R"(" 1 ")", false, false, " 1 "},  // two texts compare as texts
         {R"("1.0")", false, false, "1.0"},
-        {R"([1])", false, true, "1"},
-        {R"([1,2])", false, false, "1,2"},
-        {R"({})", false, false, "[object Object]"},
+        {R"([1])", false, true, ""}, // a list compares by its joined text but is no text
+        {R"([1,2])", false, false, ""},
+        {R"(["a"])", false, false, ""},
+        {R"({})", false, false, ""},
+        {R"({"title":"x"})", false, false, ""},
         {R"(12.5)", false, false, "12.5"},
     };
     for (const auto& c : cases) {
@@ -64,13 +66,19 @@ TEST(LooseTest, NumbersColoursAndCounts)
     EXPECT_EQ(Loose::integer(J(R"("7.9")")), 7);
     EXPECT_EQ(Loose::integer(QJsonValue(QJsonValue::Undefined), -1), -1);
 
-    EXPECT_EQ(Loose::colour(J(R"("#FF8000")")), 0xFF8000u);
-    EXPECT_EQ(Loose::colour(J(R"("00ff00")")), 0x00FF00u);
-    EXPECT_EQ(Loose::colour(J(R"("0x0000FF")")), 0x0000FFu);
-    EXPECT_EQ(Loose::colour(J(R"(255)")), 255u);
-    EXPECT_FALSE(Loose::colour(J(R"("#GG0000")")).has_value());
-    EXPECT_FALSE(Loose::colour(J(R"("")")).has_value());
+    const std::pair<const char*, std::optional<quint32>> colours[] = {
+        {R"("#FF8000")", 0xFF8000u}, {R"(" #ff8000 ")", 0xFF8000u}, {R"("00ff00")", 0x00FF00u},
+        {R"("0x0000FF")", 0x0000FFu}, {R"(255)", 255u},             {R"("#FFF")", 0xFFFFFFu},
+        {R"("#f80")", 0xFF8800u},    {R"("#000")", 0x000000u},     {R"("#FFFF")", std::nullopt},
+        {R"("#FFFFF")", std::nullopt}, {R"("#FFFFFFF")", std::nullopt}, {R"("#GG0000")", std::nullopt},
+        {R"("#")", std::nullopt},    {R"("")", std::nullopt},      {R"("red")", std::nullopt},
+        {R"("#-12345")", std::nullopt}, {R"(-1)", std::nullopt},   {R"(16777216)", std::nullopt},
+        {R"(["#FF0000"])", std::nullopt}, {R"(true)", std::nullopt}, {R"(null)", std::nullopt},
+    };
+    for (const auto& [value, expected] : colours)
+        EXPECT_EQ(Loose::colour(J(value)), expected) << value;
     EXPECT_EQ(Loose::colour(J(R"("red")"), 0x123456), 0x123456u);
+    EXPECT_EQ(Loose::colour(J(R"("#FFF")"), 0x123456), 0xFFFFFFu);
 
     EXPECT_EQ(Loose::atLeastOne(J(R"("0")")), 1);
     EXPECT_EQ(Loose::atLeastOne(J(R"(-3)")), 1);

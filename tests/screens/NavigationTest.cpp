@@ -269,6 +269,48 @@ TEST(TutorialRulesTest, FirstLaunchUpdateAndLockableTutorials)
     }
 }
 
+// The first-launch tutorial and the home screen's own one of the same category are one
+// screen asked for twice: it is built and enters once, and the back key (or, without
+// one, its close control) leaves it for the home screen.
+TEST(TutorialRulesTest, OneTutorialScreenWhenTheFirstLaunchAndTheHomeNameTheSame)
+{
+    for (const char* os : {"Android", "iOS"}) {
+        SCOPED_TRACE(os);
+        ScreenApp t;
+        t.app->config().OPERATING_SYSTEM = QString::fromLatin1(os);
+        t.answerScreen("home");
+        t.params(R"({"catid": "3", "update_catid": "0"})");
+        t.preset("10", R"({"tutorial_use": "1", "tutorial_catid": "3"})");
+        t.defaults->firstLaunch = true;
+        t.openHome(3000);
+        const auto tutorialLines = [&t](const char* change) {
+            return t.screenLines(QString::fromLatin1(change)).filter(QStringLiteral("-")).size();
+        };
+        EXPECT_EQ(t.screenLines("requested").filter("Tutorial3").size(), 2);
+        EXPECT_EQ(tutorialLines("built"), 1);
+        EXPECT_EQ(tutorialLines("entered"), 1);
+        int tutorials = 0;
+        for (const NodePtr& c : t.stage->children())
+            tutorials += c->name().startsWith(QLatin1String("1-"));
+        EXPECT_EQ(tutorials, 1);
+        const ScreenPtr tutorial = t.screens->current();
+        ASSERT_TRUE(tutorial);
+        EXPECT_EQ(tutorial->systemCall(), "tutorial");
+        EXPECT_EQ(t.screens->transitionsRunning(), 0);
+        const NodePtr close = tutorial->headerBar->child("closeContainer");
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->visible() && close->alpha() == 1) << "a tutorial without pages can be closed";
+
+        if (QLatin1String(os) == QLatin1String("Android"))
+            t.backKey();
+        else
+            t.tap(tutorial->headerBar->child("backBtn"));
+        t.settle(2000);
+        EXPECT_EQ(t.router->navLevel, 0);
+        EXPECT_TRUE(t.screens->current() && t.screens->current()->isMain);
+    }
+}
+
 TEST(SystemScreensTest, UserAndSettingsBecomeOrdinaryScreens)
 {
     ScreenApp t;
@@ -354,3 +396,4 @@ TEST(PushScreensTest, APendingPushOpensOnTheHomeEntryOnceAndItsBackButtonReports
 }
 
 } // namespace
+

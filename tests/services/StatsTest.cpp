@@ -51,19 +51,19 @@ TEST(StatsTest, NothingWithoutConsentAndEverythingAfter)
         t.stats->trackEvent(QStringLiteral("Slide"), QStringLiteral("View"), QStringLiteral("slide %1").arg(i));
     EXPECT_EQ(t.consentAlerts(), 1);
     EXPECT_EQ(t.navigation().screens[0].args.screen.str(QStringLiteral("name")), QStringLiteral("Privacy?"));
-    // Each refused recording checks again once the alert is gone.
+    // Once the user has answered, refused recordings ask no more in this start.
     for (int i = 0; i < 3; ++i) {
         t.messages->alertActive = false;
         t.recordAll();
     }
-    EXPECT_EQ(t.consentAlerts(), 4);
+    EXPECT_EQ(t.consentAlerts(), 1);
     EXPECT_TRUE(t.analytics->events().isEmpty());
     EXPECT_TRUE(t.analytics->userProperties().isEmpty());
 
     t.consent(true);
     t.messages->alertActive = false;
     t.recordAll();
-    EXPECT_EQ(t.consentAlerts(), 4);
+    EXPECT_EQ(t.consentAlerts(), 1);
     EXPECT_TRUE(t.stats->collectionEnabled);
     ASSERT_EQ(t.analytics->events().size(), 3);
     EXPECT_EQ(t.analytics->userProperty(QStringLiteral("Build")), QStringLiteral("Android-4.0.105"));

@@ -149,6 +149,40 @@ TEST_F(SlideshowElementTest, TitlesKeepClearOfAPagerOnTheirSide)
     }
 }
 
+// A title far too long for its slide starts at the slide's top, wherever its titles
+// stand, and is cut off inside the slide: it never grows over the slide's top edge (under
+// the header bar) nor into the pager.
+TEST_F(SlideshowElementTest, ALongTitleStaysInsideItsSlide)
+{
+    const QString title = QString("Un titolo lunghissimo per una promozione ").repeated(12);
+    for (const char* position : {"bottom", "top"}) {
+        SCOPED_TRACE(position);
+        t.http().clearRules();
+        QJsonObject slide = SlideshowApp::slide(0, QString(R"({"titles_position": "%1", "titles_drop_shadow": "1"})")
+                                                       .arg(position).toUtf8());
+        QJsonObject aspect = slide["aspect_params"].toObject();
+        aspect.insert("title", title);
+        aspect.insert("subtitle", QString(200, 'x'));
+        slide.insert("aspect_params", aspect);
+        t.answerSlides("7", {slide, SlideshowApp::slide(1)});
+        auto v = t.addElement(R"({"slideshow_catid": "7", "element_height": "200", "slideshow_pager_position": "bottom",
+            "slideshow_pager_inactive_image": "images/slides/dot.png", "slideshow_pager_active_image": "images/slides/dot_on.png"})");
+        t.settle(100);
+        const NodePtr content = v->strip()->contentContainer;
+        const NodePtr titles = content->child("titles_0");
+        ASSERT_TRUE(titles);
+        const auto field = std::dynamic_pointer_cast<TextField>(titles->child("TitleTF"));
+        ASSERT_TRUE(field);
+        EXPECT_GT(field->height(), 200) << "a title taller than the slide";
+        const QRectF drawn = titles->boundsIn(content.get());
+        EXPECT_DOUBLE_EQ(drawn.top(), 2 * 10);
+        EXPECT_DOUBLE_EQ(drawn.bottom(), 200 - 2 * 10 - 16) << "above the pager";
+        EXPECT_GE(content->bounds().top(), 0) << "nothing of the slides above their top";
+        EXPECT_LE(content->bounds().bottom(), 200);
+        v->removeFromParent();
+    }
+}
+
 TEST_F(SlideshowElementTest, PagesByItselfAndTheDotsFollow)
 {
     auto v = show();

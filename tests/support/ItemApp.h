@@ -164,7 +164,7 @@ struct ItemApp : ScreenApp {
             "video": "https://cdn.example.org/v.mp4", "video_caption": "Cap", "video_credits": "Cred",
             "gallery": ["images/g/1.jpg", "images/g/2.jpg"],
             "attachments": [{"link": "media/a.pdf", "title": "Ricetta", "titleAttribute": "PDF", "hits": "14"}],
-            "extra_fields": [{"id": "5", "value": "A4"}, {"id": 6, "value": ""}, {"id": 6, "value": "2 kg"}]})");
+            "extra_fields": [{"id": "5", "value": "A4"}, {"id": 7, "value": ""}, {"id": 6, "value": "2 kg"}]})");
         c.insert("id", id);
         return QJsonObject{{"id", id}, {"category_name", "Ricette"}, {"content_params", c},
                            {"related", json(R"({"list": [{"id": "201", "title": "Uno", "attachments": [{"link": "x"}]},

@@ -333,6 +333,11 @@ TEST_F(TextLayoutTest, RestylingAndColourOverrideRebuildTheText)
     t.setColorOverride(std::nullopt);
     EXPECT_TRUE(hasColour(render(t, 200, 40), 0x00FF00));
 
+    // The short form is the long one with each digit doubled, not 0x000FFF.
+    TextLayout green(*fonts_);
+    green.setHtml("<font color=\"#0F0\">verde</font>", format(), nullptr);
+    EXPECT_TRUE(hasColour(render(green, 200, 40), 0x00FF00));
+
     const double w = t.textWidth();
     TextFormat big = format(40);
     t.setFormat(big);

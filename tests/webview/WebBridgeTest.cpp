@@ -236,6 +236,8 @@ TEST_F(WebBridgeTest, FieldsOfTheWrongTypeAreRefused)
         R"({"action":"toast","message":12})",
         R"m({"action":"backLink","value":"javascript:alert(1)"})m",
         R"({"action":"backLink","value":"file:///etc/passwd"})",
+        R"({"action":"backLink","value":"data:text/html,<b>x</b>"})",
+        R"({"action":"backLink","value":"http://"})",
         R"({"action":"navigate","view":"webview","id":"x","closeCurrent":{}})",
         R"m({"action":"apicall","apicall":["javascript:alert(1)"],"view":"external"})m",
         R"({"action":"usePreloader","value":[]})",

@@ -199,6 +199,17 @@ TEST_F(WebScreensTest, BackLinkLoadsInTheScreenUntilThePageMovesOn)
     EXPECT_TRUE(backLink(s).isEmpty()) << "a load empties it";
     pageLoads("Volantino p. 2");
 
+    // A path on the server, as pages write it, goes back to that page of the server.
+    post(R"({"action":"backLink","value":"web/flyers.html?p=1"})");
+    EXPECT_EQ(backLink(s), kRoot + "web/flyers.html?p=1");
+    t.tap(s->headerBar->child("backBtn"));
+    t.settle(100);
+    EXPECT_EQ(t.screens->current(), s);
+    EXPECT_TRUE(web.loads().last().url.toString().startsWith(kRoot + "web/flyers.html?p=1&appwv=1&appkey="));
+    pageLoads("Volantino p. 1");
+    post(R"({"action":"backLink","value":"/web/flyers.html"})");
+    EXPECT_EQ(backLink(s), kRoot + "web/flyers.html");
+
     // Announced again, then a navigation inside the page: gone, and back leaves.
     post(R"({"action":"backLink","value":"http://127.0.0.1:8123/web/flyers.html"})");
     web.changeLocation(QUrl(kRoot + "web/other.html"));

@@ -92,23 +92,11 @@ StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextF
     body.letterSpacing = spacing;
     sheet.setStyle(QStringLiteral("body"), body);
 
-    // The heading factors, h1 first; one that can't be read keeps the body's size.
     const QJsonValue metric = r.preset(QStringLiteral("contents_html_headings_metric"));
-    std::optional<double> factors[6];
-    if (isSet(metric)) {
-        const QStringList parts = Loose::text(metric).split(QLatin1Char(','));
-        bool readable = parts.size() == 6;
-        for (int i = 0; i < 6 && i < parts.size(); ++i) {
-            bool ok = false;
-            const double f = parts.at(i).trimmed().toDouble(&ok);
-            if (ok && std::isfinite(f) && f > 0)
-                factors[i] = f;
-            else
-                readable = false;
-        }
-        if (!readable)
-            r.bad(QStringLiteral("contents_html_headings_metric"), metric);
-    }
+    bool unreadable = false;
+    const std::array<double, 6> factors = headingFactors(metric, &unreadable);
+    if (unreadable)
+        r.bad(QStringLiteral("contents_html_headings_metric"), metric);
     const std::optional<quint32> headingColour =
         r.colour(QStringLiteral("contents_html_headings_color"), r.preset(QStringLiteral("contents_html_headings_color")));
     const double S = size.value_or(fieldFormat.size);
@@ -118,8 +106,7 @@ StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextF
         h.letterSpacing = title.letterSpacing;
         h.align = align;
         h.color = headingColour;
-        if (const std::optional<double> factor = factors[level - 1])
-            h.size = std::max(1.0, std::floor(S * *factor + 0.5));
+        h.size = std::max(1.0, headingSize(S, factors[size_t(level - 1)]));
         sheet.setStyle(QStringLiteral("h") + QString::number(level), h);
     }
 
@@ -141,6 +128,31 @@ StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextF
     ul.align = TextAlign::Left;
     sheet.setStyle(QStringLiteral("ul"), ul);
     return sheet;
+}
+
+std::array<double, 6> headingFactors(const QJsonValue& metric, bool* unreadable)
+{
+    std::array<double, 6> factors{1, 1, 1, 1, 1, 1};
+    if (unreadable)
+        *unreadable = false;
+    if (!isSet(metric))
+        return factors;
+    const QStringList parts = Loose::text(metric).split(QLatin1Char(','));
+    for (int i = 0; i < 6 && i < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed();
+        const double f = part.isEmpty() ? NAN : Loose::number(QJsonValue(part));
+        // A factor of 0 or below would hide the heading.
+        if (std::isfinite(f) && f > 0)
+            factors[size_t(i)] = f;
+        else if (unreadable)
+            *unreadable = true;
+    }
+    return factors;
+}
+
+double headingSize(double size, double factor)
+{
+    return std::floor(size * factor + 0.5);
 }
 
 } // namespace ElementHtmlStyleSheet

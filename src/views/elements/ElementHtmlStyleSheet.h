@@ -4,8 +4,10 @@
 #include "display/TextFormat.h"
 #include "views/elements/ElementStyle.h"
 
+#include <QJsonValue>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 // The style sheet of the element views' HTML texts, made from one group of the element's
@@ -22,8 +24,7 @@
 //   strong    the face contents_html_bold_font_type (without one: bold), the colour K, inline
 //   ul        the size S, the element's primary colour (element_primary_font_color), left
 // A value that can't be read leaves its property out, so the field's own format shows
-// through, and says so; without S the headings scale the field's size; a heading without
-// a readable factor keeps the body's size.
+// through, and says so; without S the headings scale the field's size.
 namespace ElementHtmlStyleSheet {
 
 using DebugFn = std::function<void(const QString& message)>;
@@ -35,5 +36,14 @@ inline const QString SecondaryGroup = QStringLiteral("element_html_secondary_");
 // the HTML (its size stands in for S); `group`: the prefix of the group's keys.
 StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextFormat& fieldFormat,
                  const DebugFn& debug = {}, const QString& group = PrimaryGroup);
+
+// The heading factors of contents_html_headings_metric, h1 first, for every HTML text
+// of the app (elements, category descriptions, item texts): the factors given apply to
+// h1, h2, ... in turn, the rest stay 1; a factor that is empty, no number or not above
+// 0 counts as 1 and sets `unreadable`. Factors past the sixth are ignored.
+std::array<double, 6> headingFactors(const QJsonValue& metric, bool* unreadable = nullptr);
+// A heading's size: the body's size times its factor, to the nearest whole number
+// (halves up).
+double headingSize(double size, double factor);
 
 } // namespace ElementHtmlStyleSheet

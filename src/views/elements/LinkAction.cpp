@@ -44,7 +44,7 @@ QString LinkAction::openableUrl(const Initialize& app) const
         app.debug(kApplication, QStringLiteral("an outside link without an address does nothing"));
         return {};
     }
-    if (!UrlOpener::allowed(QUrl(externalUrl.trimmed(), QUrl::StrictMode))) {
+    if (!UrlOpener::allowed(externalUrl)) {
         app.debug(kApplication, QStringLiteral("refused to open an outside link with scheme \"%1\"")
                                     .arg(QUrl(externalUrl.trimmed()).scheme()));
         return {};

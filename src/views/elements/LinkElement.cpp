@@ -269,7 +269,11 @@ void LinkElement::prepareTap()
     action = LinkAction(NavigationParams, PresetOverride);
     externalUrl = action.externalUrl;
     const NodePtr area = child(QStringLiteral("CTA_button"));
-    if (action.inert() || !area)
+    if (!area)
+        return;
+    // Without a target the area takes no touches: links under it stay tappable.
+    area->setMouseEnabled(!action.inert());
+    if (action.inert())
         return;
     const std::weak_ptr<Node> self = shared_from_this();
     tap_ = TapFilter::arm(app_, area, [self] {

@@ -101,8 +101,8 @@ protected:
     bool counterShown() const { return TypeParams.flag(QStringLiteral("showCounter")); }
     // Outlines of the shown fields whose *_drop_shadow key is set.
     void outlines();
-    // The link action made from the navigation record; the tap filter on CTA_button
-    // unless the target is "none".
+    // The link action made from the navigation record; the tap filter on CTA_button,
+    // which takes no touches when the target is "none".
     void prepareTap();
     // From now on the view is drawn from a bitmap at display resolution.
     void useRenderCache();

@@ -160,12 +160,16 @@ NodePtr SlideStrip::titlesBox(int i, const SlideRecord& slide, double* T)
     *T = titleH + subtitleH;
 
     const double pagerH = pagerContainer ? kPagerHeight : 0;
-    double y;
-    if (slide.titlesTop())
-        y = 2 * s_.p + (s_.pager == SlideStripSettings::Pager::Top ? pagerH : 0);
-    else
-        y = s_.H - 2 * s_.p - *T - (s_.pager == SlideStripSettings::Pager::Bottom ? pagerH : 0);
+    const double top = 2 * s_.p + (s_.pager == SlideStripSettings::Pager::Top ? pagerH : 0);
+    const double bottom = s_.H - 2 * s_.p - (s_.pager == SlideStripSettings::Pager::Bottom ? pagerH : 0);
+    // Titles too long for the slide start at its top and are cut off where it ends:
+    // they never grow over the slide's top edge (and the header bar above it).
+    const double y = slide.titlesTop() ? top : std::max(top, bottom - *T);
     box->setPosition(i * s_.W + 2 * s_.p, y);
+    if (y + *T > bottom) {
+        box->setScrollRect(QRectF(0, 0, width, std::max(0.0, bottom - y)));
+        *T = std::max(0.0, bottom - y);
+    }
     return box;
 }
 

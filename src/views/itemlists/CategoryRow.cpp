@@ -12,6 +12,7 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "views/TapFilter.h"
+#include "views/elements/ElementHtmlStyleSheet.h"
 #include "views/itemlists/ListIcons.h"
 #include "views/itemlists/ListStyle.h"
 
@@ -61,18 +62,16 @@ StyleSheet CategoryRow::descriptionStyleSheet(const Record& p)
     body.letterSpacing = description.letterSpacing;
     sheet.setStyle(QStringLiteral("body"), body);
 
-    // Six factors, one per heading level; a missing or unreadable one counts as 1.
-    const QStringList factors = p.str(QStringLiteral("contents_html_headings_metric")).split(QLatin1Char(','));
+    const std::array<double, 6> factors =
+        ElementHtmlStyleSheet::headingFactors(p.value(QStringLiteral("contents_html_headings_metric")));
     for (int n = 1; n <= 6; ++n) {
-        const double f = Loose::number(QJsonValue(factors.value(n - 1).trimmed()));
-        const double factor = std::isfinite(f) && !factors.value(n - 1).trimmed().isEmpty() ? f : 1;
         TextStyle h;
         if (!p.isEmpty(QStringLiteral("category_title_font_type")))
             h.font = title.font;
         h.letterSpacing = title.letterSpacing;
         h.align = align;
         h.color = colourOf("contents_html_headings_color");
-        h.size = std::round(description.size * factor);
+        h.size = ElementHtmlStyleSheet::headingSize(description.size, factors[size_t(n - 1)]);
         sheet.setStyle(QStringLiteral("h%1").arg(n), h);
     }
     TextStyle a;

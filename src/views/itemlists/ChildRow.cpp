@@ -136,7 +136,7 @@ void ChildRow::layout()
         field->setText(text);
         T += field->height();
     }
-    double y = (H - T) / 2;
+    double y = ListStyle::blockTop(H, T, pp);
     for (const auto& field : {title, counter})
         if (field && field->parent() == this) {
             field->setY(y);
@@ -161,6 +161,7 @@ void ChildRow::layout()
         if (const auto self = std::dynamic_pointer_cast<ChildRow>(weak.lock()))
             self->open();
     });
+    ListStyle::clipToSlot(*this, W, H);
 }
 
 void ChildRow::open()

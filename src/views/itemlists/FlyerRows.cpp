@@ -9,6 +9,10 @@
 #include "runtime/Easing.h"
 #include "views/itemlists/ListStyle.h"
 
+#include <QTransform>
+
+#include <algorithm>
+
 namespace {
 
 const char* const kLines[] = {"DateTF", "TitleTF", "SubtitleTF", "PeriodTF", "DetailsTF"};
@@ -61,6 +65,16 @@ QString FlyerPromoRow::templateOf(int layoutNumber)
                              : QStringLiteral("flyer%1_ItemListRow").arg(layoutNumber);
 }
 
+QPointF FlyerPromoRow::restingPlace(QPointF wanted, double rotation, const QRectF& area) const
+{
+    const double margin = 0.5 * p();
+    const QRectF tilted = QTransform().rotate(rotation).mapRect(area);
+    const double left = margin - tilted.left();
+    const double right = W() - margin - tilted.right();
+    return {std::clamp(wanted.x(), left, std::max(left, right)),
+            std::min(wanted.y(), slotH_ - margin - tilted.bottom())};
+}
+
 void FlyerPromoRow::setColumn(double x, double width)
 {
     for (const char* name : kLines)
@@ -70,8 +84,9 @@ void FlyerPromoRow::setColumn(double x, double width)
         }
 }
 
-void FlyerPromoRow::placePicture(double)
+void FlyerPromoRow::placePicture(double H)
 {
+    slotH_ = H;
     const double pp = p();
     const double w = W();
     for (const auto& [name, prefix] : {std::pair{"PeriodTF", "itemlist_items_primary"},
@@ -103,9 +118,15 @@ void FlyerPromoRow::placePicture(double)
     const double wi = box ? box->width() : 0;
     switch (layout_) {
     case 1:
-        setColumn(2 * pp, w - 2.5 * pp - wi);
-        if (box)
+        if (box) {
             box->setX(w - wi - 0.5 * pp);
+            // The column ends half an indent before the tilted picture where it rests.
+            const QPointF end = restingPlace({box->x() + 3 * pp, box->y()}, 8, box->bounds());
+            const double pictureLeft = end.x() + QTransform().rotate(8).mapRect(box->bounds()).left();
+            setColumn(2 * pp, std::min(w - 2.5 * pp - wi, pictureLeft - 2.5 * pp));
+        } else {
+            setColumn(2 * pp, w - 2.5 * pp - wi);
+        }
         break;
     case 2:
         setColumn(wi + 2 * pp, w - 2 * pp - wi);
@@ -167,8 +188,8 @@ void FlyerPromoRow::layoutTexts(double H)
         shown.push_back(field);
     }
     if (layout_ != 3) {
-        // One block centred on the row, overflowing both edges when taller.
-        const double shift = (H - cursor) / 2;
+        // One block centred on the row, from its top when taller (the slot cuts it off).
+        const double shift = ListStyle::blockTop(H, cursor, pp);
         for (const auto& field : shown)
             field->setY(field->y() + shift);
         return;
@@ -235,6 +256,7 @@ void FlyerPromoRow::animateImage()
     const double pp = p();
     const double x0 = orgImgX;
     const double y0 = orgImgY;
+    const QRectF picture = box->bounds();
     const auto fly = [&](const NodePtr& target, double seconds, TweenProps from, TweenProps to, Easing::Fn ease,
                          std::function<void()> done = {}) {
         if (!target)
@@ -246,19 +268,22 @@ void FlyerPromoRow::animateImage()
         tweens.fromTo(target, seconds, std::move(from), std::move(vars));
     };
     switch (layout_) {
-    case 1:
+    case 1: {
         if (shadow)
             shadow->setVisible(true);
+        const QPointF end = restingPlace({x0 + 3 * pp, y0}, 8, picture);
         fly(box, 1.5, props({{"rotation", 60}, {"x", x0 + 600}, {"y", y0 + 300}, {"alpha", 0}}),
-            props({{"rotation", 8}, {"x", x0 + 3 * pp}, {"y", y0}, {"alpha", 1}}), Easing::expoOut);
+            props({{"rotation", 8}, {"x", end.x()}, {"y", end.y()}, {"alpha", 1}}), Easing::expoOut);
         fly(shadow, 2.5, props({{"rotation", 30}, {"x", x0 + 600}, {"y", y0 + 300}, {"alpha", 0}}),
-            props({{"rotation", 5}, {"x", x0 + 3 * pp - 15}, {"y", y0}, {"alpha", 1}}), Easing::expoOut);
+            props({{"rotation", 5}, {"x", end.x() - 15}, {"y", end.y()}, {"alpha", 1}}), Easing::expoOut);
         break;
+    }
     case 2: {
         box->setVisible(true);
         const std::weak_ptr<Node> weak = weak_from_this();
+        const QPointF end = restingPlace({-pp, 3 * pp}, -5, picture);
         fly(box, 1.5, props({{"rotation", -45}, {"x", -200}, {"y", 200}, {"alpha", 0}}),
-            props({{"rotation", -5}, {"x", -pp}, {"y", 3 * pp}, {"alpha", 1}}), Easing::expoOut, [weak] {
+            props({{"rotation", -5}, {"x", end.x()}, {"y", end.y()}, {"alpha", 1}}), Easing::expoOut, [weak] {
                 if (const auto self = std::dynamic_pointer_cast<FlyerPromoRow>(weak.lock()))
                     self->animateShadow();
             });

@@ -45,6 +45,10 @@ protected:
     void onRemovedFromStage() override;
 
 private:
+    // Where a picture that should rest at `wanted`, tilted by `rotation` degrees, rests
+    // inside the row: its tilted footprint (`area`, in the box's own coordinates) half
+    // an indent within the row's edges and above its bottom.
+    QPointF restingPlace(QPointF wanted, double rotation, const QRectF& area) const;
     void setColumn(double x, double width);
     void loadPicture();
     void dropPicture();
@@ -55,6 +59,7 @@ private:
     int layout_;
     Target target_;
     QString picturePath_;
+    double slotH_ = 0;
     bool flewIn_ = false;
 };
 

@@ -97,6 +97,7 @@ void ItemListRow::layout()
 
     ctaArguments = tapArguments();
     armTap();
+    ListStyle::clipToSlot(*this, W(), H);
 }
 
 void ItemListRow::layoutBackground(double authoredW, double authoredH)
@@ -183,8 +184,9 @@ void ItemListRow::layoutTexts(double H)
 {
     double cursor = 0;
     const auto shown = stackTexts(cursor);
-    // One block, centred on the row (a block taller than the row overflows both edges).
-    const double shift = (H - cursor) / 2;
+    // One block, centred on the row; a block taller than the row starts at its top
+    // and is cut off by the slot.
+    const double shift = ListStyle::blockTop(H, cursor, p());
     for (const auto& field : shown)
         field->setY(field->y() + shift);
 }

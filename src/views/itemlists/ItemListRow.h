@@ -22,7 +22,7 @@ class TextField;
 // page for related rows, the search) sets the properties below, adds the row at the
 // running y and advances by the row's height at once: the template's height, before the
 // row has laid itself out. The row lays itself out once, when first shown, within that
-// height (what does not fit overflows the slot).
+// height, and draws inside its slot only (what does not fit is cut off).
 //
 // Set by the creator:
 //   name ("item-" + k), y, and of ListRow id, datas (the ListItem), screenContainer,

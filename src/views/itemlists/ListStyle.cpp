@@ -78,11 +78,23 @@ std::optional<QString> counterText(const QJsonValue& count, const QString& suffi
     const QString singular = words.value(0).trimmed();
     // Without a comma the one word serves both.
     const QString plural = words.size() > 1 ? words.value(1).trimmed() : singular;
-    const double n = Loose::number(count);
-    const bool many = std::isfinite(n) && (n == 0 || n > 1);
-    const QString word = many ? plural : singular;
-    const QString number = Loose::text(count);
+    const double read = Loose::number(count);
+    // "-1 notizie" or "molti articoli" tell the user nothing: such counts show 0.
+    const bool usable = std::isfinite(read) && read >= 0;
+    const double n = usable ? read : 0;
+    const QString word = n == 0 || n > 1 ? plural : singular;
+    const QString number = usable ? Loose::text(count).trimmed() : QStringLiteral("0");
     return word.isEmpty() ? number : number + QLatin1Char(' ') + word;
+}
+
+double blockTop(double H, double blockH, double p)
+{
+    return blockH <= H ? (H - blockH) / 2 : p / 2;
+}
+
+void clipToSlot(Node& row, double W, double H)
+{
+    row.setScrollRect(QRectF(0, 0, W, H));
 }
 
 QString serverUrl(const Initialize& app, const QString& path)

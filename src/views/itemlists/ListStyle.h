@@ -54,10 +54,17 @@ double alpha(const QJsonValue& value, double otherwise = 1);
 // count sent as text stays text: the counter tells "0" from 0).
 QJsonValue greaterCount(const Record& category);
 // The counter's text: the count, a blank and the word of `suffixes` ("singular,plural";
-// the plural when the count is 0 or above 1, a count that is not a number takes the
-// singular; a setting without a comma gives its one word for both). nullopt when there
+// the plural when the count is 0 or above 1; a setting without a comma gives its one
+// word for both). A count below 0 or that is no number reads as 0. nullopt when there
 // is nothing to count: no count, "" or the number 0.
 std::optional<QString> counterText(const QJsonValue& count, const QString& suffixes);
+
+// Where a block of text lines `blockH` high starts in a row slot `H` high: centred
+// when it fits, else p / 2 from the top, the rest cut off by the slot.
+double blockTop(double H, double blockH, double p);
+// A row draws inside its slot (W x H) only: long texts and pictures never run over
+// the rows around it, and the row's height stays its slot.
+void clipToSlot(Node& row, double W, double H);
 
 // The server base URL + a path.
 QString serverUrl(const Initialize& app, const QString& path);

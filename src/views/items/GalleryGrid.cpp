@@ -10,6 +10,7 @@
 #include "views/items/ItemTextStyles.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 // ------------------------------------------------------------------ the cells
 
@@ -80,6 +81,31 @@ void GalleryBox::layOut()
 
 // ------------------------------------------------------------------ the grid
 
+QJsonArray ItemGallery::usableImages(const Initialize& app, const QJsonArray& images)
+{
+    const QString root = ItemLayout::domainRoot(app);
+    QJsonArray out;
+    int left = 0;
+    for (const QJsonValue& v : images) {
+        QString path = v.isString() ? v.toString().trimmed() : QString();
+        if (!root.isEmpty() && path.startsWith(root))
+            path = path.mid(root.size());
+        // A path under the server's base URL: no scheme, no other host.
+        const QUrl url(path);
+        if (path.isEmpty() || !url.isValid() || !url.scheme().isEmpty() || path.startsWith(QLatin1String("//"))) {
+            ++left;
+            continue;
+        }
+        out.append(path);
+    }
+    if (left > 0)
+        app.debug(QStringLiteral("application"),
+                  QStringLiteral("gallery: %1 of %2 entries name no picture on the server, left out")
+                      .arg(left)
+                      .arg(images.size()));
+    return out;
+}
+
 std::vector<GalleryGrid::Place> GalleryGrid::places(int count, int columns, LastCell rule)
 {
     const int N = std::max(1, columns);
@@ -129,8 +155,9 @@ GalleryGrid::GalleryGrid(Initialize& app) : Node(ClassName), app_(app) {}
 GalleryGrid::~GalleryGrid() = default;
 
 void GalleryGrid::setUp(const ScreenPtr& screen, const QString& pageId, const QString& recordId,
-                        const QJsonArray& images)
+                        const QJsonArray& entries)
 {
+    const QJsonArray images = usableImages(app_, entries);
     removeChildren();
     cells_.clear();
     columns_ = columnsFor(app_);

@@ -90,7 +90,7 @@ PageColours PageColours::of(const std::weak_ptr<Node>& page, const Record& prese
 
 void openFromPage(Initialize& app, const ScreenPtr& screen, const QString& address, const QString& category)
 {
-    if (!UrlOpener::allowed(QUrl(address.trimmed(), QUrl::StrictMode))) {
+    if (!UrlOpener::allowed(address)) {
         app.debug(QStringLiteral("application"),
                   QStringLiteral("refused to open an item's address with scheme \"%1\"")
                       .arg(QUrl(address.trimmed()).scheme()));

@@ -1,6 +1,7 @@
 #include "views/items/ItemTextStyles.h"
 
 #include "display/TextField.h"
+#include "views/elements/ElementHtmlStyleSheet.h"
 
 #include <cmath>
 
@@ -61,29 +62,6 @@ void ItemTextFormat::applyTo(TextField& field) const
     field.setTextFormat(over(field.defaultTextFormat()));
 }
 
-double ItemTextStyles::headingSize(double size, double factor)
-{
-    return std::floor(size * factor + 0.5);
-}
-
-std::array<double, 6> ItemTextStyles::readFactors(const QJsonValue& metric, QStringList* unreadable)
-{
-    std::array<double, 6> factors{1, 1, 1, 1, 1, 1};
-    const QStringList parts = Loose::text(metric).split(QLatin1Char(','));
-    bool bad = false;
-    for (int i = 0; i < 6; ++i) {
-        const double f = i < parts.size() ? Loose::number(QJsonValue(parts.at(i))) : NAN;
-        // A factor of 0 or below would hide the heading: it counts as missing too.
-        if (std::isfinite(f) && f > 0)
-            factors[size_t(i)] = f;
-        else
-            bad = true;
-    }
-    if (bad && unreadable && !Loose::isEmpty(metric))
-        unreadable->append(QStringLiteral("contents_html_headings_metric"));
-    return factors;
-}
-
 ItemTextStyles ItemTextStyles::build(const Record& preset)
 {
     ItemTextStyles s;
@@ -94,7 +72,11 @@ ItemTextStyles ItemTextStyles::build(const Record& preset)
     s.date = ItemTextFormat::read(preset, QStringLiteral("item_date"));
     for (const ItemTextFormat* f : {&s.title, &s.subtitle, &s.primary, &s.secondary, &s.date})
         s.unreadable += f->unreadable;
-    s.headingFactors = readFactors(preset.value(QStringLiteral("contents_html_headings_metric")), &s.unreadable);
+    bool badFactor = false;
+    s.headingFactors =
+        ElementHtmlStyleSheet::headingFactors(preset.value(QStringLiteral("contents_html_headings_metric")), &badFactor);
+    if (badFactor)
+        s.unreadable.append(QStringLiteral("contents_html_headings_metric"));
     s.primarySheet = s.sheet(preset, QStringLiteral("item_html_primary"));
     s.secondarySheet = s.sheet(preset, QStringLiteral("item_html_secondary"));
     s.unreadable.removeDuplicates();
@@ -140,7 +122,7 @@ StyleSheetPtr ItemTextStyles::sheet(const Record& preset, const QString& prefix)
         h.align = body.align;
         h.color = headings;
         if (body.size)
-            h.size = headingSize(*body.size, headingFactors[size_t(i)]);
+            h.size = ElementHtmlStyleSheet::headingSize(*body.size, headingFactors[size_t(i)]);
         sheet->setStyle(QStringLiteral("h%1").arg(i + 1), h);
     }
 

@@ -48,9 +48,6 @@ public:
     // Keys whose values could not be read (for one debug message).
     QStringList unreadable;
 
-    // S x factor, rounded to the nearest whole number, halves upwards.
-    static double headingSize(double size, double factor);
-    static std::array<double, 6> readFactors(const QJsonValue& metric, QStringList* unreadable = nullptr);
 
     // The secondary sheet with its headings in the face and spacing of `heading` and
     // its links in that format's colour (the info boxes head theirs in the block-header

@@ -195,7 +195,9 @@ void alert_item::placeButtons(const ItemTextFormat& labelFormat, double dialogX,
     const double p = ItemLayout::indent(app_);
     const quint32 ui = preset.colour(QStringLiteral("contents_ui_color"), 0);
     const AlertContents& alert = alert_;
-    const int n = std::max<int>(1, int(alert.options.size()));
+    // The buttons that show share the dialog's width.
+    const int n = std::max<int>(1, int(std::count_if(alert.options.begin(), alert.options.end(),
+                                                     [](const AlertOption& o) { return !o.label.isEmpty(); })));
     const double w = dialogW / n;
     double x = dialogX;
     for (int i = 0; i < 3; ++i) {

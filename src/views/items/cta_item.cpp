@@ -109,7 +109,7 @@ void cta_item::readTarget()
         // An outside target needs an address the opener takes; no screen has a body
         // for "external", so without one there is no target at all.
         const QString url = action_.externalUrl.trimmed();
-        if (!url.isEmpty() && UrlOpener::allowed(QUrl(url, QUrl::StrictMode))) {
+        if (!url.isEmpty() && UrlOpener::allowed(url)) {
             externalUrl_ = action_.externalUrl;
         } else {
             hasTarget_ = false;

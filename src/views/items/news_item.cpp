@@ -17,6 +17,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -429,7 +430,7 @@ void news_item::layOutAttachments()
 
 void news_item::layOutGallery()
 {
-    const QJsonArray images = list(QStringLiteral("gallery"));
+    const QJsonArray images = ItemGallery::usableImages(app_, list(QStringLiteral("gallery")));
     const NodePtr container = child(QStringLiteral("galleryContainer"));
     ViewFactory* factory = app_.get<ViewFactory>();
     const bool show = preset_.flag(QStringLiteral("item_show_gallery")) && !images.isEmpty() && container;
@@ -586,8 +587,18 @@ std::shared_ptr<item_block_header> news_item::stackBlockHeader(const BlockHeader
 
 void news_item::stackExtraFieldRows(const QJsonArray& extraFields)
 {
+    QJsonArray shownIds;
     for (const QJsonValue& v : extraFields) {
         const QJsonObject entry = v.toObject();
+        // The first field of an id is the one the field lookup (Helper::pickExtraField)
+        // finds; a later one of the same id is not shown beside it.
+        const QJsonValue id = entry.value(QStringLiteral("id"));
+        if (!Loose::isEmpty(id) && !id.isNull() && !id.isUndefined()) {
+            if (std::any_of(shownIds.begin(), shownIds.end(),
+                            [&id](const QJsonValue& shown) { return Loose::equals(shown, id); }))
+                continue;
+            shownIds.append(id);
+        }
         const QString value = ItemLayout::text(entry.value(QStringLiteral("value")));
         if (value.isEmpty())
             continue;
