@@ -30,6 +30,7 @@
 #include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
+#include "views/user/UserViews.h"
 
 #include <QDebug>
 
@@ -108,6 +109,7 @@ void Initialize::setUpViewServices()
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
+        registerUserViews(factory, *this);
     }
     if (!get<Loaders>())
         create<Loaders>();

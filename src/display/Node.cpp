@@ -810,6 +810,19 @@ struct TweenProperty {
     void (*set)(Node&, double);
 };
 
+void setChannel(Node& n, int channel, double v)
+{
+    QColor c = n.tintColor();
+    const int value = std::clamp(int(std::lround(v)), 0, 255);
+    if (channel == 0)
+        c.setRed(value);
+    else if (channel == 1)
+        c.setGreen(value);
+    else
+        c.setBlue(value);
+    n.setTint(c, n.tintAmount());
+}
+
 // The scroll rectangle's position tweens only while the node has one.
 const TweenProperty kTweenProperties[] = {
     {"x", [](const Node& n) -> std::optional<double> { return n.x(); }, [](Node& n, double v) { n.setX(v); }},
@@ -830,6 +843,14 @@ const TweenProperty kTweenProperties[] = {
      [](Node& n, double v) { n.setBrightness(v); }},
     {"tintAmount", [](const Node& n) -> std::optional<double> { return n.tintAmount(); },
      [](Node& n, double v) { n.setTintAmount(v); }},
+    // The tint's colour, a channel at a time (0..255): tweened with tintAmount they mix
+    // a view from the colour it shows into another.
+    {"tintRed", [](const Node& n) -> std::optional<double> { return n.tintColor().red(); },
+     [](Node& n, double v) { setChannel(n, 0, v); }},
+    {"tintGreen", [](const Node& n) -> std::optional<double> { return n.tintColor().green(); },
+     [](Node& n, double v) { setChannel(n, 1, v); }},
+    {"tintBlue", [](const Node& n) -> std::optional<double> { return n.tintColor().blue(); },
+     [](Node& n, double v) { setChannel(n, 2, v); }},
     {"scrollRectX",
      [](const Node& n) -> std::optional<double> {
          return n.scrollRect() ? std::optional<double>(n.scrollRect()->x()) : std::nullopt;

@@ -300,7 +300,7 @@ public:
     void keepAlive(std::shared_ptr<void> object) { attachments_.push_back(std::move(object)); }
 
     // --- tweening (x, y, scaleX, scaleY, rotation, alpha, width, height, brightness,
-    // tintAmount, scrollRectX, scrollRectY)
+    // tintAmount, tintRed, tintGreen, tintBlue, scrollRectX, scrollRectY)
     std::optional<double> tweenGet(const QString& property) const override;
     void tweenSet(const QString& property, double value) override;
 
