@@ -20,6 +20,28 @@ void KeyboardHost::attach(const std::shared_ptr<TextField>& field)
     fields_.push_back(field);
     const std::weak_ptr<TextField> weak = field;
     field->addListener(FocusEvents::FocusIn, [this, weak](Event&) { show(weak.lock()); }, alive_);
+    // A key of the keyboard takes the focus and gives it back at once; only a focus that
+    // stays away takes the keyboard with it.
+    field->addListener(
+        FocusEvents::FocusOut,
+        [this](Event&) {
+            const std::weak_ptr<int> alive = alive_;
+            app_.scheduler().callLater(0, [this, alive] {
+                if (!alive.expired() && !ownsFocus())
+                    hide();
+            });
+        },
+        alive_);
+}
+
+bool KeyboardHost::ownsFocus() const
+{
+    const Stage* stage = app_.get<Stage>();
+    const TextField* focus = stage ? stage->focus() : nullptr;
+    for (const auto& f : fields_)
+        if (focus && f.lock().get() == focus)
+            return true;
+    return false;
 }
 
 std::shared_ptr<keyboard> KeyboardHost::shown() const
@@ -52,11 +74,7 @@ void KeyboardHost::hide()
         return;
     const std::shared_ptr<keyboard> kb = std::move(keyboard_);
     kb->focused.reset();
-    if (Stage* stage = kb->stage()) {
-        if (TextField* focus = stage->focus())
-            for (const auto& f : fields_)
-                if (f.lock().get() == focus)
-                    stage->setFocus(nullptr);
-    }
+    if (Stage* stage = kb->stage(); stage && ownsFocus())
+        stage->setFocus(nullptr);
     kb->removeFromParent();
 }

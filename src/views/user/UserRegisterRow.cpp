@@ -73,6 +73,13 @@ UserRegisterRow::Field* UserRegisterRow::field(const QString& name)
     return nullptr;
 }
 
+void UserRegisterRow::onRemovedFromStage()
+{
+    // The keyboard goes with the form (its screen left, say).
+    if (keyboardHost_)
+        keyboardHost_->hide();
+}
+
 void UserRegisterRow::onFirstShown()
 {
     if (!laidOut_) {

@@ -76,6 +76,7 @@ public:
 
 protected:
     void onFirstShown() override;
+    void onRemovedFromStage() override;
 
 private:
     struct Field {
