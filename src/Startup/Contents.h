@@ -44,6 +44,7 @@ public:
 //   "itemlist"               getItemlist (ContentsItemlist.cpp)
 //   "webview"                getWebView (ContentsWebView.cpp)
 //   "zoom", "system"         getZoomImage, getSystemContents (ContentsSystem.cpp)
+//   the registration form    getRegisterScreen (ContentsSystem.cpp), by the screen's body
 // A body that is not built yet calls showWithoutBody(): the screen stays empty and
 // the page preloader goes. A body removes the preloader itself once its data has come
 // and raises "createScroller" on its screen when it is laid out.
@@ -105,6 +106,9 @@ public:
     bool followBackLink(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
+    // The registration form as the screen's only view (ScreenArguments::Body::Register):
+    // no request; the form raises "createScroller" itself.
+    void getRegisterScreen(const ScreenPtr& screen);
 
     // A screen that has no body (yet): the page preloader goes, the screen shows empty.
     void showWithoutBody(const ScreenPtr& screen, const QString& why);

@@ -4,6 +4,7 @@
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
+#include "Startup/ElementView.h"
 #include "display/ViewFactory.h"
 #include "views/items/zoom_item.h"
 
@@ -24,6 +25,28 @@ void Contents::getZoomImage(const ScreenPtr& screen)
     page->setPosition(0, 0);
     // The page takes the preloader away once its image has come; no scroller follows.
     screen->contentContainer->addChild(page);
+}
+
+void Contents::getRegisterScreen(const ScreenPtr& screen)
+{
+    if (!screen || !screen->contentContainer)
+        return;
+    ViewFactory* factory = app_.get<ViewFactory>();
+    const NodePtr form = factory ? factory->create(QStringLiteral("UserRegisterRow")) : nullptr;
+    ElementView* view = form ? ElementView::of(*form) : nullptr;
+    if (!view) {
+        showWithoutBody(screen, QStringLiteral("no registration form"));
+        return;
+    }
+    const std::shared_ptr<ContentContainer>& content = screen->contentContainer;
+    ScreenBound::bind(*form, screen);
+    view->parentContainer = content;
+    view->opacity = screen->presets.value(QStringLiteral("itemlist_children_background_opacity"));
+    form->setY(content->nextY);
+    content->addChild(form);
+    // The form lays itself out when first shown: until then it has its authored height.
+    content->nextY += form->height();
+    removePreloader();
 }
 
 void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemCall)

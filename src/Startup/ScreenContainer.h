@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ScreenArguments.h"
 #include "display/Node.h"
 #include "runtime/Easing.h"
 #include "runtime/Json.h"
@@ -54,6 +55,7 @@ public:
     QString screenParams;
     bool usePreloader = true;
     bool isCached = false;              // reused from the cache on its last entry
+    ScreenArguments::Body body = ScreenArguments::Body::Target;
     bool isFavorite = false;
     bool screenScrollToTop = false;
     QString stat_name, stat_view, stat_id, stat_build;

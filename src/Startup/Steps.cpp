@@ -226,6 +226,12 @@ void open(const Record& step, const StepsRunner::StepPtr& s)
     args.screen = step.record(QStringLiteral("screen"));
     args.preset_override = step.record(QStringLiteral("preset_override"));
     args.elements = step.contains(QStringLiteral("elements")) ? step.value(QStringLiteral("elements")) : QJsonValue(false);
+    // "body":"register" gives the screen the registration form, which no navigation opens.
+    const QString body = step.str(QStringLiteral("body"));
+    if (body == QLatin1String("register"))
+        args.body = ScreenArguments::Body::Register;
+    else if (!body.isEmpty())
+        return s->fail(QStringLiteral("\"body\" can only be \"register\""));
     // "isAlert" opens the screen as the app opens its alerts (header bar hidden).
     const QString actionVar = step.str(QStringLiteral("actionVar"));
     screens->getScreen(args, &s->host().stage, false, step.flag(QStringLiteral("recreate")), {}, actionVar);
@@ -344,7 +350,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),
-         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it ("actionVar":"isAlert": as an alert))"),
+         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it ("actionVar":"isAlert": as an alert; "body":"register": with the registration form))"),
          open},
         {QStringLiteral("wait"),
          QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),

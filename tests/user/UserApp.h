@@ -19,8 +19,8 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
-// A ScreenApp with the user views, the parameters and texts they read, and a screen
-// ("Registrazione", preset "8") whose content area the test fills. The stage's
+// A ScreenApp with the user views and the parameters and texts they read, which opens the
+// registration screen ("Registrazione", preset "8"). The stage's
 // "softKeyPressed" data are kept in `typed`, the debug messages in `debugs`.
 struct UserApp {
     static FakePlatformOptions device(const char* name)
@@ -56,31 +56,17 @@ struct UserApp {
                              [this](Event& e) { typed << e.field(QStringLiteral("data")).toString(); });
     }
 
-    // A screen to put views on.
-    ScreenPtr openScreen()
+    // The registration screen as the steps open it: its body the form, laid out.
+    std::shared_ptr<UserRegisterRow> form()
     {
-        t.answerScreen("40", "[]");
-        t.open(ScreenApp::target("Registrazione", "screen", "40", "8"));
+        ScreenArguments args = ScreenApp::target("Registrazione", "register", {}, "8");
+        args.body = ScreenArguments::Body::Register;
+        t.open(args);
         t.settle();
-        return t.screens->current();
-    }
-
-    // The form as its creator makes it, on a screen, laid out.
-    std::shared_ptr<UserRegisterRow> form(double y = 0)
-    {
-        const ScreenPtr screen = openScreen();
-        auto f = t.factory->createAs<UserRegisterRow>(QStringLiteral("UserRegisterRow"));
-        f->setScreenContainer(screen);
-        f->parentScreen = screen;
-        f->parentContainer = screen->contentContainer;
-        f->opacity = screen->presets.value(QStringLiteral("itemlist_children_background_opacity"));
-        f->setY(y);
-        screen->contentContainer->nextY = y;
-        screen->contentContainer->addChild(f);
-        screen->contentContainer->nextY += f->height();
-        createdNextY = screen->contentContainer->nextY;
-        t.settle(500);
-        return f;
+        const ScreenPtr screen = t.screens->current();
+        return screen ? std::dynamic_pointer_cast<UserRegisterRow>(
+                            screen->contentContainer->child(QStringLiteral("UserRegisterRow")))
+                      : nullptr;
     }
 
     // The keyboard as a host shows it, at the bottom of the stage, laid out.
@@ -105,7 +91,6 @@ struct UserApp {
     }
 
     ScreenApp t;
-    double createdNextY = 0; // where the creator left the content area's nextY
     QStringList typed;
     QStringList debugs;
 };

@@ -216,14 +216,20 @@ TEST_F(UserRegisterRowTest, TheInstructionsEndTheContentAndTheirLinksOpen)
         EXPECT_EQ(sheet.style(tag).color, 0x1F6FD1u) << tag;
 }
 
-TEST(UserRegisterRowNoTextTest, WithoutInstructionsTheCreatorsPlaceStays)
+TEST(UserRegisterScreenTest, TheFormIsTheScreensBodyWithOrWithoutInstructions)
 {
     UserApp u;
     u.t.conf->Params.set(QStringLiteral("user_registration_instructions"), QString());
-    const auto form = u.form(30);
+    const auto form = u.form();
+    ASSERT_TRUE(form);
+    const ScreenPtr screen = form->screenContainer();
+    EXPECT_EQ(form->parentContainer.lock(), screen->contentContainer);
+    EXPECT_TRUE(u.t.http().requests().empty()) << "the screen asks the server for nothing";
+    EXPECT_FALSE(u.t.messages->preloaderShown());
+    // Without instructions the text goes and nextY stays where the creator left it: the
+    // form's authored height below its place.
     EXPECT_FALSE(form->child("FulltextTF"));
-    EXPECT_DOUBLE_EQ(form->screenContainer()->contentContainer->nextY, u.createdNextY);
-    EXPECT_DOUBLE_EQ(u.createdNextY, 30 + u.t.factory->create("UserRegisterRow")->height());
+    EXPECT_DOUBLE_EQ(screen->contentContainer->nextY, form->y() + u.t.factory->create("UserRegisterRow")->height());
 }
 
 TEST_F(UserRegisterRowTest, TheHostShowsTheKeyboardForTheFocusedField)

@@ -122,7 +122,7 @@ void UserRegisterRow::layout()
     }
 
     // The four colours; a preset without one gets a plain one, and says so.
-    const ScreenPtr screen = parentScreen.lock();
+    const ScreenPtr screen = parentScreen();
     const Record preset = screen ? screen->presets : Record();
     QStringList missing;
     const auto colour = [&](const char* key, quint32 fallback) {

@@ -31,8 +31,8 @@ class TextField;
 // the button just as after a key of the on-screen keyboard. The password fields draw
 // bullets, and every hint is a placeholder, never the fields' text.
 //
-// Its creator sets screenContainer and parentScreen (the screen), parentContainer (the
-// content area), opacity (the preset's itemlist_children_background_opacity) and y; it
+// Its creator sets screenContainer (the screen), parentContainer (the content area),
+// opacity (the preset's itemlist_children_background_opacity) and y; it
 // lays itself out when first shown, in the screen preset's bodytext_color, base_color,
 // secondary_color and ui_color. Template children: UsernameTF, UsernameConfTF,
 // PasswordTF, PasswordConfTF with their *_fullColorContainer backgrounds and *_rowDiv
@@ -44,8 +44,8 @@ public:
     ~UserRegisterRow() override;
     QString kind() const override { return QStringLiteral("UserRegisterRow"); }
 
-    std::weak_ptr<ScreenContainer> parentScreen;
-    QJsonValue opacity;
+    // The screen the form is the body of (its screenContainer).
+    ScreenPtr parentScreen() const { return screenContainer(); }
 
     // State
     bool acceptedTerms = false;
