@@ -98,13 +98,20 @@ void pinch(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
-// The step's "target", a named part of the screen on top ("headerBar.backBtn");
+// The step's "target", a named part of the screen on top ("headerBar.backBtn"), or
+// with "on":"stage" of the stage (what lies above the screens: "keyboard.buttonGrid.row1._1");
 // without one the step fails.
 NodePtr target(const Record& step, const StepsRunner::StepPtr& s)
 {
+    const QString path = step.str(QStringLiteral("target"));
+    if (step.str(QStringLiteral("on")) == QLatin1String("stage")) {
+        const NodePtr node = path.isEmpty() ? nullptr : s->host().stage.find(path);
+        if (!node)
+            s->fail(QStringLiteral("the stage has no \"%1\"").arg(path));
+        return node;
+    }
     const Screens* screens = s->host().app.get<Screens>();
     const ScreenPtr top = screens ? screens->current() : nullptr;
-    const QString path = step.str(QStringLiteral("target"));
     const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
     if (!node)
         s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
@@ -346,7 +353,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300} | {"step":"swipe","target":"gestureContainer.contentContainer.element-98","dx":-0.6,"dy":0}  a finger drawn across (a target: through its centre, by fractions of its size))"),
          swipe},
         {QStringLiteral("press"),
-         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field)"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field; "on":"stage": a part of the stage, such as the keyboard's keys; "times":2 a double tap)"),
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),

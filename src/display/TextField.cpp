@@ -45,10 +45,19 @@ QString TextField::shownText() const
     return password_ ? QString(plain_.size(), PasswordBullet) : plain_;
 }
 
+// Password bullets stand apart a little, as dots do on a phone.
+TextFormat TextField::shownFormat() const
+{
+    TextFormat f = defaultFormat_;
+    if (password_)
+        f.letterSpacing += f.size * 0.3;
+    return f;
+}
+
 // The plain text into the layout, as shown.
 void TextField::showText()
 {
-    layout_.setPlainText(shownText(), defaultFormat_);
+    layout_.setPlainText(shownText(), shownFormat());
     caret_ = std::clamp(caret_, 0, int(plain_.size()));
     changed();
 }
@@ -63,7 +72,7 @@ void TextField::setHtmlText(const QString& html)
 void TextField::setTextFormat(const TextFormat& format)
 {
     defaultFormat_ = format;
-    layout_.setFormat(format);
+    layout_.setFormat(shownFormat());
     changed();
 }
 
@@ -171,7 +180,7 @@ void TextField::edited(const QString& text, int caret)
 {
     plain_ = text;
     caret_ = std::clamp(caret, 0, int(plain_.size()));
-    layout_.setPlainText(shownText(), defaultFormat_);
+    layout_.setPlainText(shownText(), shownFormat());
     changed();
     restartBlink();
     const NodePtr keep = weak_from_this().lock();
@@ -407,7 +416,22 @@ void TextField::drawText(QPainter& painter) const
             placeholderLayout_->draw(painter, QPointF(Gutter, Gutter));
         return;
     }
-    layout_.draw(painter, QPointF(Gutter - scrollX_, Gutter));
+    if (!password_ || layout_.isHtml()) {
+        layout_.draw(painter, QPointF(Gutter - scrollX_, Gutter));
+        return;
+    }
+    // The font's bullet is small: each character shows as a dot where its bullet stands.
+    const double spacing = shownFormat().letterSpacing;
+    const double radius = defaultFormat_.size * 0.21;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(QRgb(0xFF000000u | defaultFormat_.color)));
+    for (int i = 0; i < plain_.size(); ++i) {
+        const QRectF a = layout_.cursorRect(i), b = layout_.cursorRect(i + 1);
+        const QPointF c(Gutter - scrollX_ + (a.x() + b.x() - spacing) / 2, Gutter + a.y() + a.height() * 0.56);
+        painter.drawEllipse(c, radius, radius);
+    }
+    painter.restore();
 }
 
 void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const

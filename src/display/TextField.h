@@ -167,6 +167,7 @@ private:
     void drawText(QPainter& painter) const;
     void paintText(QPainter& painter, const PaintContext& ctx) const;
     QString shownText() const;
+    TextFormat shownFormat() const;
 
     const Fonts& fonts_;
     TextLayout layout_;

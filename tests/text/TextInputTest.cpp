@@ -215,12 +215,15 @@ TEST_F(TextInputTest, PasswordsShowBulletsAndThePlaceholderIsNoText)
     EXPECT_FALSE(pw->showsPlaceholder());
     EXPECT_EQ(reddish(), 0);
 
-    // Drawn and dumped as bullets, never as the text.
+    // Drawn and dumped as bullets, never as the text: another password of the same
+    // length looks the same, and it shows at all.
     f.stage->setFocus(nullptr);
-    auto bullets = input("bullets", 20, 100);
-    bullets->setText(QString(3, TextField::PasswordBullet));
+    auto other = input("other", 20, 100);
+    other->setDisplayAsPassword(true);
+    other->setText("abc");
     const QImage img = f.render();
-    EXPECT_TRUE(sameImage(img.copy(20, 20, 200, 30), img.copy(20, 100, 200, 30))) << "three bullets";
+    EXPECT_TRUE(sameImage(img.copy(20, 20, 200, 30), img.copy(20, 100, 200, 30)));
+    EXPECT_FALSE(sameImage(img.copy(20, 20, 200, 30), img.copy(20, 200, 200, 30))) << "the dots are drawn";
     EXPECT_FALSE(dumpTree(*pw).contains("k9")) << dumpTree(*pw).toStdString();
     pw->setDisplayAsPassword(false);
     EXPECT_TRUE(dumpTree(*pw).contains("k9!"));
