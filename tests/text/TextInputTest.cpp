@@ -1,14 +1,12 @@
 #include "display/InputEvents.h"
 #include "display/TextField.h"
+#include "support/QtPrinters.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

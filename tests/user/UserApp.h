@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/QtPrinters.h"
 #include "support/ScreenApp.h"
 
 #include "Startup/Effects.h"
@@ -16,19 +17,12 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
 // A ScreenApp with the user views and the parameters and texts they read, which opens the
 // registration screen ("Registrazione", preset "8"). The stage's
 // "softKeyPressed" data are kept in `typed`, the debug messages in `debugs`.
 struct UserApp {
-    static FakePlatformOptions device(const char* name)
-    {
-        FakePlatformOptions o;
-        o.profile = *DeviceProfiles::byName(QLatin1String(name));
-        return o;
-    }
+    static FakePlatformOptions device(const char* name) { return ScreenApp::device(name); }
 
     explicit UserApp(const FakePlatformOptions& options = {}) : t(options)
     {
