@@ -55,13 +55,7 @@ UserRegisterRow::UserRegisterRow(Initialize& app) : Node(QStringLiteral("UserReg
     add("PasswordConfTF", "PASSWORD_TEXTFIELD_HINT_CONFIRM", "pw_conf", "PasswordTF", "pw_conf", false);
 }
 
-UserRegisterRow::~UserRegisterRow()
-{
-    if (Stage* stage = app_.get<Stage>())
-        for (Field& f : fields_)
-            if (f.typing)
-                stage->removeListener(f.typing);
-}
+UserRegisterRow::~UserRegisterRow() = default;
 
 NodePtr UserRegisterRow::part(const QString& name) const { return child(name); }
 
@@ -303,13 +297,19 @@ void UserRegisterRow::focusIn(Field& f)
             Ui::setColor(*bkg, uiColor, 2 * thisOpacity);
     Stage* stage = app_.get<Stage>();
     if (stage && !f.typing) {
+        // The listener lasts as long as the token: dropping it stops the typing, and a
+        // form that goes leaves nothing on the stage.
+        f.typing = std::make_shared<int>(0);
         const std::weak_ptr<Node> weak = weak_from_this();
         const QString name = f.name;
-        f.typing = stage->addListener(keyboard::SoftKeyPressed, [weak, name](Event& e) {
-            if (const auto self = std::static_pointer_cast<UserRegisterRow>(weak.lock()))
-                if (Field* target = self->field(name))
-                    self->typed(*target, e.field(QStringLiteral("data")).toString());
-        });
+        stage->addListener(
+            keyboard::SoftKeyPressed,
+            [weak, name](Event& e) {
+                if (const auto self = std::static_pointer_cast<UserRegisterRow>(weak.lock()))
+                    if (Field* target = self->field(name))
+                        self->typed(*target, e.field(QStringLiteral("data")).toString());
+            },
+            f.typing);
     }
 }
 
@@ -322,10 +322,7 @@ void UserRegisterRow::focusOut(Field& f)
     if (f.first)
         if (const NodePtr bkg = part(f.background))
             Ui::setColor(*bkg, uiColor, thisOpacity);
-    if (f.typing)
-        if (Stage* stage = app_.get<Stage>())
-            stage->removeListener(f.typing);
-    f.typing = 0;
+    f.typing.reset();
 }
 
 void UserRegisterRow::typed(Field& f, const QString& data)

@@ -83,7 +83,7 @@ private:
         QString name, hint, background, divider, partner, matchOn;
         bool first = false; // UsernameTF, PasswordTF: the first of a pair
         std::shared_ptr<TextField> tf;
-        ListenerId typing = 0;
+        std::shared_ptr<int> typing; // held while the field listens to the keyboard
     };
     void layout();
     void layoutFields(double i, double w);
