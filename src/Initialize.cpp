@@ -17,7 +17,7 @@
 #include "Startup/Scan.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/Ui.h"
 #include "display/Fonts.h"
 #include "display/Stage.h"

@@ -1,5 +1,5 @@
-#include "Startup/AppRunner.h"
-#include "Startup/Steps.h"
+#include "driver/AppRunner.h"
+#include "driver/Steps.h"
 #include "platform/AppState.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Location.h"

@@ -5,13 +5,13 @@
 #include "Startup/Conf.h"
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
+#include "Startup/HeaderBarView.h"
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "display/TextField.h"
 #include "platform/WebView.h"
-#include "views/headerbars/HeaderBar_default.h"
 
 #include <QJsonDocument>
 
@@ -175,7 +175,7 @@ void AppWebView::setTitle(const ScreenContainer& screen, const QString* text, bo
         return;
     if (text) {
         // The sub-screen bar cuts a page's title as it cuts the screen's.
-        if (auto* bar = dynamic_cast<HeaderBar_default*>(screen.headerBar.get()))
+        if (HeaderBarView* bar = HeaderBarView::of(screen.headerBar.get()))
             bar->setTitle(*text);
         else if (auto* tf = dynamic_cast<TextField*>(field.get()))
             tf->setText(*text);

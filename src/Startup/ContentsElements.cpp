@@ -10,6 +10,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/ElementView.h"
+#include "Startup/FavoriteControl.h"
 #include "Startup/Geo.h"
 #include "Startup/Messages.h"
 #include "Startup/Stg.h"
@@ -17,7 +18,6 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "display/ViewFactory.h"
-#include "views/headerbars/HeaderBar_default.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -149,36 +149,46 @@ Slot slotOf(const Initialize& app, const ScreenContainer& screen, const QString&
     return slot;
 }
 
-// The favourite control of an element screen's header bar, when its preset allows it:
-// the bar stores what it shows, plus where the screen was opened from.
-void wireFavourite(const ScreenPtr& screen)
+// The favourite control of an element screen's header bar, when its preset allows it
+// and the bar has the control: it stores what the bar shows and where the screen was
+// opened from.
+void wireFavourite(Initialize& app, const ScreenPtr& screen)
 {
-    const auto bar = std::dynamic_pointer_cast<HeaderBar_default>(screen->headerBar);
-    if (!bar)
+    if (!screen->presets.flag(QStringLiteral("can_be_favorite")) || !screen->headerBar ||
+        !screen->headerBar->child(QStringLiteral("subMenu")))
         return;
     const std::weak_ptr<ScreenContainer> weak = screen;
-    const std::weak_ptr<HeaderBar_default> weakBar = bar;
-    bar->enableFavorite(
-        [weak, weakBar] {
-            const ScreenPtr s = weak.lock();
-            const auto b = weakBar.lock();
-            HeaderBar_default::Favorite f = b ? b->defaultFavorite() : HeaderBar_default::Favorite{};
-            const NodePtr caller = s ? s->caller.lock() : nullptr;
-            if (!caller)
-                return f;
-            // The link that opened the screen: its icon, its header title, and the title
-            // of the screen that held it.
-            if (ElementView* link = ElementView::of(*caller)) {
-                f.image = link->AspectParams.str(QStringLiteral("element_icon"));
-                if (!link->NavigationParams.isEmpty(QStringLiteral("target_headerbar_title")))
-                    f.headerTitle = link->NavigationParams.str(QStringLiteral("target_headerbar_title"));
-            }
-            if (const ScreenPtr from = ScreenContainer::of(caller.get()); from && from->headerBar)
-                if (auto title = std::dynamic_pointer_cast<TextField>(from->headerBar->child(QStringLiteral("TitleTF"))))
-                    f.subtext = title->text();
+    FavoriteControl::Wiring wiring;
+    wiring.isFavorite = screen->isFavorite;
+    wiring.feedback = true;
+    wiring.entry = [weak] {
+        FavoriteControl::Entry f;
+        const ScreenPtr s = weak.lock();
+        if (!s)
             return f;
-        },
-        screen->isFavorite);
+        const QString name = s->datas.str(QStringLiteral("name"));
+        // The screen's name when the bar has no title field.
+        f.title = s->headerBar && s->headerBar->child(QStringLiteral("TitleTF"))
+                      ? FavoriteControl::barText(*s, QStringLiteral("TitleTF"))
+                      : name;
+        f.subtitle = FavoriteControl::barText(*s, QStringLiteral("SubtitleTF"));
+        // Opened again under the name it was opened with, not the bar's cut texts.
+        f.headerTitle = name;
+        const NodePtr caller = s->caller.lock();
+        if (!caller)
+            return f;
+        // The link that opened the screen: its icon, its header title, and the title
+        // of the screen that held it.
+        if (ElementView* link = ElementView::of(*caller)) {
+            f.image = link->AspectParams.str(QStringLiteral("element_icon"));
+            if (!link->NavigationParams.isEmpty(QStringLiteral("target_headerbar_title")))
+                f.headerTitle = link->NavigationParams.str(QStringLiteral("target_headerbar_title"));
+        }
+        if (const ScreenPtr from = ScreenContainer::of(caller.get()))
+            f.subtext = FavoriteControl::barText(*from, QStringLiteral("TitleTF"));
+        return f;
+    };
+    FavoriteControl::wire(app, screen, std::move(wiring));
 }
 
 } // namespace
@@ -197,7 +207,7 @@ void Contents::renderElements(const ScreenPtr& screen)
 
     if (content && factory) {
         const NodePtr marker = factory->create(QStringLiteral("EmptyContentHeightMarker"));
-        wireFavourite(screen);
+        wireFavourite(app_, screen);
 
         const bool animate = screen->presets.flag(QStringLiteral("elements_use_animation"));
         const double animationTime =

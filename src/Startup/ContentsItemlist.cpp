@@ -5,23 +5,21 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
+#include "Startup/ButtonView.h"
 #include "Startup/Effects.h"
 #include "Startup/Geo.h"
 #include "Startup/Helper.h"
 #include "Startup/ItemlistPage.h"
+#include "Startup/ListRow.h"
 #include "Startup/Messages.h"
 #include "Startup/PageScroller.h"
 #include "Startup/Screens.h"
+#include "Startup/Ui.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
 #include "runtime/Tween.h"
-#include "views/elements/Buttons.h"
-#include "views/itemlists/CategoryRow.h"
-#include "views/itemlists/ChildRow.h"
-#include "views/itemlists/ItemListRow.h"
-#include "views/itemlists/ListStyle.h"
 
 #include <algorithm>
 #include <functional>
@@ -69,7 +67,7 @@ void animateIn(Initialize& app, const std::shared_ptr<Timeline>& timeline, const
     const double seconds = std::max(0.0, Loose::real(QJsonValue(param(app, "content_animation_time")), 0));
     const double y = row->y();
     row->setAlpha(0);
-    row->setY(y - 2 * ListStyle::indent(app));
+    row->setY(y - 2 * UiLayout::indent(app));
     TweenVars vars;
     vars.to = {{QStringLiteral("alpha"), 1.0}, {QStringLiteral("y"), y}};
     timeline->append(row, seconds, vars);
@@ -145,7 +143,7 @@ NodePtr makeItemRow(Initialize& app, const ScreenPtr& screen, const QString& cla
         e->datas = item;
         e->parentContainer = screen->contentContainer;
     }
-    if (auto* row = dynamic_cast<ItemListRow*>(view.get()))
+    if (ListRow* row = ListRow::of(*view))
         row->opacity = screen->presets.value(QStringLiteral("itemlist_items_background_opacity"));
     view->setPosition(0, y);
     return view;
@@ -376,33 +374,34 @@ void Contents::renderItemlistPage(const ScreenPtr& screen, int start, int geoLoa
         return;
     }
 
-    const ItemlistPage::Header header = ItemlistPage::header(screen->categories, p, screen->datas);
-    content.itemCount = header.total;
+    const ItemlistPage::Header h = ItemlistPage::header(screen->categories, p, screen->datas);
+    content.itemCount = h.total;
     ViewFactory* factory = app_.get<ViewFactory>();
     QString className = QStringLiteral("CategoryRow") + p.str(QStringLiteral("itemlist_cat_layout"));
     if (factory && !factory->hasClass(className)) {
         app_.debug(kApplication, QStringLiteral("No category header \"%1\": the list takes CategoryRow").arg(className));
         className = QStringLiteral("CategoryRow");
     }
-    const auto row = factory ? std::dynamic_pointer_cast<CategoryRow>(factory->create(className)) : nullptr;
-    if (!row) {
+    const NodePtr row = factory ? factory->create(className) : nullptr;
+    ListRow* header = row ? ListRow::of(*row) : nullptr;
+    if (!header) {
         // Without a header that can report its height the rest of the page must not wait.
         itemlistPageBody(screen, start, geoLoadedCount, marker);
         return;
     }
     const std::weak_ptr<ScreenContainer> weak = screen;
     content.once(
-        CategoryRow::CategoryLoaded,
+        ItemlistPage::CategoryLoaded,
         [this, weak, start, geoLoadedCount, marker](Event&) {
             if (const ScreenPtr s = weak.lock())
                 itemlistPageBody(s, start, geoLoadedCount, marker);
         },
         alive_);
-    row->setName(QStringLiteral("cat-") + header.record.str(QStringLiteral("id")));
-    row->parentContainer = screen->contentContainer;
-    row->parentScreen = screen;
-    row->opacity = p.value(QStringLiteral("itemlist_cat_background_opacity"));
-    row->datas = header.record;
+    row->setName(QStringLiteral("cat-") + h.record.str(QStringLiteral("id")));
+    header->setScreenContainer(screen);
+    header->parentContainer = screen->contentContainer;
+    header->opacity = p.value(QStringLiteral("itemlist_cat_background_opacity"));
+    header->datas = h.record;
     row->setPosition(0, content.nextY);
     content.addChild(row);
 }
@@ -413,7 +412,7 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
     const Record& p = screen->presets;
     ViewFactory* factory = app_.get<ViewFactory>();
     const std::shared_ptr<Timeline> timeline = app_.tweens().timeline();
-    const bool tablet = ListStyle::tablet(app_);
+    const bool tablet = UiLayout::tablet(app_);
     const double sight = sightLimit(content);
     // A view at the cursor, which then moves by the view's height (its template's, as
     // measured right after it was placed), or by `advance` when given. Rows that wait out
@@ -432,18 +431,18 @@ void Contents::itemlistPageBody(const ScreenPtr& screen, int start, int geoLoade
         const bool useOverride = p.str(QStringLiteral("itemlist_children_use_override")) == QLatin1String("1");
         const bool animated = p.str(QStringLiteral("itemlist_children_use_animation")) == QLatin1String("1");
         for (int i = 0; i < screen->children.size(); ++i) {
-            const auto row = std::dynamic_pointer_cast<ChildRow>(factory->create(QStringLiteral("ChildRow")));
-            if (!row)
+            const NodePtr row = factory->create(QStringLiteral("ChildRow"));
+            ListRow* child = row ? ListRow::of(*row) : nullptr;
+            if (!child)
                 break;
             Record record(screen->children.at(i).toObject());
             if (useOverride && !record.isEmpty(QStringLiteral("image_override")))
                 record.set(QStringLiteral("image"), record.value(QStringLiteral("image_override")));
             row->setName(QStringLiteral("child-%1").arg(i));
-            row->setScreenContainer(screen);
-            row->parentScreen = screen;
-            row->parentContainer = screen->contentContainer;
-            row->opacity = p.value(QStringLiteral("itemlist_children_background_opacity"));
-            row->datas = record;
+            child->setScreenContainer(screen);
+            child->parentContainer = screen->contentContainer;
+            child->opacity = p.value(QStringLiteral("itemlist_children_background_opacity"));
+            child->datas = record;
             stack(row, std::nullopt, animated);
         }
         putMarker(content, marker, content.nextY);
@@ -566,8 +565,8 @@ void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCoun
     if (!button)
         return;
     const Record& p = screen->presets;
-    const double W = ListStyle::rowWidth(app_);
-    const double pp = ListStyle::indent(app_);
+    const double W = UiLayout::rowWidth(app_);
+    const double pp = UiLayout::indent(app_);
     for (const char* name : {"bkg", "topRowDiv", "botRowDiv"})
         if (const NodePtr part = button->child(QLatin1String(name)))
             part->setWidth(W);
@@ -578,12 +577,10 @@ void Contents::addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCoun
         field->setX(2 * pp);
         field->setWidth(W - 4 * pp);
     }
-    if (auto* bar = dynamic_cast<ctaButton*>(button.get())) {
-        bar->parentScreen = screen;
-        bar->readmoreTFtext = p.isEmpty(QStringLiteral("itemlist_readmore_label"))
-                                  ? param(app_, "readmore_text")
-                                  : p.str(QStringLiteral("itemlist_readmore_label"));
-    }
+    if (ButtonView* bar = ButtonView::of(*button))
+        bar->setButton(screen, p.isEmpty(QStringLiteral("itemlist_readmore_label"))
+                                   ? param(app_, "readmore_text")
+                                   : p.str(QStringLiteral("itemlist_readmore_label")));
     button->setPosition(0, content.nextY);
     const bool added = placeRow(*screen, button, sightLimit(content));
     if (marker)

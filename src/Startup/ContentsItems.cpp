@@ -7,7 +7,7 @@
 #include "Startup/Geo.h"
 #include "display/InputEvents.h"
 #include "display/ViewFactory.h"
-#include "views/items/ItemView.h"
+#include "Startup/PageView.h"
 
 #include <QUrl>
 

@@ -4,9 +4,10 @@
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
-#include "Startup/ElementView.h"
+#include "Startup/FavoriteControl.h"
+#include "Startup/ListRow.h"
+#include "Startup/PageView.h"
 #include "display/ViewFactory.h"
-#include "views/items/zoom_item.h"
 
 void Contents::getZoomImage(const ScreenPtr& screen)
 {
@@ -14,7 +15,7 @@ void Contents::getZoomImage(const ScreenPtr& screen)
         return;
     ViewFactory* factory = app_.get<ViewFactory>();
     const NodePtr node = factory ? factory->create(QStringLiteral("zoom_item")) : nullptr;
-    auto page = std::dynamic_pointer_cast<zoom_item>(node);
+    ZoomView* page = node ? ZoomView::of(*node) : nullptr;
     if (!page) {
         showWithoutBody(screen, QStringLiteral("no zoom page"));
         return;
@@ -22,9 +23,9 @@ void Contents::getZoomImage(const ScreenPtr& screen)
     page->setScreenContainer(screen);
     page->image = screen->targetViewId();
     page->title = QString(); // zoom screens show no caption
-    page->setPosition(0, 0);
+    node->setPosition(0, 0);
     // The page takes the preloader away once its image has come; no scroller follows.
-    screen->contentContainer->addChild(page);
+    screen->contentContainer->addChild(node);
 }
 
 void Contents::getRegisterScreen(const ScreenPtr& screen)
@@ -33,11 +34,12 @@ void Contents::getRegisterScreen(const ScreenPtr& screen)
         return;
     ViewFactory* factory = app_.get<ViewFactory>();
     const NodePtr form = factory ? factory->create(QStringLiteral("UserRegisterRow")) : nullptr;
-    ElementView* view = form ? ElementView::of(*form) : nullptr;
+    ListRow* view = form ? ListRow::of(*form) : nullptr;
     if (!view) {
         showWithoutBody(screen, QStringLiteral("no registration form"));
         return;
     }
+    FavoriteControl::disable(screen);
     const std::shared_ptr<ContentContainer>& content = screen->contentContainer;
     ScreenBound::bind(*form, screen);
     view->parentContainer = content;
@@ -51,5 +53,7 @@ void Contents::getRegisterScreen(const ScreenPtr& screen)
 
 void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemCall)
 {
+    // A system screen cannot be a favourite.
+    FavoriteControl::disable(screen);
     showWithoutBody(screen, QStringLiteral("no body for the system call \"%1\" yet").arg(systemCall));
 }

@@ -22,9 +22,6 @@ public:
     Record datas;
     Record ContentParams;
     std::weak_ptr<Node> parentContainer;
-    // The background opacity the creator gives (a preset value, loosely a number); the
-    // rows, boxes and forms that take one read it.
-    QJsonValue opacity;
     // A preset id the view styles itself with instead of its screen's (related rows of
     // item pages); "" keeps the screen's.
     QString forced_preset;

@@ -1,7 +1,8 @@
 #pragma once
 
-// A view with numbered states that an icon load can move on: the two-state icon
-// views and the small waiting indicator.
+// A view with numbered states that an icon load can move on, and the preloader
+// contract: the page preloader's foreground (the small waiting indicator, or any view
+// the preloader shows) plays while the preloader is up and stops when it goes.
 class FrameStates {
 public:
     virtual ~FrameStates() = default;
@@ -9,4 +10,6 @@ public:
     virtual void nextFrame() = 0;
     // Starts cycling through the states.
     virtual void play() = 0;
+    // Stops cycling; the state shown stays.
+    virtual void stop() {}
 };

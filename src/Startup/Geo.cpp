@@ -6,7 +6,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
 #include "Startup/Permissions.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "runtime/Json.h"
 
 #include <QLocale>

@@ -2,13 +2,11 @@
 
 #include "display/Filters.h"
 #include "display/Node.h"
-#include "display/Renderer.h"
 #include "display/TextField.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -121,51 +119,28 @@ QString Helper::decrypt(const QString& cipherText) const
     return out;
 }
 
-std::shared_ptr<Node> Helper::addOutline(const std::shared_ptr<Node>& textField, quint32 colour, unsigned thickness,
-                                         unsigned strength)
+namespace {
+// The glow of an outline, told apart from other glows a field may have.
+class OutlineGlow : public GlowFilter {};
+} // namespace
+
+bool Helper::addOutline(Node& field, quint32 colour, double thickness, double strength)
 {
-    const auto field = std::dynamic_pointer_cast<TextField>(textField);
-    Node* parent = field ? field->parent() : nullptr;
-    if (!field || thickness == 0 || !parent)
-        return nullptr;
-    const double t = thickness;
-    const QColor ink = QColor::fromRgb(QRgb(0xFF000000u | (colour & 0xFFFFFFu)));
-    // Drawn at the parent's scale on the display, so the snapshot stays sharp; the
-    // filter's blur and offset are in those pixels.
-    const QTransform toDisplay = parent->localToGlobalTransform();
-    const double k = std::max(1.0, std::sqrt(std::abs(toDisplay.determinant())));
-
-    auto shadow = DropShadowFilter::create();
-    shadow->color = ink;
-    shadow->blurX = shadow->blurY = t * k;
-    shadow->strength = strength;
-    shadow->distance = t * k;
-    shadow->angle = 45;
-    shadow->alpha = 0.7;
-    shadow->hideObject = true;
-    shadow->quality = 2;
-    // The shadow takes the glyphs' coverage alone, so the field's own colour can stay.
-    const auto filtersBefore = field->filters();
-    field->setFilters({shadow});
-
-    const QSizeF size(field->width() + t, field->height() + t);
-    QImage image(QSize(std::max(1, int(std::ceil(size.width() * k))), std::max(1, int(std::ceil(size.height() * k)))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        const QTransform parentToImage =
-            QTransform::fromTranslate(t / 2 - field->x(), t / 2 - field->y()) * QTransform::fromScale(k, k);
-        Renderer().render(*field, painter, parentToImage, QRectF(image.rect()));
-    }
-    field->setFilters(filtersBefore);
-
-    auto outline = Node::create(field->name() + QStringLiteral("_outline"));
-    outline->graphics().drawBitmap(image, QRectF(QPointF(0, 0), size));
-    outline->setPosition(field->x() - t / 2, field->y() - t / 2);
-    outline->setMouseEnabled(false);
-    parent->addChildAt(outline, parent->childIndex(field.get()));
-    return outline;
+    if (!dynamic_cast<TextField*>(&field) || !(std::isfinite(thickness) && thickness > 0))
+        return false;
+    auto glow = std::make_shared<OutlineGlow>();
+    glow->color = QColor::fromRgb(QRgb(0xFF000000u | (colour & 0xFFFFFFu)));
+    glow->blurX = glow->blurY = thickness;
+    glow->strength = std::isfinite(strength) && strength > 0 ? strength : DefaultOutlineStrength;
+    glow->alpha = OutlineAlpha;
+    glow->quality = 2;
+    auto filters = field.filters();
+    filters.erase(std::remove_if(filters.begin(), filters.end(),
+                                 [](const auto& f) { return dynamic_cast<const OutlineGlow*>(f.get()) != nullptr; }),
+                  filters.end());
+    filters.push_back(glow);
+    field.setFilters(filters);
+    return true;
 }
 
 namespace {

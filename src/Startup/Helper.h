@@ -40,14 +40,17 @@ public:
     static int objectLength(const QJsonValue& record);
     static int objectLength(const Record& record) { return record.size(); }
 
-    // An outline under a text field: a snapshot of the field's glyphs as a soft
-    // shadow in `colour` (thickness for blur and offset, strength), drawn into a
-    // bitmap of the field's size plus the thickness and put directly beneath the
-    // field in its parent, at (x - thickness / 2, y - thickness / 2). It does not
-    // follow later changes of the field. Nothing happens (nullptr) for a view that
-    // isn't a text field, a thickness of 0 or a field without a parent.
-    static std::shared_ptr<Node> addOutline(const std::shared_ptr<Node>& textField, quint32 colour,
-                                            unsigned thickness = 2, unsigned strength = 2);
+    // The app's one text outline: a glow of `colour` around the field's glyphs, a
+    // filter of the field itself, so it moves, restacks and changes with it. Blur =
+    // `thickness` display pixels (the callers round it to whole pixels), the strength
+    // given (a missing, unreadable or 0 strength is 2), opacity 0.7, medium quality. An
+    // earlier outline of the field is replaced, its other filters kept. Nothing happens
+    // (false) for a view that isn't a text field or a thickness that isn't above 0.
+    static constexpr double DefaultOutlineThickness = 2;
+    static constexpr double DefaultOutlineStrength = 2;
+    static constexpr double OutlineAlpha = 0.7;
+    static bool addOutline(Node& field, quint32 colour, double thickness = DefaultOutlineThickness,
+                           double strength = DefaultOutlineStrength);
     // A new view at (x, y) holding one width x height rectangle from (0, 0): fully
     // transparent (colour 0, opacity 0) in the empty one, which still gives the view
     // its size and takes touches (image boxes, tap areas, containers). x and y are

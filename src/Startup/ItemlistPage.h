@@ -14,6 +14,10 @@
 // applies them; they stand apart so each can be checked on its own.
 namespace ItemlistPage {
 
+// Raised on the content area by the category header once it has laid itself out and
+// set the area's nextY to its height: the rest of the first page follows it.
+inline const QString CategoryLoaded = QStringLiteral("categoryLoaded");
+
 // A count from the server as a whole number, never below 0 ("5" -> 5, -2 -> 0, "x" -> 0).
 int wholeCount(const QJsonValue& count);
 // What a category counts for the list: the larger of its itemcount and childrencount.

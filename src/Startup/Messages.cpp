@@ -6,6 +6,7 @@
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Defaults.h"
+#include "Startup/FrameStates.h"
 #include "Startup/NavigationPort.h"
 #include "Startup/Loaders.h"
 #include "Startup/Stg.h"
@@ -13,8 +14,6 @@
 #include "display/InputEvents.h"
 #include "display/Node.h"
 #include "display/ViewFactory.h"
-#include "views/LoopingStates.h"
-#include "views/MessagesViews.h"
 
 #include <QColor>
 #include <QDebug>
@@ -249,9 +248,7 @@ void Messages::buildPreloader()
     const double h = stg ? stg->stageH : 0;
     const Record p = params(app_);
     ViewFactory* factory = app_.get<ViewFactory>();
-    if (factory)
-        registerMessagesViews(*factory, app_);
-    else
+    if (!factory)
         app_.debug(kApplication, QStringLiteral("No view factory: the page preloader is a plain cover"));
 
     preloaderMc = Node::create(QStringLiteral("preloaderMc"));
@@ -380,12 +377,12 @@ void Messages::removePreloader()
 
 void Messages::startForeground()
 {
-    if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+    if (auto* looping = dynamic_cast<FrameStates*>(preloader.get()))
         looping->play();
 }
 
 void Messages::stopForeground()
 {
-    if (auto* looping = dynamic_cast<LoopingStates*>(preloader.get()))
+    if (auto* looping = dynamic_cast<FrameStates*>(preloader.get()))
         looping->stop();
 }

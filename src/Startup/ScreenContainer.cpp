@@ -1,8 +1,9 @@
 #include "Startup/ScreenContainer.h"
 
 #include "Initialize.h"
+#include "Startup/FavoriteControl.h"
 #include "Startup/PageScroller.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 
 ScreenContainer::~ScreenContainer() = default;
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 
+class FavoriteControl;
 class ScrollController;
 class ScreenContainer;
 
@@ -57,6 +58,8 @@ public:
     bool isCached = false;              // reused from the cache on its last entry
     ScreenArguments::Body body = ScreenArguments::Body::Target;
     bool isFavorite = false;
+    // The favourite toggle its content wired (FavoriteControl::wire), if any.
+    std::shared_ptr<FavoriteControl> favorite;
     bool screenScrollToTop = false;
     QString stat_name, stat_view, stat_id, stat_build;
     bool geoOrdering = false;

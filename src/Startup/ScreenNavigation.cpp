@@ -5,7 +5,7 @@
 #include "Startup/Contents.h"
 #include "Startup/Router.h"
 #include "Startup/Screens.h"
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
 
 void ScreenNavigation::getScreen(const ScreenArguments& args, bool isMain, bool recreate,
                                  const std::shared_ptr<Node>& caller, const QString& actionVar)

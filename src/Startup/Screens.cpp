@@ -11,18 +11,17 @@
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Geo.h"
+#include "Startup/HeaderBarView.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
 #include "Startup/Router.h"
 #include "Startup/Scan.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
-#include "views/elements/fixed_slideShow.h"
-#include "views/headerbars/HeaderBarViews.h"
 
 #include <QColor>
 
@@ -399,7 +398,7 @@ ScreenPtr Screens::build(const ScreenArguments& args, const Record& preset, bool
 void Screens::addHeaderBar(const ScreenPtr& screen)
 {
     // The bar of the preset's headerbar_type, or the default bar (with a debug message).
-    const NodePtr bar = HeaderBars::create(app_, screen->presets);
+    const NodePtr bar = HeaderBarView::create(app_, screen->presets);
     if (!bar)
         return;
     if (screen->actionVar == QLatin1String("isAlert"))
@@ -414,13 +413,20 @@ void Screens::addHeaderBar(const ScreenPtr& screen)
     screen->headerBar = bar;
 }
 
+double Screens::fixedSlideshowHeight(const Record& preset, bool tablet)
+{
+    const double h = Loose::number(preset.value(tablet ? QStringLiteral("slideshow_height_t")
+                                                      : QStringLiteral("slideshow_height")));
+    return std::isfinite(h) && h > 0 ? h : 0;
+}
+
 void Screens::addFixedSlideshow(const ScreenPtr& screen, double top)
 {
     const Stg* stg = app_.get<Stg>();
     const Dev* dev = app_.get<Dev>();
     const double scale = stg && stg->stageScale > 0 ? stg->stageScale : 1;
     // The slideshow lays itself out at this height too: one rule for both.
-    const double height = fixed_slideShow::heightFor(screen->presets, dev && dev->isTablet());
+    const double height = fixedSlideshowHeight(screen->presets, dev && dev->isTablet());
     ViewFactory* factory = app_.get<ViewFactory>();
     NodePtr slideshow = factory && factory->knows(QStringLiteral("fixed_slideShow"))
                             ? factory->create(QStringLiteral("fixed_slideShow"))

@@ -36,8 +36,8 @@ struct ScreenTransition {
 //
 // Slots filled by later views, each made by the view factory by class name when it
 // knows the name, else a stand-in:
-// - the header bar "HeaderBar_" + headerbar_type (views/headerbars; an unknown type
-//   gets the default bar); its height, measured right after it is scaled (its
+// - the header bar "HeaderBar_" + headerbar_type (HeaderBarView::create; an unknown
+//   type gets the default bar); its height, measured right after it is scaled (its
 //   template: 56 base units), plus the cut-out inset pushes the scrolling area down;
 // - the fixed slideshow "fixed_slideShow" when slideshow_use is "1" (stand-in: an
 //   empty area of the preset's slideshow height);
@@ -53,6 +53,11 @@ public:
     static inline const QString ScrollerCreated = QStringLiteral("scrollerCreated");
     static inline const QString ScreenEntered = QStringLiteral("screenEntered");
     static inline const QString ScreenLeft = QStringLiteral("screenLeft");
+
+    // The fixed slideshow's height in base units for a preset: slideshow_height_t on
+    // tablets, else slideshow_height; an empty one is 0 (no fallback between the two).
+    // The screen keeps that place and the slideshow lays itself out in it.
+    static double fixedSlideshowHeight(const Record& preset, bool tablet);
 
     explicit Screens(Initialize& app);
     ~Screens() override;

@@ -1,6 +1,8 @@
 #include "Startup/Ui.h"
 
 #include "Initialize.h"
+#include "Startup/Conf.h"
+#include "Startup/Dev.h"
 #include "Startup/Stg.h"
 
 #include <QColor>
@@ -92,3 +94,26 @@ void Ui::scaleObj(Node& view) const
 }
 
 void Ui::addShadow(Node& /*view*/, quint32 /*colour*/, int /*thickness*/, int /*strength*/) {}
+
+namespace UiLayout {
+
+double indent(const Initialize& app)
+{
+    const Conf* conf = app.get<Conf>();
+    const double p = conf ? Loose::number(conf->Params.value(QStringLiteral("default_indent"))) : NAN;
+    return std::isfinite(p) ? p : 10;
+}
+
+double rowWidth(const Initialize& app)
+{
+    const Stg* stg = app.get<Stg>();
+    return stg && stg->baseW > 0 ? stg->baseW : 400;
+}
+
+bool tablet(const Initialize& app)
+{
+    const Dev* dev = app.get<Dev>();
+    return dev && dev->isTablet();
+}
+
+} // namespace UiLayout

@@ -44,3 +44,12 @@ public:
 private:
     Initialize& app_;
 };
+
+// The layout values that bodies, rows and pages share, in base units.
+namespace UiLayout {
+// Conf.Params.default_indent (10 when it is missing or not a number).
+double indent(const Initialize& app);
+// Stg.baseW (400 before the stage is measured).
+double rowWidth(const Initialize& app);
+bool tablet(const Initialize& app);
+} // namespace UiLayout

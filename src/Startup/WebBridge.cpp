@@ -5,7 +5,7 @@
 #include "Startup/Conf.h"
 #include "Startup/Datas.h"
 #include "Startup/Messages.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/WebPages.h"
 #include "platform/WebView.h"
 

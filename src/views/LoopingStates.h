@@ -12,7 +12,7 @@ public:
     ~LoopingStates() override;
 
     void play() override;
-    void stop();
+    void stop() override;
     void nextFrame() override;
     bool playing() const { return playing_; }
     int state() const { return state_; }

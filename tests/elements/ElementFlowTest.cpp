@@ -285,3 +285,32 @@ TEST(ElementFlowTest, TheFavouriteControlOfAnElementScreen)
     EXPECT_EQ(iconFav->state(), 1);
     EXPECT_FALSE(s->isFavorite);
 }
+
+// Without the link's header title the favourite keeps the screen's name whole, not
+// the bar's texts as cut to their maximum length.
+TEST(ElementFlowTest, AFavouriteWithoutHeaderTitleKeepsTheScreensName)
+{
+    ElementScreen e;
+    const QString name = "Offerte della settimana||Selvor Bologna centro";
+    e.t.preset("1", QJsonDocument(QJsonObject{{"headerbar_type", "default"}, {"can_be_favorite", "1"}, {"name", name}})
+                        .toJson()
+                        .constData());
+    e.t.params(R"({"hb_title_maxlength": "10", "hb_subtitle_maxlength": "10"})");
+    e.home(R"([{"id": "5", "type": "1", "link_params": {"layout": "LinkRow"}, "aspect_params": {"title": "Offerte"},
+                "navigation_params": {"targetView": "screen", "targetViewId": "20", "preset": "1"}}])");
+    e.t.answerScreen("20", "[]");
+    e.t.tap(e.element("5"));
+    e.t.settle(1000);
+    const ScreenPtr s = e.screen();
+    ASSERT_EQ(s->targetViewId(), "20");
+    ASSERT_EQ(s->datas.str("name"), name);
+    const QString shown = e.text(s->headerBar, "TitleTF")->text();
+    ASSERT_NE(shown + "||" + e.text(s->headerBar, "SubtitleTF")->text(), name) << "the bar cuts the name";
+
+    e.t.tap(s->headerBar->find("menuBtn"));
+    e.t.settle(400);
+    e.t.tap(s->headerBar->find("subMenu.favBtn"));
+    const QJsonObject fav = e.t.defaults->activeFavorites.value("screen_20").toObject();
+    EXPECT_EQ(fav["fav_target_hb_title"].toString(), name);
+    EXPECT_EQ(fav["fav_title"].toString(), shown) << "the title is what the bar shows";
+}

@@ -108,7 +108,7 @@ TEST(HeaderBarDefault, TitlesAreCutAtTheirLimitsAndFitTheRow)
     EXPECT_EQ(field(web, "TitleTF")->text(), "Volanti...");
     EXPECT_EQ(field(web, "SubtitleTF")->text(), "Promo...");
     // A title that comes before the bar is first shown is the one it shows.
-    auto early = std::dynamic_pointer_cast<HeaderBar_default>(HeaderBars::create(t.app(), t.presets));
+    auto early = std::dynamic_pointer_cast<HeaderBar_default>(HeaderBarView::create(t.app(), t.presets));
     early->setTitle("Pagina");
     ScreenBound::bind(*early, t.screen);
     t.screen->addChild(early);

@@ -2,6 +2,8 @@
 // toggle, the walk down the category tree.
 #include "support/ListApp.h"
 
+#include "Startup/ItemlistPage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,14 +148,14 @@ TEST(CategoryHeader, ReportsOnceWhateverItShows)
     list->gestureContainer->addChild(area);
     int reports = 0;
     double seen = -1;
-    area->addListener(CategoryRow::CategoryLoaded, [&](Event&) {
+    area->addListener(ItemlistPage::CategoryLoaded, [&](Event&) {
         ++reports;
         seen = area->nextY;
     });
     // A header of nothing: no name, no picture, no description, no count.
     auto header = t.factory->createAs<CategoryRow>("CategoryRow");
     header->parentContainer = area;
-    header->parentScreen = list;
+    header->setScreenContainer(list);
     header->datas = Record(QJsonObject{{"id", "12"}});
     area->addChild(header);
     t.settle(100);

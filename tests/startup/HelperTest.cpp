@@ -1,5 +1,6 @@
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
+#include "display/Filters.h"
 #include "display/Fonts.h"
 #include "display/Node.h"
 #include "display/TextField.h"
@@ -271,49 +272,44 @@ TEST(HelperViews, EmptyAndFilledRectanglesGiveSizeAndTakeTouches)
     EXPECT_EQ(Helper::createFilledMc(1, 1)->graphics().items().front().fill->alpha, 1.0);
 }
 
-TEST(HelperViews, OutlineIsASnapshotBeneathTheField)
+TEST(HelperViews, OutlineIsAGlowOfTheFieldWithOneLook)
 {
     Fonts fonts;
     fonts.registerFrom();
     auto parent = Node::create("row");
     auto field = TextField::create(fonts, "titleTF");
-    TextFormat format;
-    format.size = 24;
-    field->setDefaultTextFormat(format);
-    field->setAutoSize(TextAutoSize::Left);
     field->setText("Offerte");
-    field->setPosition(30, 12);
     parent->addChild(field);
-    parent->addChild(Node::create("icon"));
+    auto shadow = DropShadowFilter::create();
+    field->setFilters({shadow});
 
-    const auto outline = Helper::addOutline(field, 0xFF0000, 4, 2);
-    ASSERT_TRUE(outline);
-    EXPECT_EQ(parent->childIndex(outline.get()), 0);
-    EXPECT_EQ(parent->childIndex(field.get()), 1) << "the text shows on top of its outline";
-    EXPECT_EQ(outline->x(), 28);
-    EXPECT_EQ(outline->y(), 10);
-    EXPECT_NEAR(outline->width(), field->width() + 4, 0.01);
-    EXPECT_NEAR(outline->height(), field->height() + 4, 0.01);
-    EXPECT_TRUE(field->filters().empty()) << "the filter was only for the snapshot";
-    // The snapshot is the shadow alone, in the outline colour.
-    const QImage& image = outline->graphics().items().front().image;
-    int red = 0, other = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() < 40)
-                continue;
-            (c.red() > 200 && c.green() < 60 && c.blue() < 60 ? red : other)++;
-        }
-    EXPECT_GT(red, 50);
-    EXPECT_EQ(other, 0);
+    // Strength as given; missing, unreadable or 0 takes the default.
+    const struct {
+        double strength, expected;
+    } cases[] = {{3, 3}, {0, 2}, {NAN, 2}, {-1, 2}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Helper::addOutline(*field, 0xFF0000, 4, c.strength));
+        ASSERT_EQ(field->filters().size(), 2u) << "an outline replaces the one before, other filters stay";
+        EXPECT_EQ(field->filters().front(), shadow);
+        const auto* glow = dynamic_cast<const GlowFilter*>(field->filters().back().get());
+        ASSERT_TRUE(glow);
+        EXPECT_EQ(glow->strength, c.expected) << c.strength;
+        EXPECT_EQ(glow->blurX, 4);
+        EXPECT_EQ(glow->blurY, 4);
+        EXPECT_EQ(glow->alpha, 0.7);
+        EXPECT_EQ(glow->quality, 2);
+        EXPECT_EQ(glow->color, QColor(0xFF, 0, 0));
+    }
+    EXPECT_EQ(parent->numChildren(), 1) << "nothing is added beside the field: the outline moves with it";
 
-    // Not a text field, no thickness or no parent: nothing.
-    const int children = parent->numChildren();
-    EXPECT_FALSE(Helper::addOutline(parent->child("icon"), 0xFF0000));
-    EXPECT_FALSE(Helper::addOutline(field, 0xFF0000, 0));
-    EXPECT_FALSE(Helper::addOutline(TextField::create(fonts, "loose"), 0xFF0000));
-    EXPECT_EQ(parent->numChildren(), children);
+    // Not a text field, or no thickness: nothing.
+    auto icon = Node::create("icon");
+    EXPECT_FALSE(Helper::addOutline(*icon, 0xFF0000));
+    EXPECT_TRUE(icon->filters().empty());
+    auto plain = TextField::create(fonts, "plain");
+    EXPECT_FALSE(Helper::addOutline(*plain, 0xFF0000, 0));
+    EXPECT_FALSE(Helper::addOutline(*plain, 0xFF0000, NAN));
+    EXPECT_TRUE(plain->filters().empty());
 }
 
 } // namespace

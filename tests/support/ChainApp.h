@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Initialize.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "runtime/Clock.h"
 #include "platform/Platform.h"
 #include "runtime/Scheduler.h"

@@ -10,7 +10,8 @@
 #include "support/MessagingApp.h"
 #include "support/QtPrinters.h"
 #include "views/headerbars/HeaderBar.h"
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
+#include "Startup/HeaderBarView.h"
 #include "views/headerbars/HeaderBarViews.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ struct HeaderBarApp {
         screen->presets = presets;
         screen->datas = datas_;
         screen->caller = caller;
-        NodePtr view = HeaderBars::create(app(), presets);
+        NodePtr view = HeaderBarView::create(app(), presets);
         auto bar = std::dynamic_pointer_cast<HeaderBar>(view);
         EXPECT_TRUE(bar);
         if (!bar)
@@ -129,6 +130,7 @@ struct HeaderBarApp {
         // As the screen factory does: proportionally to 400 x stageScale pixels.
         app().need<Ui>().resizeObj(*bar, 0, 0, 400 * scale());
         measuredHeight = bar->height();
+        screen->headerBar = view;
         screen->addChild(bar);
         m.stage->addChild(screen);
         m.clock.advance(17);

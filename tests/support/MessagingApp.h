@@ -14,6 +14,7 @@
 #include "display/Templates.h"
 #include "display/ViewFactory.h"
 #include "views/CoreViews.h"
+#include "views/MessagesViews.h"
 #include "support/FakeNavigation.h"
 
 #include <QJsonDocument>
@@ -51,6 +52,7 @@ struct MessagingApp {
         templateErrors = templates.loadFolder();
         factory = &app->adopt<ViewFactory>(std::make_shared<ViewFactory>(fonts, templates));
         registerCoreViews(*factory);
+        registerMessagesViews(*factory, *app);
         app->create<Loaders>();
         app->create<Ui>();
     }

@@ -18,7 +18,7 @@
 #include "Startup/Screens.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/Ui.h"
 #include "display/Fonts.h"
 #include "display/InputEvents.h"
@@ -29,6 +29,8 @@
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 #include "views/CoreViews.h"
+#include "views/MessagesViews.h"
+#include "views/headerbars/HeaderBarViews.h"
 #include "views/elements/ElementViews.h"
 #include "views/items/ItemViews.h"
 #include "support/ChainApp.h"
@@ -101,6 +103,8 @@ struct ScreenApp : ChainApp {
         templates.loadFolder();
         factory = &app->adopt<ViewFactory>(std::make_shared<ViewFactory>(fonts, templates));
         registerCoreViews(*factory);
+        registerMessagesViews(*factory, *app);
+        HeaderBars::registerViews(*factory, *app);
         registerElementViews(*factory, *app);
         registerItemViews(*factory, *app);
         app->create<Loaders>();

@@ -5,7 +5,7 @@
 #include "app/AppFixture.h"
 
 #include "Startup/App.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/WebBridge.h"
 #include "Startup/WebPages.h"
 #include "platform/desktop/DesktopWebView.h"

@@ -2,7 +2,7 @@
 #include "support/RecordingBridgeScreens.h"
 
 #include "Startup/App.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "Startup/WebBridge.h"
 #include "Startup/WebPages.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ButtonView.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
 #include "views/TapFilter.h"
@@ -47,12 +48,18 @@ private:
 // background opacity itemlist_readmore_background_opacity, else 0.3; dividers
 // contents_ui_color at 0.5. Without parentScreen it keeps the look its holder gives it.
 // Drawn from a render cache.
-class ctaButton : public ElementButton {
+class ctaButton : public ElementButton, public ButtonView {
 public:
     explicit ctaButton(Initialize& app) : ElementButton(app, QStringLiteral("ctaButton")) {}
 
     std::weak_ptr<ScreenContainer> parentScreen;
     QString readmoreTFtext;
+
+    void setButton(const ScreenPtr& screen, const QString& label) override
+    {
+        parentScreen = screen;
+        readmoreTFtext = label;
+    }
 
 protected:
     void layout() override;

@@ -1,6 +1,5 @@
 #include "views/elements/ElementStyle.h"
 
-#include "display/Filters.h"
 #include "display/TextField.h"
 
 #include <cmath>
@@ -63,16 +62,4 @@ void ElementStyle::applyFormat(TextField& field, const TextFormat& format)
 {
     field.setDefaultTextFormat(format);
     field.setTextFormat(format);
-}
-
-void ElementStyle::addOutline(Node& field, quint32 colour, int widthPx, double strength)
-{
-    if (widthPx <= 0)
-        return;
-    auto glow = GlowFilter::create();
-    glow->color = QColor::fromRgb(colour);
-    glow->blurX = glow->blurY = widthPx;
-    glow->strength = std::isfinite(strength) && strength > 0 ? strength : 1;
-    glow->quality = 2;
-    field.addFilter(glow);
 }

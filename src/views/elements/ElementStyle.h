@@ -41,11 +41,6 @@ public:
     // A text field's format made its default and applied to the text it has.
     static void applyFormat(TextField& field, const TextFormat& format);
 
-    // An outline of `widthPx` display pixels around what the field draws, in the
-    // colour at the strength; a width of 0 or less draws nothing. It is a filter of
-    // the field itself, so it moves and restacks with it.
-    static void addOutline(Node& field, quint32 colour, int widthPx, double strength);
-
     const Record& aspect() const { return aspect_; }
     const Record& preset() const { return preset_; }
 

@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/Dev.h"
+#include "Startup/Helper.h"
 #include "Startup/Loaders.h"
 #include "Startup/Screens.h"
 #include "Startup/Stg.h"
@@ -241,7 +242,7 @@ void LinkElement::outlines()
         return stg ? stg->stageScale : 1.0;
     }();
     const quint32 colour = AspectParams.colour(QStringLiteral("element_drop_shadow_color"), 0x000000);
-    const double strength = AspectParams.num(QStringLiteral("element_drop_shadow_strength"), 1);
+    const double strength = Loose::number(AspectParams.value(QStringLiteral("element_drop_shadow_strength")));
     const struct {
         const char* field;
         const char* key;
@@ -254,7 +255,7 @@ void LinkElement::outlines()
         if (!f || !width)
             continue;
         // Halves round up.
-        ElementStyle::addOutline(*f, colour, int(std::floor(*width * scale + 0.5)), strength);
+        Helper::addOutline(*f, colour, std::floor(*width * scale + 0.5), strength);
     }
 }
 

@@ -27,13 +27,6 @@ fixed_slideShow::~fixed_slideShow()
     cancelSteps();
 }
 
-double fixed_slideShow::heightFor(const Record& preset, bool tablet)
-{
-    const double h = Loose::number(preset.value(tablet ? QStringLiteral("slideshow_height_t")
-                                                      : QStringLiteral("slideshow_height")));
-    return std::isfinite(h) && h > 0 ? h : 0;
-}
-
 int fixed_slideShow::stepsPending() const
 {
     return int(std::count_if(steps_.begin(), steps_.end(), [](const TimerHandle& h) { return h.active(); }));
@@ -67,7 +60,7 @@ void fixed_slideShow::layout()
     const double p = std::isfinite(indent) ? indent : 0;
     startAfter = SlideStrip::startSeconds(preset.value(QStringLiteral("slideshow_start_after")));
     pauseTime = SlideStrip::pauseSeconds(preset.value(QStringLiteral("slideshow_pause_time")));
-    H = heightFor(preset, tablet);
+    H = Screens::fixedSlideshowHeight(preset, tablet);
     W = stg && stg->stageWs > 0 ? stg->stageWs : 400;
 
     if (const NodePtr bkg = child(QStringLiteral("fullColorContainer"))) {

@@ -40,10 +40,6 @@ public:
 
     ScreenPtr parentScreen() const { return screenContainer(); }
 
-    // Its height in base units for a preset: slideshow_height_t on tablets, else
-    // slideshow_height; an empty one is 0 (no fallback between the two).
-    static double heightFor(const Record& preset, bool tablet);
-
     // --- state after the first showing
     double W = 0;
     double H = 0;

@@ -10,7 +10,7 @@
 #include "display/InputEvents.h"
 #include "display/TextField.h"
 #include "views/headerbars/TitlePair.h"
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
 
 #include <QColor>
 
@@ -138,6 +138,12 @@ void HeaderBar::loadIcon(const QString& name, const NodePtr& box) const
 {
     if (Loaders* loaders = app_.get<Loaders>(); loaders && box)
         loaders->iconpack(name, box, iconsFolder());
+}
+
+void HeaderBar::setTitle(const QString& title)
+{
+    if (const auto field = childAs<TextField>(*this, QStringLiteral("TitleTF")))
+        field->setText(title);
 }
 
 void HeaderBar::onTap(const NodePtr& area, std::function<void()> action)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/HeaderBarView.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
 #include "display/TextFormat.h"
@@ -16,13 +17,13 @@ class HeaderBarActions;
 class TextField;
 
 // The rules every header bar shares. A bar is created by class name ("HeaderBar_" +
-// the preset's headerbar_type), gets its screen (ScreenBound: it reads the screen's
+// the preset's headerbar_type, HeaderBarView::create), gets its screen (it reads the screen's
 // merged preset, its target record `datas`, `usePreloader` and `caller`), is scaled so that its template, 400
 // units wide, spans 400 x Stg.stageScale pixels, and lays itself out once, when first
 // shown. Inside, everything is in base units: the row is Stg.baseW wide, the spacing
 // unit is Conf.Params.default_indent and the top inset is the display cut-out's, so
 // the controls sit below it while the background reaches the top of the display.
-class HeaderBar : public Node, public ScreenBound {
+class HeaderBar : public Node, public HeaderBarView {
 public:
     // The authored height of every bar, without the top inset.
     static constexpr double AuthoredHeight = 56;
@@ -33,6 +34,9 @@ public:
     QString kind() const override { return className_; }
 
     bool laidOut() const { return laidOut_; }
+
+    // Puts the text into TitleTF as it stands (the default bar cuts it as the screen's).
+    void setTitle(const QString& title) override;
 
     // Metrics of the row, in base units.
     double rowWidth() const;

@@ -15,23 +15,6 @@ const QString kDefault = QStringLiteral("HeaderBar_default");
 const QString kMainTemplate = QStringLiteral("HeaderBar_main");
 } // namespace
 
-const QStringList& classNames()
-{
-    static const QStringList names = {
-        QStringLiteral("HeaderBar_default"),   QStringLiteral("HeaderBar_close"),
-        QStringLiteral("HeaderBar_main"),      QStringLiteral("HeaderBar_main_left"),
-        QStringLiteral("HeaderBar_main_right"), QStringLiteral("HeaderBar_main_shifted"),
-        QStringLiteral("HeaderBar_tutorial"),
-    };
-    return names;
-}
-
-QString classFor(const QString& headerbarType)
-{
-    const QString name = QStringLiteral("HeaderBar_") + headerbarType;
-    return classNames().contains(name) ? name : QString();
-}
-
 void registerViews(ViewFactory& factory, Initialize& app)
 {
     Initialize* a = &app;
@@ -52,27 +35,6 @@ void registerViews(ViewFactory& factory, Initialize& app)
     factory.registerView(QStringLiteral("HeaderBar_main_shifted"),
                          [a, variant] { return variant(std::make_shared<HeaderBar_main_shifted>(*a)); });
     factory.registerView<TwoStateView>(QStringLiteral("TutorialBlockToggle"));
-}
-
-NodePtr create(Initialize& app, const Record& presets)
-{
-    ViewFactory* factory = app.get<ViewFactory>();
-    if (!factory)
-        return nullptr;
-    // A factory made without them (a test's, say) learns the bars now.
-    if (!factory->hasClass(kDefault))
-        registerViews(*factory, app);
-    const QString type = presets.str(QStringLiteral("headerbar_type"));
-    QString name = classFor(type);
-    if (name.isEmpty()) {
-        app.debug(QStringLiteral("application"),
-                  QStringLiteral("no header bar of type \"%1\": the default bar stands in").arg(type));
-        name = kDefault;
-    }
-    NodePtr bar = factory->create(name);
-    if (bar)
-        bar->setName(QStringLiteral("headerBar"));
-    return bar;
 }
 
 } // namespace HeaderBars

@@ -2,13 +2,12 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
-#include "Startup/Datas.h"
 #include "Startup/Sharing.h"
 #include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "display/ViewFactory.h"
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
 #include "views/headerbars/TitlePair.h"
 
 #include <cmath>
@@ -214,8 +213,9 @@ void HeaderBar_default::wireSubMenu()
             }
         }
     }
-    show(fav, favoriteShown_);
-    show(favBtn, favoriteShown_);
+    const bool favoriteShown = FavoriteControl::shownOn(screenContainer().get());
+    show(fav, favoriteShown);
+    show(favBtn, favoriteShown);
     show(share, shareShown_);
     show(shareBtn, shareShown_);
     if (share)
@@ -241,7 +241,6 @@ void HeaderBar_default::wireSubMenu()
     }
     setMenuInput(false);
 
-    onTap(favBtn, [this] { tapFavorite(); });
     onTap(shareBtn, [this] { tapShare(); });
     onTap(homeBtn, [this] {
         feedback();
@@ -284,13 +283,6 @@ void HeaderBar_default::layoutTitles(const QString& titleText, const QString& su
         subtitle->setY(title->y() + title->height() - G);
         title->setY(title->y() + G);
     }
-}
-
-QString HeaderBar_default::titlePair() const
-{
-    auto title = childAs<TextField>(*this, QStringLiteral("TitleTF"));
-    auto subtitle = childAs<TextField>(*this, QStringLiteral("SubtitleTF"));
-    return TitlePair::join(title ? title->text() : QString(), subtitle ? subtitle->text() : QString());
 }
 
 // --- the sub menu
@@ -414,87 +406,20 @@ void HeaderBar_default::back()
 
 // --- favourite and share
 
-std::shared_ptr<TwoStateView> HeaderBar_default::favIcon() const
-{
-    return childAs<TwoStateView>(*this, QStringLiteral("subMenu.iconFav"));
-}
-
-HeaderBar_default::Favorite HeaderBar_default::defaultFavorite() const
-{
-    Favorite f;
-    auto title = childAs<TextField>(*this, QStringLiteral("TitleTF"));
-    auto subtitle = childAs<TextField>(*this, QStringLiteral("SubtitleTF"));
-    f.title = title ? title->text() : QString();
-    f.subtitle = subtitle ? subtitle->text() : QString();
-    f.targetView = datas().str(QStringLiteral("targetView"));
-    f.targetId = datas().str(QStringLiteral("targetViewId"));
-    f.systemCall = datas().str(QStringLiteral("systemCall"));
-    f.preset = datas().str(QStringLiteral("preset"));
-    f.headerTitle = titlePair();
-    return f;
-}
-
-bool HeaderBar_default::enableFavorite(std::function<Favorite()> entry, std::optional<bool> isFavorite)
+bool HeaderBar_default::enableFavorite(std::function<FavoriteControl::Entry()> entry, std::optional<bool> isFavorite)
 {
     if (!presets().flag(QStringLiteral("can_be_favorite")))
         return false;
-    favoriteEntry_ = std::move(entry);
-    favoriteShown_ = true;
-    bool stored = false;
-    if (isFavorite)
-        stored = *isFavorite;
-    else if (const Datas* d = app().get<Datas>())
-        stored = d->checkIfFavorite(datas().str(QStringLiteral("targetView")),
-                                    datas().str(QStringLiteral("targetViewId")));
-    if (auto fav = favIcon()) {
-        fav->setState(stored ? 2 : 1);
-        fav->setVisible(true);
-    }
-    show(find(QStringLiteral("subMenu.favBtn")), true);
-    return true;
+    FavoriteControl::Wiring wiring;
+    wiring.entry = std::move(entry);
+    wiring.isFavorite = isFavorite;
+    wiring.feedback = true;
+    return FavoriteControl::wire(app(), screenContainer(), std::move(wiring)) != nullptr;
 }
 
 void HeaderBar_default::disableFavorite()
 {
-    favoriteShown_ = false;
-    show(favIcon(), false);
-    show(find(QStringLiteral("subMenu.favBtn")), false);
-}
-
-void HeaderBar_default::markCaller(int state) const
-{
-    const ScreenPtr screen = screenContainer();
-    const NodePtr caller = screen ? screen->caller.lock() : nullptr;
-    if (!caller)
-        return;
-    if (auto mark = childAs<TwoStateView>(*caller, QStringLiteral("favoriteMC")))
-        mark->setState(state);
-}
-
-void HeaderBar_default::tapFavorite()
-{
-    auto fav = favIcon();
-    if (!fav || !favoriteShown_)
-        return;
-    feedback();
-    Datas* d = app().get<Datas>();
-    const ScreenPtr screen = screenContainer();
-    if (screen)
-        screen->isFavorite = fav->state() == 1;
-    if (fav->state() == 1) {
-        fav->setState(2);
-        markCaller(2);
-        const Favorite f = favoriteEntry_ ? favoriteEntry_() : defaultFavorite();
-        if (d)
-            d->addToFavorite(f.title, f.subtitle, f.subtext, f.image, f.targetView, f.targetId, f.systemCall, f.preset,
-                             f.headerTitle);
-    } else {
-        fav->setState(1);
-        markCaller(1);
-        if (d)
-            d->removeFromFavorite(datas().str(QStringLiteral("targetView")),
-                                  datas().str(QStringLiteral("targetViewId")));
-    }
+    FavoriteControl::disable(screenContainer());
 }
 
 void HeaderBar_default::enableShare(const QString& message, const QString& address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/FavoriteControl.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Tween.h"
 #include "views/headerbars/HeaderBar.h"
@@ -44,26 +45,15 @@ public:
 
     // A new title in TitleTF (a web page's), cut and placed as the screen's title is;
     // the subtitle stays.
-    void setTitle(const QString& title);
+    void setTitle(const QString& title) override;
 
-    // The texts of TitleTF and SubtitleTF joined with "||".
-    QString titlePair() const;
-
-    // What a favourite stores (Datas::addToFavorite's arguments).
-    struct Favorite {
-        QString title, subtitle, subtext, image;
-        QString targetView, targetId, systemCall, preset;
-        QString headerTitle;
-    };
-    // The bar's part of a favourite: the texts shown, the title pair, and the screen's
-    // target and preset. Content adds what else it stores.
-    Favorite defaultFavorite() const;
-    // Shows the favourite control when the screen's preset has can_be_favorite "1" and
-    // returns whether it did. Its first state is `isFavorite` when the content knows
-    // it, else whether the screen's target is a stored favourite. A tap in state 1
-    // stores `entry()` (the default favourite when not given) and marks the caller's
-    // "favoriteMC"; a tap in state 2 removes the screen's target and unmarks it.
-    bool enableFavorite(std::function<Favorite()> entry = {}, std::optional<bool> isFavorite = std::nullopt);
+    // Shows the screen's favourite control (FavoriteControl, with a "Tap" feedback on
+    // each click) when the screen's preset has can_be_favorite "1" and returns whether
+    // it did. Its first state is `isFavorite` when the content knows it, else whether the
+    // screen's target is a stored favourite; an addition stores `entry()` (without one,
+    // the bar's title and subtitle).
+    bool enableFavorite(std::function<FavoriteControl::Entry()> entry = {},
+                        std::optional<bool> isFavorite = std::nullopt);
     // Hides the favourite control again (system screens can't be favourites).
     void disableFavorite();
     // Shows the share control: a tap gives "Tap" feedback and opens the share sheet
@@ -88,11 +78,8 @@ private:
     void menuClosed();
     void setMenuInput(bool on);
     void back();
-    void tapFavorite();
     void tapShare();
     int limit(const QString& key) const;
-    std::shared_ptr<TwoStateView> favIcon() const;
-    void markCaller(int state) const;
 
     MenuState state_ = MenuState::Closed;
     TweenHandle slide_;
@@ -101,8 +88,6 @@ private:
     QString subtitleSource_;
     std::optional<QString> pageTitle_;
 
-    bool favoriteShown_ = false;
-    std::function<Favorite()> favoriteEntry_;
     bool shareShown_ = false;
     QString shareMessage_, shareAddress_;
 };

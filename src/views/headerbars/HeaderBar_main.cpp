@@ -7,7 +7,7 @@
 #include "display/TextField.h"
 #include "display/TwoStateView.h"
 #include "display/ViewFactory.h"
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
 
 #include <cmath>
 

@@ -2,7 +2,9 @@
 
 #include "Initialize.h"
 #include "Startup/Datas.h"
+#include "Startup/FavoriteControl.h"
 #include "Startup/Helper.h"
+#include "Startup/ItemlistPage.h"
 #include "Startup/Loaders.h"
 #include "Startup/Ui.h"
 #include "display/InputEvents.h"
@@ -23,12 +25,6 @@ void place(const NodePtr& n, double x, double y)
         n->setPosition(x, y);
 }
 
-QString textOf(const NodePtr& bar, const char* name)
-{
-    const auto field = bar ? std::dynamic_pointer_cast<TextField>(bar->child(QLatin1String(name))) : nullptr;
-    return field ? field->text() : QString();
-}
-
 } // namespace
 
 CategoryRow::CategoryRow(Initialize& app, QString className) : app_(app), className_(std::move(className)) {}
@@ -42,7 +38,7 @@ std::shared_ptr<ListFavoriteMark> CategoryRow::favoriteMC() const
 
 Record CategoryRow::preset() const
 {
-    const ScreenPtr screen = parentScreen.lock();
+    const ScreenPtr screen = screenContainer();
     return screen ? screen->presets : Record();
 }
 
@@ -150,7 +146,7 @@ void CategoryRow::layout()
 
     const Blocks blocks{picture, showTitle, showCounter, showDescription, name, count.value_or(QString()), html};
     if (description && showDescription)
-        app_.helper().followTextLinks(*description, parentScreen.lock());
+        app_.helper().followTextLinks(*description, screenContainer());
     // The favourite mark sits in the top right corner in both layouts.
     if (const auto mark = favoriteMC())
         mark->setPosition(W - mark->width() - ListStyle::indent(app_), ListStyle::indent(app_));
@@ -185,7 +181,7 @@ void CategoryRow::layout()
     if (const NodePtr container = parentContainer.lock()) {
         if (auto* content = dynamic_cast<ContentContainer*>(container.get()))
             content->nextY = H;
-        container->dispatch(CategoryLoaded);
+        container->dispatch(ItemlistPage::CategoryLoaded);
     }
     if (alive.expired())
         return;
@@ -284,82 +280,44 @@ double CategoryRow::layoutCentered(const Blocks& b)
     return y + 4 * pp;
 }
 
-std::shared_ptr<TwoStateView> CategoryRow::barIcon() const
-{
-    const ScreenPtr screen = parentScreen.lock();
-    return screen && screen->headerBar
-               ? std::dynamic_pointer_cast<TwoStateView>(screen->headerBar->find(QStringLiteral("subMenu.iconFav")))
-               : nullptr;
-}
-
-void CategoryRow::markCaller(int state) const
-{
-    const ScreenPtr screen = parentScreen.lock();
-    const NodePtr caller = screen ? screen->caller.lock() : nullptr;
-    if (const auto mark = caller ? std::dynamic_pointer_cast<TwoStateView>(caller->child(QStringLiteral("favoriteMC")))
-                                 : nullptr)
-        mark->setState(state);
-}
-
 void CategoryRow::wireFavorite()
 {
     const Datas* d = app_.get<Datas>();
     isFavorite = d && d->checkIfFavorite(QStringLiteral("itemlist"), datas.str(QStringLiteral("id")));
-    const ScreenPtr screen = parentScreen.lock();
+    const ScreenPtr screen = screenContainer();
     const NodePtr subMenu = screen && screen->headerBar ? screen->headerBar->child(QStringLiteral("subMenu")) : nullptr;
     const NodePtr favBtn = subMenu ? subMenu->child(QStringLiteral("favBtn")) : nullptr;
-    const auto icon = barIcon();
     if (!preset().flag(QStringLiteral("can_be_favorite")) || !subMenu || !favBtn) {
         if (auto mark = favoriteMC())
             mark->setState(1);
         return;
     }
     favoriteWired_ = true;
-    favBtn->setVisible(true);
-    if (icon) {
-        icon->setVisible(true);
-        icon->setState(isFavorite ? 2 : 1);
-    }
-    if (auto mark = favoriteMC())
-        mark->setState(isFavorite ? 2 : 1);
-    favBtn->addListener(
-        PointerEvents::Click,
-        [this](Event&) {
-            if (isFavorite)
-                handleRemoveFromFavorite();
-            else
-                handleAddToFavorite();
-        },
-        alive_);
+    FavoriteControl::Wiring wiring;
+    wiring.isFavorite = isFavorite;
+    wiring.targetView = QStringLiteral("itemlist");
+    wiring.targetId = datas.str(QStringLiteral("id"));
+    wiring.pageMark = favoriteMC();
+    wiring.owner = alive_;
+    // The header record carries no category_tree: the favourite is stored without a subtext.
+    const Record record = datas;
+    wiring.entry = [record] {
+        return FavoriteControl::Entry{record.str(QStringLiteral("name")), QString(),
+                                      record.str(QStringLiteral("category_tree")), record.str(QStringLiteral("image")),
+                                      std::nullopt};
+    };
+    wiring.changed = [this](bool on) { isFavorite = on; };
+    favorite_ = FavoriteControl::wire(app_, screen, std::move(wiring));
 }
 
 void CategoryRow::handleAddToFavorite()
 {
-    if (auto icon = barIcon())
-        icon->setState(2);
-    if (auto mark = favoriteMC())
-        mark->setState(2);
-    markCaller(2);
-    isFavorite = true;
-    const ScreenPtr screen = parentScreen.lock();
-    const Record group = screen ? screen->datas : Record();
-    const NodePtr bar = screen ? screen->headerBar : nullptr;
-    if (Datas* d = app_.get<Datas>())
-        // The header record carries no category_tree: the favourite is stored without a subtext.
-        d->addToFavorite(datas.str(QStringLiteral("name")), QString(), datas.str(QStringLiteral("category_tree")),
-                         datas.str(QStringLiteral("image")), QStringLiteral("itemlist"), datas.str(QStringLiteral("id")),
-                         group.str(QStringLiteral("systemCall")), group.str(QStringLiteral("preset")),
-                         textOf(bar, "TitleTF") + QStringLiteral("||") + textOf(bar, "SubtitleTF"));
+    if (const auto control = favorite_.lock())
+        control->set(true);
 }
 
 void CategoryRow::handleRemoveFromFavorite()
 {
-    if (auto icon = barIcon())
-        icon->setState(1);
-    if (auto mark = favoriteMC())
-        mark->setState(1);
-    markCaller(1);
-    isFavorite = false;
-    if (Datas* d = app_.get<Datas>())
-        d->removeFromFavorite(QStringLiteral("itemlist"), datas.str(QStringLiteral("id")));
+    if (const auto control = favorite_.lock())
+        control->set(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ListRow.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
 #include "views/itemlists/ListStyle.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+class FavoriteControl;
 class Initialize;
 class ListFavoriteMark;
 class TextField;
@@ -21,24 +23,17 @@ class TwoStateView;
 // with a divider below; it wires the header bar's favourite toggle for the category and
 // shows the favourite state in a mark of its own.
 //
-// Its creator sets name ("cat-" + id), parentContainer (the content area), parentScreen,
-// opacity and datas (the header record: id, name, image, description, itemcount,
-// childrencount), places it at the content area's nextY and adds it. When first shown
-// it lays itself out, sets parentContainer.nextY to its height and dispatches
-// "categoryLoaded" on parentContainer, once; its height does not change afterwards.
-class CategoryRow : public ListRowView {
+// Its creator sets name ("cat-" + id) and the row properties (ListRow): screenContainer,
+// parentContainer (the content area), opacity and datas (the header record: id, name,
+// image, description, itemcount, childrencount), places it at the content area's nextY
+// and adds it. When first shown it lays itself out, sets parentContainer.nextY to its
+// height and dispatches ItemlistPage::CategoryLoaded on parentContainer, once; its
+// height does not change afterwards.
+class CategoryRow : public ListRowView, public ListRow {
 public:
-    static inline const QString CategoryLoaded = QStringLiteral("categoryLoaded");
-
     explicit CategoryRow(Initialize& app, QString className = QStringLiteral("CategoryRow"));
     ~CategoryRow() override;
     QString kind() const override { return className_; }
-
-    // --- properties
-    std::weak_ptr<Node> parentContainer;
-    std::weak_ptr<ScreenContainer> parentScreen;
-    QJsonValue opacity; // itemlist_cat_background_opacity (the header reads its preset's)
-    Record datas;
 
     // --- state
     bool isFavorite = false;
@@ -52,7 +47,8 @@ public:
     // The description's style sheet from the preset (body, h1-h6, a, strong, ul).
     static StyleSheet descriptionStyleSheet(const Record& preset);
 
-    // The favourite toggle (clicks on the header bar's favBtn).
+    // The favourite toggle (clicks on the header bar's favBtn, through the screen's
+    // FavoriteControl).
     void handleAddToFavorite();
     void handleRemoveFromFavorite();
 
@@ -79,13 +75,12 @@ private:
     double layoutLeft(const Blocks& blocks);
     double layoutCentered(const Blocks& blocks);
     void wireFavorite();
-    std::shared_ptr<TwoStateView> barIcon() const;
-    void markCaller(int state) const;
     Record preset() const;
 
     Initialize& app_;
     QString className_;
     bool favoriteWired_ = false;
+    std::weak_ptr<FavoriteControl> favorite_;
     double height_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

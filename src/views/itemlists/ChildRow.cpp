@@ -35,7 +35,7 @@ void ChildRow::layout()
 {
     TapFilter::useTouchPoints(app_);
     setCacheAsBitmap(true);
-    const ScreenPtr screen = parentScreen.lock();
+    const ScreenPtr screen = screenContainer();
     const Record p = screen ? screen->presets : Record();
     const double pp = ListStyle::indent(app_);
     const double W = ListStyle::rowWidth(app_);

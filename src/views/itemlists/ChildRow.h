@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ListRow.h"
 #include "Startup/ScreenArguments.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
@@ -19,22 +20,16 @@ class TapFilter;
 // name, counter, favourite mark and a chevron. A tap opens the child as an item list
 // with the same preset, its record carrying the breadcrumb of the walk (parentCategory).
 //
-// Its creator sets name ("child-" + index), screenContainer, parentScreen,
-// parentContainer, opacity (itemlist_children_background_opacity, the background's
-// alpha) and datas (the child's CategoryRecord), places it at nextY, adds it and
-// advances by its height at once: the template's height, within which it lays itself
-// out when first shown.
-class ChildRow : public ListRowView, public ScreenBound {
+// Its creator sets name ("child-" + index) and the row properties (ListRow):
+// screenContainer, parentContainer, opacity (itemlist_children_background_opacity, the
+// background's alpha) and datas (the child's CategoryRecord), places it at nextY, adds
+// it and advances by its height at once: the template's height, within which it lays
+// itself out when first shown.
+class ChildRow : public ListRowView, public ListRow {
 public:
     explicit ChildRow(Initialize& app);
     ~ChildRow() override;
     QString kind() const override { return QStringLiteral("ChildRow"); }
-
-    // --- properties
-    std::weak_ptr<ScreenContainer> parentScreen;
-    std::weak_ptr<Node> parentContainer;
-    QJsonValue opacity;
-    Record datas;
 
     // --- state after the layout
     bool isFavorite = false;

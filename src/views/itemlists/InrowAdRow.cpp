@@ -1,12 +1,12 @@
 #include "views/itemlists/InrowAdRow.h"
 
 #include "Initialize.h"
+#include "Startup/Helper.h"
 #include "Startup/ItemlistPage.h"
 #include "Startup/Loaders.h"
 #include "Startup/Stats.h"
 #include "Startup/Stg.h"
 #include "Startup/Ui.h"
-#include "display/Filters.h"
 #include "display/TextField.h"
 #include "display/ViewFactory.h"
 #include "views/TapFilter.h"
@@ -170,24 +170,15 @@ void inrowad_ItemListRow::layoutTitles(const Record& aspect, const Record& prese
     wrapper->addChild(box);
 }
 
-// A soft outline under the text: a strong, small glow of the outline colour.
 void inrowad_ItemListRow::outline(const NodePtr& field, const Record& aspect, const QString& prefix) const
 {
     const QString key = prefix + QStringLiteral("_drop_shadow");
     if (aspect.isEmpty(key))
         return;
     const Stg* stg = app_.get<Stg>();
-    const double thickness = std::round(number(aspect.value(key)) * (stg ? stg->stageScale : 1));
-    if (!(thickness > 0))
-        return;
-    auto glow = GlowFilter::create();
-    glow->color = QColor::fromRgb(QRgb(0xFF000000u | ListStyle::colour(aspect, key + QStringLiteral("_color")).value_or(0)));
-    glow->blurX = glow->blurY = thickness;
-    const double strength = number(aspect.value(key + QStringLiteral("_strength")));
-    glow->strength = strength > 0 ? strength : 2;
-    glow->alpha = 0.7;
-    glow->quality = 2;
-    field->setFilters({glow});
+    Helper::addOutline(*field, ListStyle::colour(aspect, key + QStringLiteral("_color")).value_or(0),
+                       std::round(number(aspect.value(key)) * (stg ? stg->stageScale : 1)),
+                       number(aspect.value(key + QStringLiteral("_strength"))));
 }
 
 void inrowad_ItemListRow::armTap(const Record& navigation, double W)

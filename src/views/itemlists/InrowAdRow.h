@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Startup/ElementView.h"
+#include "Startup/ListRow.h"
 #include "views/elements/LinkAction.h"
 #include "views/itemlists/ListStyle.h"
 
@@ -19,8 +19,8 @@ class TapFilter;
 // slot from the record (element_height, or element_height_t on tablets: no fallback
 // between the two, an empty one takes no room); the row's height is that same H.
 //
-// Set by the list page: screenContainer, parentContainer, datas (the InrowAd), y.
-class inrowad_ItemListRow : public ListRowView, public ElementView {
+// Set by the list page (ListRow): screenContainer, parentContainer, datas (the InrowAd), y.
+class inrowad_ItemListRow : public ListRowView, public ListRow {
 public:
     explicit inrowad_ItemListRow(Initialize& app);
     ~inrowad_ItemListRow() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Startup/ElementView.h"
+#include "Startup/ListRow.h"
 #include "Startup/ScreenArguments.h"
 #include "display/Node.h"
 #include "views/itemlists/ListStyle.h"
@@ -23,8 +23,9 @@ class TapFilter;
 // height (what does not fit overflows the slot).
 //
 // Set by the creator:
-//   name ("item-" + k), y, id, datas (the ListItem), screenContainer, parentContainer
-//   and forced_preset (ElementView), and opacity, contents below.
+//   name ("item-" + k), y, and of ListRow id, datas (the ListItem), screenContainer,
+//   parentContainer, forced_preset and opacity (the list's itemlist_items_background_opacity;
+//   rows read their preset's), and contents below.
 // Given back:
 //   CTA_button, the tap surface (creators may listen to it too); favoriteMC, the
 //   favourite mark (state 2: a favourite), which the screen a tap opens may switch
@@ -32,7 +33,7 @@ class TapFilter;
 //
 // Subclasses (the flyer and promotion rows, point-of-sale and recipe rows) override
 // layout() or the steps they change, and tapArguments() for their own target.
-class ItemListRow : public ListRowView, public ElementView {
+class ItemListRow : public ListRowView, public ListRow {
 public:
     ItemListRow(Initialize& app, QString className);
     ~ItemListRow() override;
@@ -44,7 +45,6 @@ public:
     // Conf.Presets[forced_preset] as configured (merged with nothing) and hand that id and
     // record on at a tap. A preset id the configuration doesn't have falls back to the
     // screen's preset, with a debug message.
-    QJsonValue opacity;          // the list's itemlist_items_background_opacity (rows read their preset's)
     std::weak_ptr<Node> contents; // the search's content container
 
     // --- state after the layout

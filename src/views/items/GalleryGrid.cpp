@@ -31,7 +31,7 @@ void GalleryBox::onFirstShown()
 
 void GalleryBox::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     const ScreenPtr screen = screenContainer();
     const Record preset = screen ? screen->presets : Record();
 

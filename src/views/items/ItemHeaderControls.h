@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/FavoriteControl.h"
 #include "Startup/ScreenContainer.h"
 #include "runtime/Json.h"
 
@@ -13,14 +14,14 @@ class TwoStateView;
 
 // The share and favourite controls that item pages wire in their screen's header bar.
 // They are found by name under the bar's sub menu (subMenu.iconShare, shareBtn,
-// iconFav, favBtn); a bar without a sub menu has neither. Clicks on the buttons are
-// handled here, for as long as the page that wired them (`owner`) exists.
+// iconFav, favBtn); a bar without a sub menu has neither. Clicks on the share button
+// are handled here, for as long as the page that wired them (`owner`) exists; the
+// favourite is the screen's FavoriteControl.
 class ItemHeaderControls {
 public:
-    // What a favourite of the page stores beside the screen's target and preset.
-    struct Favorite {
-        QString title, subtitle, subtext, image;
-    };
+    // What a favourite of the page stores beside the screen's target and preset; the
+    // header title is the bar's title pair as shown.
+    using Favorite = FavoriteControl::Entry;
 
     ItemHeaderControls(Initialize& app, const ScreenPtr& screen);
 
@@ -34,20 +35,14 @@ public:
     // Whether the screen's target is a stored favourite.
     bool storedFavorite() const;
 
-    // Shows the favourite control in the state `isFavorite` and makes its button a
-    // toggle. Adding switches the header's mark, the page's `pageMark` and the mark of
-    // the view that opened the screen (its "favoriteMC") to their second state and
-    // stores entry() with the screen's target, system call and preset and the header's
-    // title pair; removing switches them back and removes the screen's target. Neither
-    // click gives feedback. `changed` hears the new state.
+    // Wires the screen's favourite control in the state `isFavorite` with the page's
+    // own mark `pageMark`: adding switches the header's icon, the page's mark and the
+    // mark of the view that opened the screen to their second state and stores entry()
+    // with the screen's target, system call and preset and the header's title pair;
+    // removing switches them back and removes the screen's target. Neither click gives
+    // feedback. `changed` hears the new state.
     void wireFavorite(bool isFavorite, std::function<Favorite()> entry, std::weak_ptr<TwoStateView> pageMark,
                       const std::weak_ptr<const void>& owner, std::function<void(bool)> changed = {});
-
-    // The header's title pair as shown: TitleTF + "||" + SubtitleTF.
-    QString headerTitle() const;
-
-    // The favourite mark of a view ("favoriteMC"), when it has one.
-    static std::shared_ptr<TwoStateView> markOf(const NodePtr& view);
 
     // What sharing an item sends: pre-text + " '" + title + "' " + post-text, the texts
     // item_share_pretext/_posttext of the preset, else share_default_pretext/_posttext.
@@ -59,10 +54,7 @@ public:
 
 private:
     NodePtr control(const QString& name) const;
-    void toggle();
 
     Initialize& app_;
     std::weak_ptr<ScreenContainer> screen_;
-    struct FavoriteState;
-    std::shared_ptr<FavoriteState> favorite_;
 };

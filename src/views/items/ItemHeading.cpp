@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Loaders.h"
 #include "display/TextField.h"
+#include "views/TapFilter.h"
 
 HeadingGeometry HeadingGeometry::blockHeader(double W, double i, double iw, double cw, bool iconLeft, bool icon,
                                              bool chevron)
@@ -60,7 +61,7 @@ void ItemHeading::loadInto(const NodePtr& box, const QString& path)
 void ItemHeading::layOut()
 {
     const double H = rowH_, W = rowW_, i = indent_;
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
     style();
 
     const NodePtr iconBox = child(QStringLiteral("iconContainer"));

@@ -1,16 +1,13 @@
 #include "views/items/ItemPart.h"
 
 #include "Initialize.h"
-#include "Startup/Conf.h"
-#include "Startup/Dev.h"
 #include "Startup/Stats.h"
-#include "Startup/Stg.h"
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "platform/UrlOpener.h"
 #include "views/TapFilter.h"
-#include "views/items/ItemView.h"
+#include "views/items/ItemPageColours.h"
 #include "views/items/ItemTextStyles.h"
 
 #include <QUrl>
@@ -20,34 +17,9 @@
 
 namespace ItemLayout {
 
-double indent(const Initialize& app)
-{
-    const Conf* conf = app.get<Conf>();
-    const double p = conf ? Loose::number(conf->Params.value(QStringLiteral("default_indent"))) : NAN;
-    return std::isfinite(p) ? p : 10;
-}
-
-double rowWidth(const Initialize& app)
-{
-    const Stg* stg = app.get<Stg>();
-    return stg && stg->baseW > 0 ? stg->baseW : 400;
-}
-
-bool tablet(const Initialize& app)
-{
-    const Dev* dev = app.get<Dev>();
-    return dev && dev->isTablet();
-}
-
 QString domainRoot(const Initialize& app)
 {
     return app.config().DOMAIN_ROOT;
-}
-
-void touchPoints(const Node& view)
-{
-    if (Stage* stage = view.stage())
-        stage->setTouchEnabled(true);
 }
 
 QString text(const QJsonValue& v)

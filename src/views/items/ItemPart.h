@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Startup/ScreenContainer.h"
+#include "Startup/Ui.h"
 #include "display/Node.h"
 #include "runtime/Json.h"
 
@@ -17,15 +18,11 @@ class TextField;
 // indent unit, the row width, phone or tablet), the fields of a view's template by
 // name, and the way their taps open a file or a video.
 namespace ItemLayout {
-// Conf.Params.default_indent (10 when it is missing or not a number).
-double indent(const Initialize& app);
-// Stg.baseW (400 before the stage is measured).
-double rowWidth(const Initialize& app);
-bool tablet(const Initialize& app);
+using UiLayout::indent;
+using UiLayout::rowWidth;
+using UiLayout::tablet;
 // The server base URL.
 QString domainRoot(const Initialize& app);
-// The app's touch input in touch-point mode (begin and end events for the tap test).
-void touchPoints(const Node& view);
 
 // A server value as text, null and absent as "" (Loose::text writes null as "null").
 QString text(const QJsonValue& v);

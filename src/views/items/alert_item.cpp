@@ -11,6 +11,7 @@
 #include "display/TextField.h"
 #include "views/items/ItemPart.h"
 #include "views/items/ItemTextStyles.h"
+#include "views/TapFilter.h"
 
 #include <QColor>
 
@@ -74,7 +75,7 @@ void alert_item::onFirstShown()
 
 void alert_item::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     alert_ = AlertContents::fromJson(ContentParams.json());
     const ScreenPtr screen = screenContainer();
     const Record preset = screen ? screen->presets : Record();

@@ -5,6 +5,7 @@
 #include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/items/ItemTextStyles.h"
+#include "views/TapFilter.h"
 
 attachment_row::attachment_row(Initialize& app) : ItemPart(app, QStringLiteral("attachment_row")) {}
 
@@ -12,7 +13,7 @@ void attachment_row::layOut()
 {
     const double H = rowH_, W = rowW_, i = indent_;
     const Record& p = preset_;
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
 
     const auto titleTF = ItemLayout::field(*this, QStringLiteral("TitleTF"));
     const auto details = ItemLayout::field(*this, QStringLiteral("DetailsTF"));

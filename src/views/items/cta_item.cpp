@@ -35,7 +35,7 @@ cta_item::~cta_item() = default;
 
 void cta_item::layOutPage()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
     const ScreenPtr screen = parentScreen();
     preset_ = screen ? screen->presets : Record();
     record_ = ContentParams;

@@ -4,7 +4,7 @@
 #include "Startup/Ui.h"
 #include "display/TextField.h"
 #include "views/items/ItemTextStyles.h"
-#include "views/items/ItemView.h"
+#include "views/items/ItemPageColours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,6 +13,7 @@
 #include "views/items/attachment_row.h"
 #include "views/items/extrafield_row.h"
 #include "views/items/item_block_header.h"
+#include "views/TapFilter.h"
 
 #include <QColor>
 
@@ -75,7 +76,7 @@ void news_item::layOutPage()
 
 void news_item::prepare()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     const ScreenPtr screen = parentScreen();
     preset_ = screen ? screen->presets : Record();
     record_ = ContentParams;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Startup/PageView.h"
 #include "display/Node.h"
 #include "runtime/Json.h"
 #include "views/items/ItemHeaderControls.h"
 #include "views/items/ItemTextStyles.h"
-#include "views/items/ItemView.h"
+#include "views/items/ItemPageColours.h"
 
 #include <QJsonArray>
 #include <QString>

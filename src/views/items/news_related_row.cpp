@@ -63,7 +63,7 @@ news_related_row::news_related_row(Initialize& app) : RelatedRow(app, QStringLit
 void news_related_row::layOut()
 {
     const double R = rowH_, W = rowW_, p = indent_;
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
     const NodePtr image = child(QStringLiteral("imageContainer"));
     const NodePtr masks[] = {child(QStringLiteral("rounded_mask")), child(QStringLiteral("circle_mask"))};
     const NodePtr chevronBox = child(QStringLiteral("chevronContainer"));
@@ -146,7 +146,7 @@ news_related_row_P::~news_related_row_P() = default;
 
 void news_related_row_P::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
     const ItemLayout::PageColours c = colours();
     if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
         Ui::setColor(*fill, c.ui, opacity);

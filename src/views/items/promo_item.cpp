@@ -15,6 +15,7 @@
 #include "display/TwoStateView.h"
 #include "display/ViewFactory.h"
 #include "views/items/ItemPart.h"
+#include "views/TapFilter.h"
 
 #include <QColor>
 
@@ -68,7 +69,7 @@ void PromoPageBox::onFirstShown()
 
 void PromoPageBox::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     if (const NodePtr area = child(QStringLiteral("CTA_button"))) {
         const Conf* conf = app_.get<Conf>();
         const double interval = conf ? Loose::real(conf->Params.value(QStringLiteral("double_tap_time")), 0) : 0;
@@ -180,7 +181,7 @@ QString promo_item::totalText() const
 
 void promo_item::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     const ScreenPtr screen = screenContainer();
     const Record preset = screen ? screen->presets : Record();
     record_ = ContentParams;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Startup/PageView.h"
 #include "Startup/ElementView.h"
 #include "display/Node.h"
 #include "runtime/Events.h"
 #include "views/elements/LinkAction.h"
 #include "views/items/ItemHeaderControls.h"
 #include "views/items/ItemTextStyles.h"
-#include "views/items/ItemView.h"
+#include "views/items/ItemPageColours.h"
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "Startup/Loaders.h"
 #include "Startup/Ui.h"
 #include "display/TextField.h"
+#include "views/TapFilter.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ video_row_P::video_row_P(Initialize& app) : ItemPart(app, QStringLiteral("video_
 void video_row_P::layOut()
 {
     const double h = rowH_;
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app());
     const ItemLayout::PageColours c = ItemLayout::PageColours::of(parentContainer, preset_);
     if (const NodePtr fill = child(QStringLiteral("fullColorContainer")))
         Ui::setColor(*fill, c.ui, 0.2);

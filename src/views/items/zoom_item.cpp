@@ -71,7 +71,7 @@ void zoom_item::onFirstShown()
 
 void zoom_item::layOut()
 {
-    ItemLayout::touchPoints(*this);
+    TapFilter::useTouchPoints(app_);
     if (const Stg* stg = app_.get<Stg>(); stg && stg->stageScale > 0) {
         Sw_ = stg->stageW / stg->stageScale;
         Sh_ = stg->stageH / stg->stageScale;

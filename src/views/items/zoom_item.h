@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/PageView.h"
 #include "Startup/ScreenArguments.h"
 #include "Startup/ScreenContainer.h"
 #include "display/Node.h"
@@ -26,15 +27,14 @@ class TransformRecognizer;
 //
 // Openers (gallery cells, promotion pages) open a zoom screen by a screen request with
 // targetView "zoom" and the image path as targetViewId; screenArguments() makes it.
-class zoom_item : public Node, public ScreenBound {
+class zoom_item : public Node, public ZoomView {
 public:
     explicit zoom_item(Initialize& app);
     ~zoom_item() override;
     QString kind() const override { return QStringLiteral("zoom_item"); }
 
-    // Set by the creator (Contents::getZoomImage) before the page is shown.
-    QString image; // path under the server base URL
-    QString title; // caption; "" for none
+    // image and title (ZoomView) are set by the creator (Contents::getZoomImage) before
+    // the page is shown.
 
     // The zoom screen of `image` named `name` (one screen per image: the engine finds
     // cached screens by name), with Conf.Params.zoom_preset and the override given.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Startup/ElementView.h"
+#include "Startup/ListRow.h"
 #include "Startup/ScreenArguments.h"
 #include "display/Node.h"
 #include "display/StyleSheet.h"
@@ -38,7 +38,7 @@ class TextField;
 // PasswordTF, PasswordConfTF with their *_fullColorContainer backgrounds and *_rowDiv
 // dividers, FulltextTF, accepttermsTF, switchObj (Bkg, Toggle), switchBtn, CTA_button
 // (a ctaButton).
-class UserRegisterRow : public Node, public ElementView {
+class UserRegisterRow : public Node, public ListRow {
 public:
     explicit UserRegisterRow(Initialize& app);
     ~UserRegisterRow() override;

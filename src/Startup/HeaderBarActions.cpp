@@ -1,4 +1,4 @@
-#include "views/headerbars/HeaderBarActions.h"
+#include "Startup/HeaderBarActions.h"
 
 #include "Initialize.h"
 #include "Startup/Contents.h"

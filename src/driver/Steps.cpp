@@ -1,4 +1,4 @@
-#include "Startup/Steps.h"
+#include "driver/Steps.h"
 
 #include "Initialize.h"
 #include "Startup/AlertContents.h"
@@ -6,7 +6,7 @@
 #include "Startup/Dev.h"
 #include "Startup/Messages.h"
 #include "Startup/Screens.h"
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/Stage.h"
 #include "display/TextField.h"

@@ -1,4 +1,4 @@
-#include "Startup/Trace.h"
+#include "driver/Trace.h"
 
 #include "Initialize.h"
 #include "Startup/Defaults.h"
