@@ -14,7 +14,8 @@
 #include <cstdint>
 
 // What every fuzz target shares: a headless application (fonts and text layout need
-// one), quiet Qt logging, and the input cut into parts at NUL bytes.
+// one), quiet Qt logging, and the input cut into parts at NUL bytes. FuzzApp.h has the
+// whole app for the targets that feed the screen engine.
 namespace Fuzz {
 
 // Never destroyed: the fuzzer leaves through exit(), after Qt's thread storage has gone.
@@ -24,7 +25,9 @@ inline void startApplication()
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
+    // QT_LOGGING_RULES="default.debug=true" shows the app's debug lines when looking into a target.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};

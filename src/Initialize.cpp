@@ -63,9 +63,31 @@ Initialize::~Initialize()
 
 void Initialize::debug(const QString& channel, const QString& text) const
 {
-    qDebug().noquote() << "[" + channel + "]" << text;
+    const QString safe = redaction().apply(text);
+    qDebug().noquote() << "[" + channel + "]" << safe;
     if (debugHook_)
-        debugHook_(channel, text);
+        debugHook_(channel, safe);
+}
+
+Redaction Initialize::redaction() const
+{
+    Redaction r;
+    r.add(config_.APP_KEY);
+    if (const Dev* dev = get<Dev>()) {
+        r.add(dev->deviceId);
+        r.add(dev->playerId);
+        r.add(dev->pushToken);
+    }
+    if (const Defaults* d = get<Defaults>()) {
+        r.add(d->password);
+        r.add(d->webtoken);
+        r.add(d->email);
+        r.add(d->userbarcode);
+        // "0" and "null" stand for no user.
+        if (d->userid != QLatin1String("0") && d->userid != QLatin1String("null"))
+            r.addWord(d->userid);
+    }
+    return r;
 }
 
 NodePtr Initialize::backgroundClip() const

@@ -3,6 +3,7 @@
 #include "Startup/AppConfig.h"
 #include "Startup/Helper.h"
 #include "runtime/Events.h"
+#include "runtime/Redaction.h"
 #include "display/Node.h"
 #include "platform/Platform.h"
 #include "runtime/Scheduler.h"
@@ -117,9 +118,14 @@ public:
     }
 
     // Debug text on a channel ("application", "notifications", "scanner", "webview").
-    // Goes to the message layer once it exists (the hook), always to the debug log.
+    // Goes to the message layer once it exists (the hook), always to the debug log,
+    // both through redaction().
     void debug(const QString& channel, const QString& text) const;
     void setDebugHook(DebugFn hook) { debugHook_ = std::move(hook); }
+    // The secret and personal values the app holds now (the app key always; the device
+    // id, the push ids, the user's id, e-mail, card, password and web token once known),
+    // for whatever prints: debug lines, Qt's messages, the trace.
+    Redaction redaction() const;
 
 private:
     struct Service {

@@ -297,6 +297,11 @@ bool ContentServer::parseFailRule(const QString& text, FailRule* rule)
 {
     FailRule r{FailMode::Status500, {}};
     QString pattern = text;
+    static const QRegularExpression counted(QStringLiteral("^([1-9][0-9]{0,8})\\*"));
+    if (const auto m = counted.match(pattern); m.hasMatch()) {
+        r.times = m.captured(1).toInt();
+        pattern = pattern.mid(m.capturedLength());
+    }
     const struct {
         const char* prefix;
         FailMode mode;
@@ -447,11 +452,16 @@ void ContentServer::handle(QTcpSocket* socket, Seen request)
 {
     const QString description = describe(request);
     const FailRule* fail = nullptr;
-    for (const auto& rule : options_.fail)
-        if (rule.pattern.match(description).hasMatch()) {
-            fail = &rule;
-            break;
-        }
+    for (qsizetype i = 0; i < options_.fail.size(); ++i) {
+        FailRule& rule = options_.fail[i];
+        if (!rule.pattern.match(description).hasMatch())
+            continue;
+        if (rule.times > 0 && failedBy_.value(i) >= rule.times)
+            continue; // this rule has failed all it was to fail
+        ++failedBy_[i];
+        fail = &rule;
+        break;
+    }
 
     Answer answer;
     QString note;
@@ -624,8 +634,12 @@ void ContentServer::logLine(const Seen& request, const Answer& answer, const QSt
         line += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + printable(v.left(64));
     }
     line += QStringLiteral(" -> %1").arg(request.status < 0 ? QStringLiteral("closed") : QString::number(answer.status));
-    if (!answer.source.isEmpty())
-        line += QLatin1Char(' ') + answer.source;
+    // The barcode lookup's answer file is named by the scanned code, which the log never shows.
+    QString source = answer.source;
+    if (const QString code = request.var(QStringLiteral("code")); !code.isEmpty())
+        source.replace(code, QStringLiteral("[redacted]"));
+    if (!source.isEmpty())
+        line += QLatin1Char(' ') + source;
     line += QStringLiteral(" (%1 bytes)").arg(answer.body.size());
     if (!note.isEmpty())
         line += QLatin1Char(' ') + note;

@@ -39,6 +39,7 @@ public:
     struct FailRule {
         FailMode mode;
         QRegularExpression pattern;
+        int times = 0; // > 0: only the first `times` matching requests fail
     };
     struct Options {
         QString contentDir;
@@ -76,8 +77,13 @@ public:
     QUrl baseUrl() const;
 
     void setDelayMs(int ms) { options_.delayMs = ms; }
-    void setFailRules(QList<FailRule> rules) { options_.fail = std::move(rules); }
-    // "[500:|broken:|close:]REGEX"; false when the pattern is not a valid expression.
+    void setFailRules(QList<FailRule> rules)
+    {
+        options_.fail = std::move(rules);
+        failedBy_.clear();
+    }
+    // "[N*][500:|broken:|close:]REGEX" (N*: only the first N matching requests fail);
+    // false when the pattern is not a valid expression.
     static bool parseFailRule(const QString& text, FailRule* rule);
 
     // One line per request goes here (default: stderr). Lines never carry the app
@@ -121,5 +127,6 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, qint64> lastActivity_;
     QList<Seen> seen_;
+    QHash<qsizetype, int> failedBy_; // requests failed so far, by the index of their rule
     std::function<void(const QString&)> log_;
 };

@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("delay-ms"), QStringLiteral("Delay every answer by N ms."), QStringLiteral("N"),
                    QStringLiteral("0")});
     cli.addOption({QStringLiteral("fail"),
-                   QStringLiteral("Fail requests matching [500:|broken:|close:]REGEX (repeatable)."),
+                   QStringLiteral("Fail requests matching [N*][500:|broken:|close:]REGEX (repeatable; N*: only the "
+                                  "first N of them)."),
                    QStringLiteral("PATTERN")});
     cli.addOption({QStringLiteral("variant"),
                    QStringLiteral("Answer from views/NAME/ first where it has a file (e.g. logged-in)."),

@@ -11,16 +11,66 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopModules.h"
 #include "platform/desktop/StageWindow.h"
+#include "Initialize.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThread>
+
+#include <mutex>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// Every message of the process (the app's debug lines, the platform's, Qt's own) goes
+// out through the run's redaction. Messages from other threads use the values the main
+// thread saw last: the services are read on their own thread only.
+class RedactedMessages {
+public:
+    explicit RedactedMessages(AppRunner& runner)
+    {
+        std::lock_guard lock(mutex_);
+        runner_ = &runner;
+        previous_ = qInstallMessageHandler(&RedactedMessages::handle);
+    }
+    // The handler stays: what the teardown prints goes through the values the run held last.
+    ~RedactedMessages()
+    {
+        std::lock_guard lock(mutex_);
+        last_ = runner_->app().redaction();
+        runner_ = nullptr;
+    }
+    RedactedMessages(const RedactedMessages&) = delete;
+    RedactedMessages& operator=(const RedactedMessages&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QString safe;
+        QtMessageHandler previous;
+        {
+            std::lock_guard lock(mutex_);
+            if (runner_ && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+                last_ = runner_->app().redaction();
+            safe = last_.apply(message);
+            previous = previous_;
+        }
+        previous(type, context, safe);
+    }
+
+    static inline std::mutex mutex_;
+    static inline AppRunner* runner_ = nullptr;
+    static inline Redaction last_;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -170,6 +220,7 @@ int main(int argc, char** argv)
     }
 
     auto runner = std::make_unique<AppRunner>(scheduler, stage, std::move(desktop.platform), *config, run);
+    auto redacted = std::make_unique<RedactedMessages>(*runner);
     runner->onExit = [] { QCoreApplication::quit(); };
     if (!runner->start(&why)) {
         err << "selvor: " << why << "\n";
@@ -180,6 +231,7 @@ int main(int argc, char** argv)
     // written as they change; the keyring's last writes are waited for), the trace.
     window.reset();
     const int exitCode = runner->exitCode();
+    redacted.reset();
     runner.reset();
     // What is left is Qt's process-wide teardown (fonts, plugins, threads; image
     // decoding still on its way): it keeps nothing (the image cache on disk is written

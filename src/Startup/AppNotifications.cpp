@@ -153,9 +153,11 @@ void AppNotifications::onRegistration(const Event& event)
     registered_ = true;
     const QString playerId = event.field(QStringLiteral("playerId")).toString();
     const QString token = event.field(QStringLiteral("token")).toString();
-    if (Dev* dev = app_.get<Dev>())
+    if (Dev* dev = app_.get<Dev>()) {
         dev->playerId = playerId;
-    report(QStringLiteral("APP NOTIFICATIONS > Registered, id: ") + playerId + QStringLiteral(" "));
+        dev->pushToken = token;
+    }
+    report(QStringLiteral("APP NOTIFICATIONS > Registered "));
     sendDeviceRequest(token, playerId);
     flushTags();
 }
@@ -178,7 +180,8 @@ void AppNotifications::sendDeviceRequest(const QString& token, const QString& se
 
 void AppNotifications::onPush(const QString& payloadText, const QString& appState)
 {
-    report(payloadText + QStringLiteral(" "));
+    // A payload may speak to the user by name: only its size is printed.
+    report(QStringLiteral("APP NOTIFICATIONS > Received, ") + Redaction::length(payloadText) + QStringLiteral(" "));
     const std::optional<Record> payload = Record::parse(payloadText.toUtf8());
     if (!payload) {
         report(QStringLiteral("APP NOTIFICATIONS > a payload that is not JSON, ignored "));

@@ -34,7 +34,12 @@ AppWebView::AppWebView(Initialize& app, WebView& view) : app_(app), view_(view),
     listeners_.push_back(view_.addListener(WebView::LocationChanging, [this](Event&) { onLocationChanging(); }, alive));
     listeners_.push_back(view_.addListener(WebView::LocationChanged, [this](Event&) { onLocationChanged(); }, alive));
     listeners_.push_back(view_.addListener(
-        WebView::LoadComplete, [this](Event& e) { onLoadComplete(e.field(WebView::TitleField).toString()); }, alive));
+        WebView::LoadComplete,
+        [this](Event& e) {
+            const QVariant ok = e.field(WebView::OkField);
+            onLoadComplete(e.field(WebView::TitleField).toString(), !ok.isValid() || ok.toBool());
+        },
+        alive));
     listeners_.push_back(view_.addListener(
         WebView::ScriptMessage, [this](Event& e) { bridge_.receive(WebView::message(e)); }, alive));
 }
@@ -206,7 +211,7 @@ void AppWebView::onLocationChanged()
     }
 }
 
-void AppWebView::onLoadComplete(const QString& title)
+void AppWebView::onLoadComplete(const QString& title, bool ok)
 {
     if (loaded_) {
         // A page that comes back with its screen: shown by the caller, with the title
@@ -214,6 +219,11 @@ void AppWebView::onLoadComplete(const QString& title)
         auto loaded = std::move(loaded_);
         loaded_ = nullptr;
         const Messages* messages = app_.get<Messages>();
+        if (!ok) {
+            if (const ScreenPtr owner = ownerOnTop())
+                pageFailed(*owner);
+            return;
+        }
         if (const ScreenPtr owner = ownerOnTop(); owner && !(messages && messages->alertActive)) {
             setTitle(*owner, nullptr, true);
             loaded();
@@ -228,6 +238,10 @@ void AppWebView::onLoadComplete(const QString& title)
         trace(QStringLiteral("complete"), {{QStringLiteral("shown"), false}, {QStringLiteral("why"), "its screen is not on top"}});
         return;
     }
+    if (!ok) {
+        pageFailed(*owner);
+        return;
+    }
     const Conf* conf = app_.get<Conf>();
     const QString text =
         WebPages::headerTitle(title, conf ? conf->Params.str(QStringLiteral("hb_title_maxlength")) : QString());
@@ -240,6 +254,20 @@ void AppWebView::onLoadComplete(const QString& title)
     const bool alert = messages && messages->alertActive;
     view_.setVisible(!alert);
     trace(QStringLiteral("complete"), {{QStringLiteral("shown"), !alert}, {QStringLiteral("title"), text}});
+}
+
+void AppWebView::pageFailed(ScreenContainer& owner)
+{
+    // The view stays hidden (it shows the engine's error page); the screen keeps its
+    // title, and the preloader its problem row at once.
+    owner.bodyFailed = true;
+    setTitle(owner, nullptr, true);
+    app_.debug(kChannel, QStringLiteral("%1: the page did not load").arg(owner.name()));
+    trace(QStringLiteral("complete"), {{QStringLiteral("shown"), false}, {QStringLiteral("why"), "the page did not load"}});
+    if (Messages* messages = app_.get<Messages>()) {
+        messages->showPreloader();
+        messages->showProblemRow();
+    }
 }
 
 // ------------------------------------------------------------------ the bridge's screens

@@ -61,7 +61,9 @@ private:
     void startLoad(const ScreenPtr& screen, const QString& url);
     void onLocationChanging();
     void onLocationChanged();
-    void onLoadComplete(const QString& title);
+    void onLoadComplete(const QString& title, bool ok);
+    // The page of a web screen did not load.
+    void pageFailed(ScreenContainer& owner);
     // The owner, when it is the screen on top.
     ScreenPtr ownerOnTop() const;
     ScreenPtr current() const;

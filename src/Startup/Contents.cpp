@@ -4,6 +4,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Messages.h"
 #include "Startup/Permissions.h"
+#include "Startup/Screens.h"
 #include "Startup/WebPages.h"
 
 #include <QUrl>
@@ -71,6 +72,15 @@ void Contents::requestBody(const ScreenPtr& screen)
     }
 }
 
+void Contents::bodyFailed(const ScreenPtr& screen)
+{
+    // The preloader stays, its problem row at once: the user closes it and leaves.
+    screen->bodyFailed = true;
+    const Screens* screens = app_.get<Screens>();
+    if (Messages* messages = app_.get<Messages>(); messages && screens && screens->current() == screen)
+        messages->showProblemRow();
+}
+
 void Contents::showWithoutBody(const ScreenPtr& screen, const QString& why)
 {
     app_.debug(kApplication, QStringLiteral("Screen %1 shows no body: %2").arg(screen ? screen->name() : QString(), why));
@@ -135,10 +145,11 @@ void Contents::load(const ScreenPtr& screen, const FormVars& vars, const QString
             answer = Record::parse(r.body, &why);
         traceScreen(app_, QStringLiteral("answer"), *s, {{QStringLiteral("ok"), bool(answer)}, {QStringLiteral("what"), what}});
         if (!answer) {
-            // The preloader stays: its problem row lets the user close it.
             app_.debug(kApplication, QStringLiteral("%1 of %2: no usable answer (%3)").arg(what, s->name(), why));
             if (failed)
                 failed(s);
+            else
+                bodyFailed(s);
             return;
         }
         contentResponse = *answer;

@@ -65,9 +65,8 @@ public:
     // screen was asked for fresh), os, vs, l, u (only for a logged-in user) and view.
     FormVars contentVars(const ScreenContainer& screen, const QString& view) const;
     // Sends a content request by GET. The answer goes to `done` as a record when it is a
-    // JSON object and the screen still exists; otherwise a debug message, and the page
-    // preloader stays (its problem row lets the user close it).
-    // `failed` (when given) runs too when there is no usable answer, while the screen exists.
+    // JSON object and the screen still exists; otherwise a debug message and bodyFailed(),
+    // or `failed` instead when given (while the screen exists).
     using AnswerFn = std::function<void(const ScreenPtr& screen, const Record& answer)>;
     using FailFn = std::function<void(const ScreenPtr& screen)>;
     void load(const ScreenPtr& screen, const FormVars& vars, const QString& what, AnswerFn done, FailFn failed = {});
@@ -110,6 +109,10 @@ public:
     // no request; the form raises "createScroller" itself.
     void getRegisterScreen(const ScreenPtr& screen);
 
+    // A body that got no usable answer: the screen is not reused from the cache, and
+    // the page preloader stays with its problem row at once (closing it leaves the
+    // empty screen, whose header's back and the back key leave it).
+    void bodyFailed(const ScreenPtr& screen);
     // A screen that has no body (yet): the page preloader goes, the screen shows empty.
     void showWithoutBody(const ScreenPtr& screen, const QString& why);
     // Raises "createScroller" on the screen after `seconds` (0: now), while it exists.

@@ -343,7 +343,8 @@ void Contents::getItemlist(const ScreenPtr& screen, int start, const QString& vi
         [this, start, geoLoadedCount](const ScreenPtr& s) {
             if (start == 0) {
                 s->geoOrdering = false; // the one distance-ordered request failed: it may be asked again
-                return;                 // the preloader and its problem row stay, as for any body
+                bodyFailed(s);
+                return;
             }
             // A later page that failed: its button comes back, so the page can be asked for again.
             removePreloader();

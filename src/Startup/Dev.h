@@ -54,6 +54,7 @@ public:
     QString deviceName, deviceBrand, deviceManufacturer, deviceDevice, deviceModel, deviceProduct;
     QString deviceId;
     QString playerId; // the push service's token, set when push registers
+    QString pushToken; // the device's token with the push service, kept only to keep it out of what is printed
     QString deviceOs; // the OS name as reported
     QString osVersion;
     int apiLevel = 0;

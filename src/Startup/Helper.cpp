@@ -1,5 +1,7 @@
 #include "Startup/Helper.h"
 
+#include "Startup/AppLinks.h"
+
 #include "display/Filters.h"
 #include "display/Node.h"
 #include "display/TextField.h"
@@ -66,6 +68,65 @@ QString Helper::removeDelimiters(const QString& html)
 int Helper::objectLength(const QJsonValue& record)
 {
     return record.isObject() ? static_cast<int>(record.toObject().size()) : 0;
+}
+
+QUrl Helper::serverResource(const QUrl& address, const QString& domainRoot, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QUrl();
+    };
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return address;
+    const QUrl root(domainRoot);
+    if (!AppLinks::sameOrigin(address, root))
+        return refuse(QStringLiteral("not the server's origin"));
+    QString base = root.path(QUrl::FullyEncoded);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString path = address.path(QUrl::FullyEncoded);
+    if (!path.startsWith(base))
+        return refuse(QStringLiteral("outside the server's path"));
+    const QString rest = path.mid(base.size());
+    if (rest.startsWith(QLatin1String("//")) || rest.section(QLatin1Char('/'), 0, 0).contains(QLatin1Char(':')))
+        return refuse(QStringLiteral("an address where a path belongs"));
+
+    const auto dots = [](QString segment) {
+        segment.replace(QLatin1String("%2e"), QLatin1String("."), Qt::CaseInsensitive);
+        return segment == QLatin1String(".") ? 1 : segment == QLatin1String("..") ? 2 : 0;
+    };
+    // As a server may read the rest: "\" and encoded separators split it too; empty
+    // segments, which servers fold, count for nothing.
+    QString read = rest;
+    for (const char* separator : {"%2f", "%5c", "\\"})
+        read.replace(QLatin1String(separator), QLatin1String("/"), Qt::CaseInsensitive);
+    int depth = 0;
+    for (const QString& segment : read.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || dots(segment) == 1)
+            continue;
+        depth += dots(segment) == 2 ? -1 : 1;
+        if (depth < 0)
+            return refuse(QStringLiteral("a path that climbs out of the server's"));
+    }
+
+    // What is requested: the dot segments between real separators resolved.
+    QStringList kept;
+    const QStringList segments = rest.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const int d = dots(segments[i]);
+        const bool last = i + 1 == segments.size();
+        if (d == 0)
+            kept << segments[i];
+        else if (d == 2 && !kept.isEmpty())
+            kept.removeLast();
+        if (d != 0 && last)
+            kept << QString(); // "a/b/.." names the folder "a/"
+    }
+    QUrl out = address;
+    out.setPath(base + kept.join(QLatin1Char('/')), QUrl::StrictMode);
+    return out;
 }
 
 QString Helper::sanitizeStatString(const QString& text) const

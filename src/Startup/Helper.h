@@ -6,6 +6,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -64,6 +65,14 @@ public:
     {
         Q_UNUSED(label);
     }
+
+    // A server address a view loads (an image, an icon) with its dot segments
+    // resolved; an empty address, with the reason, when it leaves the server: another
+    // origin, a path that climbs out of the server base URL's path ("..", also written
+    // "%2e%2e", between "/", "\" or their encoded forms, as servers read them), or an
+    // address written where the path belongs ("//host/...", "scheme:..."). Addresses
+    // that are not the web's (packaged "app:" images) come back as they are.
+    static QUrl serverResource(const QUrl& address, const QString& domainRoot, QString* why = nullptr);
 
     // Statistics name of a screen: the server address removed, "/" turned into "-".
     QString sanitizeStatString(const QString& text) const;

@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/Conf.h"
 #include "Startup/FrameStates.h"
+#include "Startup/WebPages.h"
 
 #include <QUrl>
 
@@ -145,11 +146,40 @@ void Loaders::start(Load load, const NodePtr& container)
 
     std::weak_ptr<int> alive = alive_;
     std::weak_ptr<Node> target = container;
+    if (!keepOnServer(load.request)) {
+        // Refused: the view hears of it as of a failed load, on a later pass.
+        app_.scheduler().callLater(0, [this, alive, target, load] {
+            if (!alive.expired())
+                finish(load, target, ImageResult{});
+        });
+        return;
+    }
     app_.platform().images->load(load.request, [this, alive, target, load](const ImageResult& result) {
         if (alive.expired())
             return;
         finish(load, target, result);
     });
+}
+
+bool Loaders::keepOnServer(ImageRequest& request) const
+{
+    const QString root = app_.config().DOMAIN_ROOT;
+    const QUrl asked = request.url;
+    QString why;
+    request.url = Helper::serverResource(asked, root, &why);
+    if (!request.fallbackUrl.isEmpty()) {
+        QString fallbackWhy;
+        const QUrl fallback = request.fallbackUrl;
+        request.fallbackUrl = Helper::serverResource(fallback, root, &fallbackWhy);
+        if (request.fallbackUrl.isEmpty())
+            app_.debug(QStringLiteral("application"),
+                       QStringLiteral("image refused (%1): %2").arg(fallbackWhy, WebPages::forReport(fallback)));
+    }
+    if (request.url.isEmpty()) {
+        app_.debug(QStringLiteral("application"), QStringLiteral("image refused (%1): %2").arg(why, WebPages::forReport(asked)));
+        std::swap(request.url, request.fallbackUrl);
+    }
+    return !request.url.isEmpty();
 }
 
 void Loaders::finish(const Load& load, const std::weak_ptr<Node>& weakContainer, const ImageResult& result)

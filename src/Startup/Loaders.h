@@ -18,6 +18,8 @@ class Initialize;
 // A load holds its container weakly: when the answer comes after the container was
 // destroyed, or removed from the tree it was in when the load started, nothing
 // happens (no image, no event). A container merely hidden still gets its image.
+// Server addresses stay inside the server base URL (Helper::serverResource): one that
+// leaves it is not asked for and fails as a load does.
 class Loaders {
 public:
     explicit Loaders(Initialize& app);
@@ -66,6 +68,9 @@ public:
 private:
     struct Load;
     void start(Load load, const NodePtr& container);
+    // Keeps a load's addresses inside the server (dot segments resolved); false, with
+    // a debug message, when neither may be asked for.
+    bool keepOnServer(ImageRequest& request) const;
     void finish(const Load& load, const std::weak_ptr<Node>& container, const ImageResult& result);
 
     Initialize& app_;

@@ -59,8 +59,9 @@ bool Messages::android() const
 
 void Messages::debug(const QString& channel, const QString& message, int seconds)
 {
-    qDebug().noquote() << "[" + channel + "]" << message;
-    debugToast(channel, message, seconds);
+    const QString safe = app_.redaction().apply(message);
+    qDebug().noquote() << "[" + channel + "]" << safe;
+    debugToast(channel, safe, seconds);
 }
 
 void Messages::debugToast(const QString& channel, const QString& message, int seconds)
@@ -348,6 +349,15 @@ void Messages::showPreloader()
         if (!alive.expired() && button)
             button->setX(0);
     });
+}
+
+void Messages::showProblemRow()
+{
+    if (!preloaderMc || !preloaderShown_)
+        return;
+    problemRow_.cancel();
+    if (button)
+        button->setX(0);
 }
 
 void Messages::removePreloader()

@@ -81,6 +81,9 @@ public:
     void showPreloader();
     void removePreloader();
     bool preloaderShown() const { return preloaderShown_; }
+    // A body's answer failed: the shown preloader's problem row comes now, since waiting
+    // the slow-load delay would tell a failure as loading. Nothing when it is not shown.
+    void showProblemRow();
 
     // "preloaderMc", with `preloader` (the foreground, "preloaderFgn") and `button`
     // (the problem row, "preloaderBtn").

@@ -87,7 +87,12 @@ void Scan::loadOverlay()
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
     ImageRequest request;
-    request.url = QUrl(root + QLatin1Char('/') + rest);
+    QString why;
+    request.url = Helper::serverResource(QUrl(root + QLatin1Char('/') + rest), app_.config().DOMAIN_ROOT, &why);
+    if (request.url.isEmpty()) {
+        report(QStringLiteral("SCANNER > overlay refused (%1); scans go without it ").arg(why));
+        return;
+    }
     request.scale = ScaleMode::None;
     request.crop = false;
     const std::weak_ptr<int> alive = alive_;
@@ -243,7 +248,7 @@ void Scan::onCodeFound(const QString& text, int symbology)
 {
     if (Effects* effects = app_.get<Effects>())
         effects->playSound(QStringLiteral("Scanner"));
-    report(QStringLiteral("SCANNER > Detected Content: ") + text + QStringLiteral(" "));
+    report(QStringLiteral("SCANNER > Detected Content: %1, symbology %2 ").arg(Redaction::length(text)).arg(symbology));
     const Record code = Record::parse(text.toUtf8()).value_or(Record());
 
     if (symbology == Symbology::QrCode) {

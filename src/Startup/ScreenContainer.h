@@ -57,6 +57,7 @@ public:
     bool usePreloader = true;
     bool isCached = false;              // reused from the cache on its last entry
     ScreenArguments::Body body = ScreenArguments::Body::Target;
+    bool bodyFailed = false;            // a request of its body got no usable answer: never reused from the cache
     bool isFavorite = false;
     // The favourite toggle its content wired (FavoriteControl::wire), if any.
     std::shared_ptr<FavoriteControl> favorite;

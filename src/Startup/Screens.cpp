@@ -146,7 +146,9 @@ bool Screens::settled() const
     // A page still gliding or springing back has not come to rest either.
     const ScreenPtr top = current();
     const bool scrolling = top && top->scroller && top->scroller->running();
-    return mainLoaded && moving_ == 0 && !preloaderInSight && !scrolling;
+    // Over a body that failed, the preloader and its problem row are what stays.
+    const bool waiting = preloaderInSight && !(top && top->bodyFailed);
+    return mainLoaded && moving_ == 0 && !waiting && !scrolling;
 }
 
 void Screens::cancelPending()
@@ -250,7 +252,8 @@ void Screens::getScreen(ScreenArguments screenArguments, Node*, bool isMain, boo
 
     const ScreenPtr found = screenNamed(screenName);
     const double cacheMinutes = Loose::real(QJsonValue(param(app_, QStringLiteral("screen_cache"))), 0);
-    if (!recreate && found && !found->inTransition &&
+    // A screen whose body failed is asked for again, never shown as it was left.
+    if (!recreate && found && !found->inTransition && !found->bodyFailed &&
         found->presets.str(QStringLiteral("recreate_screen")) == QLatin1String("0") &&
         processDate < found->createdOn + qint64(cacheMinutes * 60000)) {
         found->isCached = true;

@@ -111,8 +111,9 @@ public:
     ScreenPtr current() const { return screenNamed(currentScreen); }
     // Screens entering or leaving now.
     int transitionsRunning() const { return moving_; }
-    // The main screen is in, no screen moves, the page preloader is out of sight and the
-    // page on top has stopped scrolling (scripts and screenshots wait for it).
+    // The main screen is in, no screen moves, the page preloader is out of sight (or
+    // shows the problem row of a body that failed) and the page on top has stopped
+    // scrolling (scripts and screenshots wait for it).
     bool settled() const;
 
     // The home reload: screens that wait for the network or permission, and entries

@@ -206,13 +206,16 @@ QString WebBridge::maskedReport(const QString& text)
     std::optional<QJsonObject> m = parse(text);
     if (!m)
         return QStringLiteral("(%1 characters, not a JSON object)").arg(WebPages::unescape(text).size());
-    static const QStringList secret = {QStringLiteral("password"), QStringLiteral("pw"), QStringLiteral("webtoken"),
-                                       QStringLiteral("token"), QStringLiteral("barcode"), QStringLiteral("username")};
+    // What says which screen or call a message asks for shows; every other value (the
+    // user's id, name, card, password, the page's texts) is masked.
+    static const QStringList shown = {QStringLiteral("action"),       QStringLiteral("view"),
+                                      QStringLiteral("id"),           QStringLiteral("preset"),
+                                      QStringLiteral("systemCall"),   QStringLiteral("method"),
+                                      QStringLiteral("callback"),     QStringLiteral("remember"),
+                                      QStringLiteral("closeCurrent"), QStringLiteral("canGoBack")};
     for (auto it = m->begin(); it != m->end(); ++it)
-        if (secret.contains(it.key(), Qt::CaseInsensitive))
+        if (!shown.contains(it.key()))
             it.value() = QStringLiteral("***");
-    if (m->value(QStringLiteral("action")).toString() == QLatin1String("updatePw") && m->contains(QStringLiteral("value")))
-        m->insert(QStringLiteral("value"), QStringLiteral("***"));
     return QString::fromUtf8(QJsonDocument(*m).toJson(QJsonDocument::Compact));
 }
 

@@ -62,7 +62,7 @@ public:
     // The script that answers `callback`: its name, "( ", the JSON text of `params`
     // (undefined when missing), " )".
     static QString answerScript(const QString& callback, const QJsonValue& params);
-    // The text for the "data: " report, credentials masked ("***").
+    // The text for the "data: " report: the action and what it opens; every other value masked ("***").
     static QString maskedReport(const QString& text);
 
 private:

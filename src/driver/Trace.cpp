@@ -1,8 +1,6 @@
 #include "driver/Trace.h"
 
 #include "Initialize.h"
-#include "Startup/Defaults.h"
-#include "Startup/Dev.h"
 #include "platform/Images.h"
 #include "platform/UrlOpener.h"
 #include "display/Stage.h"
@@ -14,9 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
-#include <algorithm>
 #include <chrono>
 
 struct Trace::Sink {
@@ -26,36 +22,7 @@ struct Trace::Sink {
     QList<QJsonObject> lines;
     int nextRequest = 1;
 
-    // The secret and personal values the app holds now: the app key always, the
-    // device id and the user's once known. Longest first, so that one inside another
-    // goes whole.
-    QStringList secrets() const
-    {
-        QStringList out;
-        if (!app)
-            return out;
-        out << app->config().APP_KEY;
-        if (const Dev* dev = app->get<Dev>())
-            out << dev->deviceId;
-        if (const Defaults* d = app->get<Defaults>())
-            out << d->password << d->webtoken << d->email;
-        out.removeAll(QString());
-        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        return out;
-    }
-
-    static QString scrub(QString text, const QStringList& secretValues)
-    {
-        for (const QString& s : secretValues) {
-            text.replace(s, Trace::REDACTED);
-            // As a query or a form carries it, "@" encoded or not.
-            for (const QString& encoded : {QString::fromLatin1(QUrl::toPercentEncoding(s)),
-                                           QString::fromLatin1(QUrl::toPercentEncoding(s, "@"))})
-                if (encoded != s)
-                    text.replace(encoded, Trace::REDACTED);
-        }
-        return text;
-    }
+    Redaction redaction() const { return app ? app->redaction() : Redaction(); }
 
     // The fields whose texts may carry what the user typed or the server sent; the
     // others are the trace's own words (kinds, event names, methods).
@@ -65,14 +32,14 @@ struct Trace::Sink {
                field == QLatin1String("name");
     }
 
-    static QJsonValue scrubValue(const QJsonValue& v, const QStringList& secretValues)
+    static QJsonValue scrubValue(const QJsonValue& v, const Redaction& redaction)
     {
         if (v.isString())
-            return scrub(v.toString(), secretValues);
+            return redaction.apply(v.toString());
         if (v.isArray()) {
             QJsonArray out;
             for (const QJsonValue& item : v.toArray())
-                out.append(scrubValue(item, secretValues));
+                out.append(scrubValue(item, redaction));
             return out;
         }
         return v;
@@ -82,11 +49,11 @@ struct Trace::Sink {
     {
         if (!app)
             return;
-        const QStringList secretValues = secrets();
+        const Redaction redaction = this->redaction();
         const bool event = line.value(QStringLiteral("kind")).toString() == QLatin1String("event");
         for (auto it = line.begin(); it != line.end(); ++it)
             if (freeText(it.key()) && !(event && it.key() == QLatin1String("name")))
-                it.value() = scrubValue(it.value(), secretValues);
+                it.value() = scrubValue(it.value(), redaction);
         line.insert(QStringLiteral("t"), double(app->scheduler().now()));
         line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -123,7 +90,7 @@ public:
         if (const auto sink = sink_.lock(); sink && sink->app) {
             id = sink->nextRequest++;
             QJsonArray vars;
-            for (const auto& [name, value] : Trace::redacted(request.allVars(), sink->secrets()))
+            for (const auto& [name, value] : Trace::redacted(request.allVars(), sink->redaction()))
                 vars.append(QJsonArray{name, value});
             sink->write({{QStringLiteral("kind"), QStringLiteral("request")},
                          {QStringLiteral("id"), id},
@@ -307,19 +274,14 @@ void Trace::location(double lat, double lon)
 
 bool Trace::secretVariable(const QString& name)
 {
-    static const QSet<QString> names = {QStringLiteral("appkey"),   QStringLiteral("pw"),
-                                        QStringLiteral("password"), QStringLiteral("webtoken"),
-                                        QStringLiteral("token"),    QStringLiteral("servicetoken"),
-                                        QStringLiteral("appinfo"),  QStringLiteral("deviceid"),
-                                        QStringLiteral("username"), QStringLiteral("email")};
-    return names.contains(name.toLower());
+    return Redaction::personalName(name);
 }
 
-FormVars Trace::redacted(const FormVars& vars, const QStringList& secretValues)
+FormVars Trace::redacted(const FormVars& vars, const Redaction& redaction)
 {
     FormVars out = vars;
     for (auto& [name, value] : out)
-        if (!value.isEmpty() && (secretVariable(name) || secretValues.contains(value)))
-            value = REDACTED;
+        if (!value.isEmpty())
+            value = secretVariable(name) ? REDACTED : redaction.apply(value);
     return out;
 }

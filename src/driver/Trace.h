@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Http.h"
+#include "runtime/Redaction.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -20,11 +21,10 @@ class Node;
 // position received, the first frame drawn. Each line has "t" (the app clock, ms),
 // "time" (UTC wall clock) and "wall" (the same, seconds since the Unix epoch to the
 // microsecond, for timing from outside). Secrets and personal data never reach it:
-// the app key, the password, the web token, the device id and the user's e-mail.
-// They are taken out field by field before the line becomes JSON: a variable that
-// carries one (by its name, or by its value whatever its name) is written as
-// "[redacted]", and in the texts of addresses, errors and screen names each is
-// replaced wherever it appears, as it is or percent-encoded, however short.
+// they are taken out field by field before the line becomes JSON: a variable that
+// carries one by its name is written as "[redacted]", and the values the app holds
+// (Initialize::redaction(), as in the debug output) go from the variables and from
+// the texts of addresses, errors and screen names.
 //
 // Lines: {"kind":"event","on":"root"|"stage","name":...}
 //        {"kind":"request","id":n,"method":...,"url":...,"vars":[[name,value],...]}
@@ -38,7 +38,7 @@ class Node;
 //        {"kind":"frame","n":1}
 class Trace {
 public:
-    static inline const QString REDACTED = QStringLiteral("[redacted]");
+    static inline const QString REDACTED = Redaction::MARK;
 
     explicit Trace(Initialize& app);
     ~Trace();
@@ -68,10 +68,11 @@ public:
     void line(const QString& kind, const QJsonObject& fields);
 
     // Whether a variable of this name carries a secret or personal data (app key,
-    // password, tokens, the ciphered user id, the device id, the user name).
+    // password, tokens, the ciphered user id, the device id, the user's id, name and
+    // card, a scanned code).
     static bool secretVariable(const QString& name);
-    // The variables with those of a secret name, or holding one of `secretValues`, redacted.
-    static FormVars redacted(const FormVars& vars, const QStringList& secretValues = {});
+    // The variables with those of a secret name redacted, the others through `redaction`.
+    static FormVars redacted(const FormVars& vars, const Redaction& redaction = {});
 
     struct Sink;
 

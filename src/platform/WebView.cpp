@@ -39,9 +39,9 @@ void WebView::raiseLocationChanged(const QUrl& url)
     dispatch(LocationChanged, {{UrlField, url}});
 }
 
-void WebView::raiseLoadComplete(const QString& title, const QUrl& url)
+void WebView::raiseLoadComplete(const QString& title, const QUrl& url, bool ok)
 {
-    dispatch(LoadComplete, {{TitleField, title}, {UrlField, url}});
+    dispatch(LoadComplete, {{TitleField, title}, {UrlField, url}, {OkField, ok}});
 }
 
 void WebView::raiseScriptMessage(const WebScriptMessage& m)
@@ -128,10 +128,10 @@ void FakeWebView::changeLocation(const QUrl& url)
     raiseLocationChanged(url);
 }
 
-void FakeWebView::completeLoad(const QString& title)
+void FakeWebView::completeLoad(const QString& title, bool ok)
 {
     title_ = title;
-    raiseLoadComplete(title, url_);
+    raiseLoadComplete(title, url_, ok);
 }
 
 void FakeWebView::post(const QString& text, bool topFrame, const QString& origin)

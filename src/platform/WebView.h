@@ -38,7 +38,8 @@ struct WebScriptMessage {
 // follows on a later pass. Page events come as named events:
 //   "locationChanging"                 a navigation of the top frame starts
 //   "locationChanged"  (url)           the top frame's address changed
-//   "loadComplete"     (title, url)    the page has loaded (or failed to)
+//   "loadComplete"     (title, url, ok) the page has loaded (ok), or failed to (an
+//                                       HTTP error, no connection, a refused address)
 //   "scriptMessage"    (text, origin, topFrame)
 // Links that ask for a new window go to the URL opener (its allow-list decides).
 // The app neither reads nor sets the pages' cookies.
@@ -56,6 +57,7 @@ public:
     static inline const QString TextField = QStringLiteral("text");
     static inline const QString OriginField = QStringLiteral("origin");
     static inline const QString TopFrameField = QStringLiteral("topFrame");
+    static inline const QString OkField = QStringLiteral("ok");
 
     explicit WebView(UrlOpener* opener = nullptr) : opener_(opener) {}
 
@@ -106,7 +108,7 @@ protected:
 
     void raiseLocationChanging();
     void raiseLocationChanged(const QUrl& url);
-    void raiseLoadComplete(const QString& title, const QUrl& url);
+    void raiseLoadComplete(const QString& title, const QUrl& url, bool ok = true);
     void raiseScriptMessage(const WebScriptMessage& message);
 
 private:
@@ -171,7 +173,7 @@ public:
     // Page events as the platform would raise them.
     void startNavigation() { raiseLocationChanging(); }
     void changeLocation(const QUrl& url);
-    void completeLoad(const QString& title);
+    void completeLoad(const QString& title, bool ok = true);
     // A message posted by a frame of the page; origin defaults to the page's.
     void post(const QString& text, bool topFrame = true, const QString& origin = QStringLiteral("page"));
     // A page link that asks for a new window.

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -117,13 +118,62 @@ struct StepsRun {
     AppRun run;
     QString problem;
     QString shots() const { return QDir(data.path()).filePath(QStringLiteral("shots")); }
+
+    // The content server's log (its stderr); the server stops.
+    QByteArray serverLog()
+    {
+        if (server.process.state() != QProcess::NotRunning) {
+            server.process.terminate();
+            server.process.waitForFinished(3000);
+        }
+        log += server.process.readAllStandardError();
+        return log;
+    }
+    // Where something matching `value` shows in what the run printed (the app's stdout
+    // and stderr, the server's log) or in a text of the trace (its numbers are its own):
+    // the lines, "" when nowhere.
+    QString whereShown(const QRegularExpression& value)
+    {
+        QStringList found;
+        const auto look = [&](const QString& where, const QString& text) {
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                if (line.contains(value))
+                    found << where + QStringLiteral(": ") + line;
+        };
+        look(QStringLiteral("app"), QString::fromUtf8(run.output));
+        look(QStringLiteral("server"), QString::fromUtf8(serverLog()));
+        for (QJsonObject l : run.trace) {
+            l.remove(QStringLiteral("time")); // the clock's
+            QStringList texts;
+            collectTexts(l, texts);
+            if (!texts.filter(value).isEmpty())
+                found << QStringLiteral("trace: ") + QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact));
+        }
+        return found.join(QLatin1Char('\n'));
+    }
+
+private:
+    static void collectTexts(const QJsonValue& v, QStringList& out)
+    {
+        if (v.isString())
+            out << v.toString();
+        else if (v.isArray())
+            for (const QJsonValue& item : v.toArray())
+                collectTexts(item, out);
+        else if (v.isObject())
+            for (const QJsonValue& item : v.toObject())
+                collectTexts(item, out);
+    }
+
+    QByteArray log;
 };
 
 inline std::unique_ptr<StepsRun> runDemoSteps(const QString& device, const QString& stepsFile,
-                                              const QStringList& extra = {}, int timeoutMs = 60000)
+                                              const QStringList& extra = {}, int timeoutMs = 60000,
+                                              const QStringList& serverExtra = {})
 {
     auto r = std::make_unique<StepsRun>();
-    if (!r->server.start() || !r->data.isValid()) {
+    if (!r->server.start(serverExtra) || !r->data.isValid()) {
         r->problem = QStringLiteral("the content server did not start");
         return r;
     }

@@ -127,7 +127,8 @@ TEST(ChainRunTest, ATappedPushAndAScannedImageOpenTheirScreens)
         if (vars.contains("task=barcode"))
             requests << "barcode " + vars.filter(QRegularExpression("^(code|sym)=")).join(" ");
     }
-    EXPECT_EQ(requests, (QStringList{"gdpr", "barcode code=8007654321019 sym=13"})) << run.output.toStdString();
+    // The scanned code goes to the server, not into the trace.
+    EXPECT_EQ(requests, (QStringList{"gdpr", "barcode code=[redacted] sym=13"})) << run.output.toStdString();
     QStringList entered;
     for (const QJsonObject& l : run.ofKind("screen"))
         if (l.value("change").toString() == "entered")

@@ -30,7 +30,8 @@ TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
             homeUsers << requestVar(l, "u");
         }
     }
-    QStringList expected{"home u= l=1,9", "accepted login", "home u=55 l=1,3,4"};
+    // The user's id goes with the home request once logged in (the trace doesn't show it).
+    QStringList expected{"home u= l=1,9", "accepted login", "home u=[redacted] l=1,3,4"};
     for (int i = 0; i < 8; ++i)
         expected << "refused //localhost";
     expected << "accepted submit";
@@ -42,12 +43,10 @@ TEST(WebViewRunTest, BridgeLoginTakesAndForeignPagesChangeNothing)
         shown += l.value("change") == "complete" && l.value("shown").toBool();
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(QDir(shots).entryList({"*.png"}).size(), 6);
-    // The password the page logged in with reached neither the trace nor the log.
-    for (const QByteArray& secret : {QByteArray("Selvor&2024"), QByteArray("Selvor%262024")}) {
-        EXPECT_FALSE(run.output.contains(secret));
-        for (const QJsonObject& l : run.trace)
-            EXPECT_FALSE(QJsonDocument(l).toJson().contains(secret)) << QJsonDocument(l).toJson().toStdString();
-    }
+    // What the page logged in with reached neither the app's output, the trace nor the server's log.
+    for (const char* personal : {"Selvor&2024", "Selvor%262024", "giulia.rossi@example.it", "giulia.rossi%40example.it",
+                                 "8001234567890", "\\b55\\b(?! bytes)"})
+        EXPECT_EQ(steps->whereShown(QRegularExpression(QString::fromUtf8(personal))), QString()) << personal;
 }
 
 } // namespace

@@ -204,7 +204,8 @@ TEST_F(NotificationsTest, APushInTheForegroundOnTheHomeScreen)
     deliver("not json", "foreground");
     EXPECT_TRUE(n->notificationDatas->sameAs(before));
     EXPECT_TRUE(n->notificationPending);
-    EXPECT_TRUE(debug.contains("notifications: not json "));
+    EXPECT_TRUE(debug.contains("notifications: APP NOTIFICATIONS > Received, 8 characters "));
+    EXPECT_TRUE(debug.contains("notifications: APP NOTIFICATIONS > a payload that is not JSON, ignored "));
 }
 
 TEST_F(NotificationsTest, APushBeforeTheHomeScreenIsShownWhenItIsEntered)

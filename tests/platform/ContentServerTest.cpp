@@ -176,6 +176,12 @@ TEST_F(ContentServerTest, WrongAppKeyGetsAClearErrorAndNoLogLineCarriesSecrets)
         EXPECT_FALSE(line.contains(key)) << line.toStdString();
     }
     EXPECT_TRUE(log[1].contains("view=user task=check id=[redacted]")) << log[1].toStdString();
+    // A scanned code names the answer's file, not the log line.
+    writeFile(dir.filePath("views/services.barcode.8001234567897.json"), R"({"title":"x","message":"y"})");
+    FormVars lookup = base("services");
+    lookup += FormVars{{"task", "barcode"}, {"code", "8001234567897"}};
+    EXPECT_TRUE(fetch(HttpRequest::get(index(), lookup)).text().contains("\"title\""));
+    EXPECT_FALSE(log.last().contains("8001234567897")) << log.last().toStdString();
     // Other ids are content, and stay readable.
     FormVars item = base("item");
     item += FormVars{{"id", "77"}};
@@ -290,6 +296,16 @@ TEST_F(ContentServerTest, FailuresReachTheCallerWithAReason)
 
     const HttpResponse e = fetch(HttpRequest::get(QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
     EXPECT_EQ(e.error, "invalid address");
+
+    // A counted rule fails only the first N of its requests; then they are answered.
+    ContentServer::FailRule twice;
+    ASSERT_TRUE(ContentServer::parseFailRule("2*close:view=item", &twice));
+    EXPECT_EQ(twice.mode, ContentServer::FailMode::Close);
+    server->setFailRules({twice});
+    QList<bool> ok;
+    for (int i = 0; i < 3; ++i)
+        ok << fetch(HttpRequest::get(index(), base("item"))).ok;
+    EXPECT_EQ(ok, (QList<bool>{false, false, true}));
 }
 
 TEST_F(ContentServerTest, SlowAnswerTimesOut)

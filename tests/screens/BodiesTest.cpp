@@ -74,6 +74,53 @@ TEST_F(BodiesTest, UnusableAnswerLeavesThePreloaderForTheUserToClose)
     EXPECT_FALSE(t.messages->preloaderShown());
 }
 
+// A body whose answer fails (an HTTP error, a broken body, no connection) shows the
+// preloader's problem row at once, can be left, and is asked for again on the next
+// visit instead of coming back empty from the screen cache.
+TEST_F(BodiesTest, AFailedBodyShowsItsProblemRowAtOnceAndIsAskedForAgain)
+{
+    struct Case {
+        const char* view;
+        const char* good;
+        FakeAnswer failure;
+    };
+    const Case cases[] = {
+        {"screen", R"({"elements": [{"id": "7", "type": "2"}]})", FakeAnswer::httpStatus(500)},
+        {"itemlist", R"({"items": [], "categories": [], "children": []})", FakeAnswer::text("{\"items\": [")},
+        {"item", R"({"contents": {"id": "3", "content_params": {"title": "Pasta"}}})",
+         FakeAnswer::failure("connection closed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        const auto asks = [&] { return int(t.http().requestsToView(c.view).size()); };
+        const int before = asks();
+        t.http().onView(c.view, FakeAnswer::json(QByteArray(c.good)).late(20));
+        t.http().onView(c.view, c.failure.late(20).once());
+        t.open(ScreenApp::target("Offerte", c.view, "20"));
+        t.settle(1000);
+        const ScreenPtr failed = t.screens->current();
+        ASSERT_TRUE(failed && failed->bodyFailed);
+        EXPECT_TRUE(t.messages->preloaderShown());
+        EXPECT_EQ(t.messages->button->x(), 0) << "the problem row, long before the slow-load delay";
+        EXPECT_TRUE(t.screens->settled()) << "a failure is where the screen rests";
+
+        t.backKey();
+        t.settle();
+        ASSERT_EQ(t.router->navLevel, 0);
+        EXPECT_FALSE(t.messages->preloaderShown());
+
+        t.open(ScreenApp::target("Offerte", c.view, "20"));
+        t.settle(2000);
+        const ScreenPtr again = t.screens->current();
+        EXPECT_EQ(asks() - before, 2) << "asked again, not taken from the cache";
+        EXPECT_NE(again, failed);
+        EXPECT_FALSE(again->isCached || again->bodyFailed);
+        EXPECT_FALSE(t.messages->preloaderShown());
+        t.backKey();
+        t.settle();
+    }
+}
+
 TEST_F(BodiesTest, TargetsWithoutABodyYetEnterEmptyAndTheirPreloaderGoes)
 {
     t.params(R"({"app_debug": "all", "barcode_preset": "1"})");

@@ -1,6 +1,7 @@
 #include "support/MessagingApp.h"
 #include "Startup/Conf.h"
 #include "Startup/FrameStates.h"
+#include "Startup/Helper.h"
 #include "Startup/Loaders.h"
 #include "display/Renderer.h"
 #include "display/Stage.h"
@@ -27,6 +28,7 @@ QImage twoHalves(int w = 40, int h = 20)
 struct LoadersApp : MessagingApp {
     LoadersApp()
     {
+        app->config().DOMAIN_ROOT = QStringLiteral("https://img.test/");
         stage->setSize(QSize(400, 300));
         stage->setBackground(Qt::white);
         fakes.images->setAnyImage(QSize(), Qt::black); // only listed addresses answer
@@ -354,4 +356,69 @@ TEST(LoadersTest, IconAddressKeepsNamesInTheirSegments)
     EXPECT_EQ(t.loaders.iconAddress(QStringLiteral("x"), std::nullopt), QString());
     // Without a configuration the default folder is empty.
     EXPECT_EQ(t.loaders.iconAddress(QStringLiteral("x"), QString()), QStringLiteral("https://app.selvor.it/images//x.png"));
+}
+
+// Addresses a server may send for its images, and where each leads: dot segments are
+// resolved, and whatever would leave the server base URL's path is never asked for.
+TEST(LoadersTest, ServerAddressesStayUnderTheBasePath)
+{
+    struct Case {
+        const char* root;
+        const char* address;
+        const char* asked; // "" when refused
+    };
+    const Case cases[] = {
+        {"https://s.test/app/", "https://s.test/app/images/a.png", "https://s.test/app/images/a.png"},
+        {"https://s.test/app/", "https://s.test/app/images/./x/../a.png", "https://s.test/app/images/a.png"},
+        {"https://s.test/app/", "https://s.test/app/images/%2e%2E/a.png", "https://s.test/app/a.png"},
+        {"https://s.test/app/", "https://s.test/app/images/x/..", "https://s.test/app/images/"},
+        {"https://s.test/app/", "https://s.test/app/a.png?v=2", "https://s.test/app/a.png?v=2"},
+        {"https://s.test/app/", "https://s.test/app/images/../../etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/../etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/%2e%2e/etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/.%2E/etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/images/..%2f..%2fetc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/images/..\\..\\etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/images/..%5c..%5cetc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/app/images//../../etc/passwd", ""},
+        {"https://s.test/app/", "https://s.test/other/a.png", ""},
+        {"https://s.test/app/", "https://evil.test/app/a.png", ""},
+        {"https://s.test/app/", "http://s.test/app/a.png", ""},
+        {"https://s.test/app/", "https://s.test:8443/app/a.png", ""},
+        {"https://s.test/", "https://s.test///evil.test/a.png", ""}, // "//evil.test/a.png" joined to the base
+        {"https://s.test/", "https://s.test/https://evil.test/a.png", ""},
+        {"https://s.test/", "https://s.test/images/../../etc/passwd", ""},
+        {"https://s.test/", "app:/assets/preloader/preloader_background.png", "app:/assets/preloader/preloader_background.png"},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const QUrl asked = Helper::serverResource(QUrl(QString::fromUtf8(c.address)), QString::fromUtf8(c.root), &why);
+        EXPECT_EQ(asked.toString(QUrl::FullyEncoded), QString::fromUtf8(c.asked)) << c.address;
+        EXPECT_EQ(why.isEmpty(), *c.asked != 0) << c.address;
+    }
+
+    // A view that loads one: no request, a debug message, the failure a view expects;
+    // a refused address falls back to an alternative that is the server's.
+    LoadersApp t;
+    QStringList debugs;
+    t.app->setDebugHook([&](const QString&, const QString& text) { debugs << text; });
+    auto cont = t.holder();
+    int errors = 0;
+    cont->addListener(QStringLiteral("loaded_error"), [&](Event&) { ++errors; });
+    t.loaders.loadImage(QStringLiteral("https://img.test/images/../../etc/passwd"), 0, cont, 0, 0, {}, {}, {}, {},
+                        false, QStringLiteral("loaded"));
+    EXPECT_EQ(errors, 0) << "a failure is never told inside the call";
+    t.clock.advance(1);
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(t.fakes.images->requests().isEmpty());
+    ASSERT_EQ(debugs.size(), 1);
+    EXPECT_TRUE(debugs[0].startsWith("image refused (a path that climbs out of the server's)")) << debugs[0].toStdString();
+
+    t.loaders.loadImageAlternate(QStringLiteral("https://evil.test/a.png"), QStringLiteral("https://img.test/./halves.png"),
+                                 0, cont, 0, 0, {}, {}, {}, {}, false, QStringLiteral("loaded"));
+    t.clock.advance(1);
+    ASSERT_EQ(t.fakes.images->requests().size(), 1);
+    EXPECT_EQ(t.fakes.images->requests()[0].url, QUrl("https://img.test/halves.png"));
+    EXPECT_TRUE(t.fakes.images->requests()[0].fallbackUrl.isEmpty());
+    EXPECT_EQ(cont->numChildren(), 1);
 }

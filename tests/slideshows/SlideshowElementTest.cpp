@@ -436,4 +436,13 @@ TEST_F(SlideshowElementTest, PagerDotsTakeTheirPicturesAndTint)
     }
 }
 
+// A slideshow whose slides don't come keeps its screen out of the screen cache.
+TEST_F(SlideshowElementTest, FailedSlidesKeepTheScreenOutOfTheCache)
+{
+    t.http().on([](const HttpRequest& r) { return r.var("view") == "slides"; }, FakeAnswer::httpStatus(500));
+    t.addElement(kAuto);
+    t.settle(100);
+    EXPECT_TRUE(t.home->bodyFailed);
+}
+
 } // namespace

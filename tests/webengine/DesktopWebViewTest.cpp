@@ -32,6 +32,7 @@ struct DesktopWebViewTest : ::testing::Test {
     std::unique_ptr<DesktopWebView> web;
     QList<WebScriptMessage> messages;
     QStringList events;
+    bool lastLoadOk = false;
 
     void SetUp() override
     {
@@ -51,6 +52,8 @@ struct DesktopWebViewTest : ::testing::Test {
             web->addListener(name, [this, name](Event& e) {
                 events << (name == WebView::LoadComplete ? name + ":" + e.field(WebView::TitleField).toString()
                                                           : name);
+                if (name == WebView::LoadComplete)
+                    lastLoadOk = e.field(WebView::OkField).toBool();
             });
     }
 
@@ -100,6 +103,7 @@ TEST_F(DesktopWebViewTest, TellsTheTopFrameFromFramesAndOtherOrigins)
     ready();
     EXPECT_FALSE(web->visible()) << "made hidden";
     ASSERT_TRUE(loaded(at("pages/page.html"), "Server page"));
+    EXPECT_TRUE(lastLoadOk);
     EXPECT_EQ(events.value(0), WebView::LocationChanging);
     EXPECT_TRUE(events.contains(WebView::LocationChanged));
     EXPECT_EQ(web->title(), "Server page");
@@ -123,11 +127,18 @@ TEST_F(DesktopWebViewTest, TellsTheTopFrameFromFramesAndOtherOrigins)
     ASSERT_TRUE(spinUntil([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_EQ(messages[0].origin, WebView::originOf(otherOrigin(server->baseUrl())));
 
+    // A page the server has not: the load says it failed.
+    events.clear();
+    web->loadUrl(at("pages/missing.html"));
+    ASSERT_TRUE(spinUntil([&] { return events.filter(WebView::LoadComplete).size() == 1; }, 20000));
+    EXPECT_FALSE(lastLoadOk);
+
     // The blank page.
     events.clear();
     web->loadDocument(QStringLiteral("<!DOCTYPE html><title></title>"));
     ASSERT_TRUE(spinUntil([&] { return events.contains(WebView::LoadComplete + ":"); }, 10000));
     EXPECT_EQ(web->title(), "");
+    EXPECT_TRUE(lastLoadOk);
 }
 
 TEST_F(DesktopWebViewTest, LinksOutsideThePageGoToTheUrlOpener)

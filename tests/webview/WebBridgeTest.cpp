@@ -88,6 +88,9 @@ TEST_F(WebBridgeTest, LoginAndLogoutFromTheServerPage)
     // The report masks the credentials; nothing the user must keep shows anywhere.
     const QString report = toasts().filter("data: ").value(0);
     EXPECT_TRUE(report.contains(R"("password":"***")")) << report.toStdString();
+    EXPECT_TRUE(report.contains(R"("action":"login")")) << report.toStdString();
+    for (const char* personal : {"55", "Giulia", "3,4"})
+        EXPECT_FALSE(report.contains(QLatin1String(personal))) << report.toStdString();
     for (const QString& t : toasts())
         for (const char* secret : {"pw&", "8001234567890", "giulia@"})
             EXPECT_FALSE(t.contains(QLatin1String(secret))) << t.toStdString();

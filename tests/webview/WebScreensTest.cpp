@@ -49,6 +49,32 @@ struct WebScreensTest : ::testing::Test {
     void post(const QByteArray& json) { web.post(QString::fromUtf8(json)); }
 };
 
+// A page that does not load (the platform says so) leaves the view hidden and the
+// preloader up with its problem row at once; the screen keeps its title and is asked
+// for again next time.
+TEST_F(WebScreensTest, APageThatFailsKeepsThePreloaderWithItsProblemRow)
+{
+    const ScreenPtr s = openWeb("Area clienti", "web/bridge.html");
+    ASSERT_FALSE(web.loads().isEmpty());
+    web.startNavigation();
+    web.changeLocation(web.loads().last().url);
+    web.completeLoad(QStringLiteral("Error 500"), false);
+    t.settle(400);
+    EXPECT_FALSE(web.visible());
+    EXPECT_TRUE(t.messages->preloaderShown());
+    EXPECT_EQ(t.messages->button->x(), 0);
+    EXPECT_TRUE(s->bodyFailed);
+    EXPECT_EQ(title(s), "Area clienti");
+    t.tap(t.messages->button->child("CTA_button"));
+    t.settle(400);
+    EXPECT_FALSE(t.messages->preloaderShown());
+    t.backKey();
+    t.settle();
+    const int loads = int(web.loads().size());
+    EXPECT_NE(openWeb("Area clienti", "web/bridge.html"), s);
+    EXPECT_GT(int(web.loads().size()), loads);
+}
+
 TEST_F(WebScreensTest, FirstPageStartsTheServiceThenLoadsUnderTheHeaders)
 {
     web.holdInitialization = true;

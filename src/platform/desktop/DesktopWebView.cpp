@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -210,10 +211,14 @@ void DesktopWebView::create(const QRectF& viewport, const WebViewSettings& setti
 
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { raiseLocationChanging(); });
     connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { raiseLocationChanged(url); });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
+    // A load that ends: it failed (an HTTP error, no connection, a refused address), or it
+    // succeeded or was stopped (by the next navigation, which then completes on its own).
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
         place(); // zoom is kept per site: set it again for the new one
         if (page_)
-            raiseLoadComplete(title(), page_->url());
+            raiseLoadComplete(title(), page_->url(), info.status() != QWebEngineLoadingInfo::LoadFailedStatus);
     });
     connect(page_, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { linkOutside(request.requestedUrl()); });

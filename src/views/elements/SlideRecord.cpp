@@ -3,6 +3,7 @@
 #include "Initialize.h"
 #include "Startup/AppConfig.h"
 #include "Startup/Defaults.h"
+#include "Startup/ScreenContainer.h"
 
 #include <QJsonArray>
 
@@ -112,7 +113,7 @@ HttpRequest slidesRequest(const Initialize& app, const SlidesQuery& query)
     return HttpRequest::get(QUrl(config.DOMAIN_ROOT + QStringLiteral("index.php")), vars);
 }
 
-void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const void> owner,
+void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const Node> owner,
                 std::function<void(const SlidesResponse&)> done)
 {
     HttpTransport* http = app.platform().http.get();
@@ -121,7 +122,8 @@ void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const v
     Initialize* a = &app;
     const QString catid = query.catid;
     http->send(slidesRequest(app, query), [a, owner, catid, done = std::move(done)](const HttpResponse& r) {
-        if (owner.expired())
+        const auto view = owner.lock();
+        if (!view)
             return;
         QString why = r.error;
         std::optional<Record> answer;
@@ -129,6 +131,9 @@ void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const v
             answer = Record::parse(r.body, &why);
         if (!answer) {
             a->debug(kApplication, QStringLiteral("slides %1: no usable answer (%2)").arg(catid, why));
+            const auto* bound = dynamic_cast<const ScreenBound*>(view.get());
+            if (const ScreenPtr screen = bound ? bound->screenContainer() : ScreenContainer::of(view.get()))
+                screen->bodyFailed = true;
             return;
         }
         const SlidesResponse slides = SlidesResponse::from(*answer);

@@ -69,7 +69,8 @@ struct SlidesQuery {
 // the server expects it) and u, then sm and ss.
 HttpRequest slidesRequest(const Initialize& app, const SlidesQuery& query);
 
-// Sends the request; `done` runs with the answer while `owner` lives. An answer that
-// is not a JSON object gives a debug message and no call.
-void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const void> owner,
+// Sends the request; `done` runs with the answer while `owner` lives. No answer, or
+// one that is not a JSON object, gives a debug message, and its screen (the owner's)
+// is not reused from the cache: a later visit asks again.
+void loadSlides(Initialize& app, const SlidesQuery& query, std::weak_ptr<const Node> owner,
                 std::function<void(const SlidesResponse&)> done);
