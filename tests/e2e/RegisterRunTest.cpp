@@ -1,6 +1,6 @@
 // The registration form through the real app and content server: opened as the register
 // screen, typed on the app's own keyboard, its terms page opened by the switch, and the
-// register button enabled at the end; nothing typed reaches the trace or the output.
+// register button enabled at the end, then the instructions' link; nothing typed reaches the trace or the output.
 #include "AppProcess.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@ TEST(RegisterRunTest, TheFormIsTypedOnTheKeyboardAndEnablesItsButton)
             entered << l.value("title").toString() + " " + l.value("targetViewId").toString();
     EXPECT_EQ(entered.mid(0, 3), (QStringList{"Home||Selvor ", "Registrazione||Selvor Club ", "Terms And Conditions 31"}))
         << entered.join(", ").toStdString();
+    // The instructions' app link opens the stores at the end.
+    EXPECT_TRUE(entered.last().startsWith("Negozi")) << entered.join(", ").toStdString();
 
     // Every key that typed something shows as one event, and what it typed nowhere.
     EXPECT_EQ(r->run.events().count("softKeyPressed"), 38);
@@ -40,5 +42,5 @@ TEST(RegisterRunTest, TheFormIsTypedOnTheKeyboardAndEnablesItsButton)
     };
     EXPECT_LT(tint(filled.first()), 25);
     EXPECT_GT(tint(enabled.first()), 40);
-    EXPECT_EQ(shots.entryList({"*register*.png"}).size(), 9) << "every screenshot of the walk";
+    EXPECT_EQ(shots.entryList({"*register*.png"}).size(), 10) << "every screenshot of the walk";
 }
