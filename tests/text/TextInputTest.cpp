@@ -43,8 +43,10 @@ struct TextInputTest : ::testing::Test {
     }
     void log(const NodePtr& n, const QStringList& types)
     {
+        // The name, not the node: a node holding a listener that holds it would never go.
+        const QString name = n->name();
         for (const QString& t : types)
-            n->addListener(t, [this, n, t](Event&) { events << n->name() + ":" + t; });
+            n->addListener(t, [this, name, t](Event&) { events << name + ":" + t; });
     }
 
     Fonts fonts;
