@@ -30,6 +30,7 @@
 #include "views/elements/SlideshowViews.h"
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
+#include "views/pointsofsale/PointsOfSaleViews.h"
 #include "views/user/UserViews.h"
 
 #include <QDebug>
@@ -131,6 +132,7 @@ void Initialize::setUpViewServices()
         HeaderBars::registerViews(factory, *this);
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
+        registerPointsOfSaleViews(factory, *this);
         registerUserViews(factory, *this);
     }
     if (!get<Loaders>())

@@ -206,6 +206,7 @@ void Geo::onPosition(const Event& e)
         return;
     currentLat = lat;
     currentLon = lon;
+    positionKnown = true;
     if (Trace* trace = app_.get<Trace>())
         trace->location(lat, lon);
 }
@@ -217,7 +218,7 @@ QString Geo::coordinateText(double degrees)
 
 QString Geo::geoOn(const QString& geoOrderOn) const
 {
-    if (geoOrderOn.isEmpty() || !sendsPosition())
+    if (geoOrderOn.isEmpty() || !hasPosition())
         return {};
     return geoOrderOn + QLatin1Char(',') + coordinateText(currentLat) + QLatin1Char(',') + coordinateText(currentLon);
 }

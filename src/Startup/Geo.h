@@ -36,6 +36,8 @@ public:
     // The last position reported, in degrees; 0 until the first one.
     double currentLat = 0;
     double currentLon = 0;
+    // Whether a position has been reported this run (0, 0 before is no position).
+    bool positionKnown = false;
 
     // Checks the permission and raises "permissionsCheched" on the stage: at once
     // when the answer is known, after the user's answer when the system asks.
@@ -62,8 +64,12 @@ public:
     // The position the requests send: the last one, or 0, 0 while they may not.
     double latToSend() const { return sendsPosition() ? currentLat : 0; }
     double lonToSend() const { return sendsPosition() ? currentLon : 0; }
+    // A position the app may use now: it may send one and one is known. Distances
+    // the server measured from it are shown only then.
+    bool hasPosition() const { return positionKnown && sendsPosition(); }
     // `geoOn` of the list and item requests: geoOrderOn + "," + lat + "," + lon; ""
-    // when geoOrderOn is empty or the position may not be sent.
+    // when geoOrderOn is empty or there is no position to use (before the first fix
+    // the server would measure from 0, 0).
     QString geoOn(const QString& geoOrderOn) const;
     // A coordinate as the requests write it: the shortest text that reads back the same.
     static QString coordinateText(double degrees);

@@ -36,6 +36,15 @@ Record Helper::mergePresets(const Record& overrides, const Record& preset)
     return Record(out);
 }
 
+namespace {
+// An extra field's value as text; null and absent as "".
+QString valueOf(const QJsonValue& entry)
+{
+    const QJsonValue value = entry.toObject().value(QLatin1String("value"));
+    return value.isNull() || value.isUndefined() ? QString() : Loose::text(value);
+}
+} // namespace
+
 QString Helper::pickExtraField(const QJsonValue& extraFields, const QString& id)
 {
     // An empty id (a parameter the configuration lacks) names no field; loosely it
@@ -47,12 +56,40 @@ QString Helper::pickExtraField(const QJsonValue& extraFields, const QString& id)
         if (!entry.isObject())
             continue;
         const QJsonObject field = entry.toObject();
-        if (!Loose::equals(field.value(QLatin1String("id")), wanted))
-            continue;
-        const QJsonValue value = field.value(QLatin1String("value"));
-        return value.isNull() || value.isUndefined() ? QString() : Loose::text(value);
+        if (Loose::equals(field.value(QLatin1String("id")), wanted))
+            return valueOf(entry);
     }
     return {};
+}
+
+QString Helper::extraFieldAt(const QJsonValue& extraFields, const QString& key)
+{
+    if (key.isEmpty())
+        return {};
+    if (extraFields.isObject())
+        return valueOf(extraFields.toObject().value(key));
+    if (!extraFields.isArray())
+        return {};
+    bool ok = false;
+    const int index = key.trimmed().toInt(&ok);
+    const QJsonArray list = extraFields.toArray();
+    return ok && index >= 0 && index < list.size() ? valueOf(list.at(index)) : QString();
+}
+
+QJsonArray Helper::extraFieldEntries(const QJsonValue& extraFields)
+{
+    QJsonArray out;
+    if (extraFields.isArray()) {
+        for (const QJsonValue& entry : extraFields.toArray())
+            if (entry.isObject())
+                out.append(entry);
+    } else if (extraFields.isObject()) {
+        const QJsonObject fields = extraFields.toObject();
+        for (int i = 0; i < fields.size(); ++i)
+            if (const QJsonValue entry = fields.value(QString::number(i)); entry.isObject())
+                out.append(entry);
+    }
+    return out;
 }
 
 QString Helper::removeDelimiters(const QString& html)

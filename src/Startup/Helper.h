@@ -4,6 +4,7 @@
 #include "Startup/Base64.h"
 #include "runtime/Json.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,13 @@ public:
     // The value (as text) of the first extra field whose id loosely equals `id`
     // (12 matches "12"); "" when none does, the list is missing or `id` is empty.
     static QString pickExtraField(const QJsonValue& extraFields, const QString& id);
+    // The value (as text) of the extra field stored under `key`: the member of that
+    // name when the fields come as a record, the entry at that index when they come
+    // as a list ("3" is the fourth entry, whatever its id). "" when there is none.
+    static QString extraFieldAt(const QJsonValue& extraFields, const QString& key);
+    // The entries in their order: a list as it stands; a record's members "0", "1", ...
+    // up to its size (where present). Entries that aren't records are left out.
+    static QJsonArray extraFieldEntries(const QJsonValue& extraFields);
 
     // Server HTML before it goes into a text field: its own line breaks dropped, a
     // line feed put before every "<ul" and every "<h" (case-sensitive).

@@ -2,6 +2,7 @@
 #include "support/ItemApp.h"
 #include "support/ListApp.h"
 
+#include "views/itemlists/ItemRowKit.h"
 #include "views/items/ItemViews.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,34 @@ TEST(ItemRow, LayoutAtPhoneAndTabletWidth)
             EXPECT_DOUBLE_EQ(row.ctaButton()->width(), W);
             EXPECT_DOUBLE_EQ(row.child("rowDiv")->x(), W / 2);
         }
+    }
+}
+
+// The one difference of the rows' fill: the store, recipe, favourite and notification
+// rows take the items' colour only while the category colour is set too.
+TEST(ItemRowKit, FillColourByRowKind)
+{
+    using ItemRowKit::FillRule;
+    struct Case {
+        const char* keys;
+        FillRule rule;
+        std::optional<quint32> fill;
+        double alpha;
+    };
+    const char* both = R"({"itemlist_items_background_color": "#102030", "itemlist_cat_background_color": "#FFFFFF",
+                           "background_color": "#F4F5F7", "itemlist_items_background_opacity": "0.8", "background_opacity": "0.5"})";
+    const char* itemsOnly = R"({"itemlist_items_background_color": "#102030", "itemlist_cat_background_color": "",
+                                "background_color": "#F4F5F7", "itemlist_items_background_opacity": "", "background_opacity": "0.5"})";
+    const char* none = R"({"itemlist_items_background_color": "", "background_color": ""})";
+    for (const Case& c : {Case{both, FillRule::ItemsColour, 0x102030, 0.8},
+                          Case{both, FillRule::ItemsWithCategoryColour, 0x102030, 0.8},
+                          Case{itemsOnly, FillRule::ItemsColour, 0x102030, 0.5},
+                          Case{itemsOnly, FillRule::ItemsWithCategoryColour, 0xF4F5F7, 0.5},
+                          Case{none, FillRule::ItemsColour, std::nullopt, 1}}) {
+        SCOPED_TRACE(std::string(c.keys) + (c.rule == FillRule::ItemsColour ? " items" : " items with category"));
+        const ItemRowKit::Look look = ItemRowKit::look(Record(ListApp::json(c.keys)), c.rule);
+        EXPECT_EQ(look.fill, c.fill);
+        EXPECT_DOUBLE_EQ(look.fillAlpha, c.alpha);
     }
 }
 

@@ -27,6 +27,7 @@ void allowLocation(ListApp& t, bool allowed)
     Geo& geo = t.app->need<Geo>();
     geo.currentLat = 44.4949;
     geo.currentLon = 11.3426;
+    geo.positionKnown = true;
 }
 
 TEST(ItemlistPaging, PagesUntilTheListEnds)

@@ -25,6 +25,7 @@ TEST_F(ItemRequestTest, RequestCarriesTheItemVariables)
     };
     t.app->need<Geo>().currentLat = 44.5;
     t.app->need<Geo>().currentLon = 11.25;
+    t.app->need<Geo>().positionKnown = true;
     t.defaults->geoEnabled = true;
     t.fakes.locationAuthorisation->change(LocationAuthorisation::Status::Granted);
     for (const Case& c : cases) {

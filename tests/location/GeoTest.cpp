@@ -163,7 +163,10 @@ TEST(GeoUpdatesTest, TheSwitchStartsAndStopsThemAndPositionsFollowIt)
     f.geo->setLocationUse(true);
     EXPECT_TRUE(f.geo->updating());
     EXPECT_EQ(f.fx->fake.store->boolean("geoEnabled"), std::optional<bool>(true));
+    EXPECT_EQ(f.geo->geoOn("distance"), "") << "no position yet: the server would measure from 0, 0";
+    EXPECT_FALSE(f.geo->hasPosition());
     f.source().push(44.49446, 11.33985);
+    EXPECT_TRUE(f.geo->hasPosition());
     EXPECT_DOUBLE_EQ(f.geo->currentLat, 44.49446);
     EXPECT_DOUBLE_EQ(f.geo->currentLon, 11.33985);
     EXPECT_EQ(f.geo->geoOn("distance"), "distance,44.49446,11.33985");

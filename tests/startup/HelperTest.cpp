@@ -98,6 +98,48 @@ TEST(HelperExtraFields, PickByLooseId)
     EXPECT_EQ(Helper::pickExtraField(J(R"({"id":3})"), QStringLiteral("3")), QString());
 }
 
+// The three readings of a store's fields (by id, by key or index, in order) agree only
+// when each entry sits at the index of its id.
+TEST(HelperExtraFields, ByIdByKeyAndInOrder)
+{
+    struct Reading {
+        const char* key;
+        const char* byId;
+        const char* byKey;
+    };
+    const auto order = [](const QJsonValue& fields) {
+        QStringList ids;
+        for (const QJsonValue& e : Helper::extraFieldEntries(fields))
+            ids << Loose::text(e.toObject().value("id"));
+        return ids.join(',');
+    };
+
+    // Ids at their indices: every reading finds the same entry.
+    const QJsonValue atIndices = J(R"([{"id":"0","value":"1"},{"id":"1","value":"Via Rizzoli 12"},{"id":"2","value":"1,4,7"}])");
+    for (const Reading& r : {Reading{"0", "1", "1"}, Reading{"1", "Via Rizzoli 12", "Via Rizzoli 12"},
+                             Reading{"2", "1,4,7", "1,4,7"}, Reading{"3", "", ""}}) {
+        EXPECT_EQ(Helper::pickExtraField(atIndices, r.key), r.byId) << r.key;
+        EXPECT_EQ(Helper::extraFieldAt(atIndices, r.key), r.byKey) << r.key;
+    }
+    EXPECT_EQ(order(atIndices), "0,1,2");
+
+    // Ids that don't sit at their indices: the id search finds the entry, the key reads
+    // the index, the order is the list's.
+    const QJsonValue shifted = J(R"([{"id":"31","value":"1"},{"id":"12","value":"Via Rizzoli 12"},{"id":"0","value":"x"},"junk"])");
+    for (const Reading& r : {Reading{"31", "1", ""}, Reading{"12", "Via Rizzoli 12", ""}, Reading{"0", "x", "1"},
+                             Reading{"1", "", "Via Rizzoli 12"}, Reading{"3", "", ""}, Reading{"-1", "", ""},
+                             Reading{"", "", ""}}) {
+        EXPECT_EQ(Helper::pickExtraField(shifted, r.key), r.byId) << r.key;
+        EXPECT_EQ(Helper::extraFieldAt(shifted, r.key), r.byKey) << r.key;
+    }
+    EXPECT_EQ(order(shifted), "31,12,0") << "entries that aren't records are left out";
+    // Fields sent as a record keyed by id: the key is the member's name, the order its members 0 to size - 1.
+    const QJsonValue record = J(R"({"0":{"id":"0","value":"1"},"5":{"id":"5","value":"BO"}})");
+    EXPECT_EQ(Helper::extraFieldAt(record, "5"), "BO");
+    EXPECT_EQ(order(record), "0");
+    EXPECT_EQ(Helper::extraFieldAt(J(R"("text")"), "0"), QString());
+}
+
 TEST(HelperText, RemoveDelimitersObjectLengthAndStatStrings)
 {
     EXPECT_EQ(Helper::removeDelimiters(QStringLiteral("<p>a\r\nb</p><ul><li>x</li></ul><hr/><H2>T</H2><h3>s</h3>")),

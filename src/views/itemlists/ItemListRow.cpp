@@ -2,13 +2,11 @@
 
 #include "Initialize.h"
 #include "Startup/Conf.h"
-#include "Startup/Datas.h"
-#include "Startup/Loaders.h"
 #include "Startup/Screens.h"
-#include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "views/TapFilter.h"
+#include "views/itemlists/ItemRowKit.h"
 #include "views/itemlists/ListIcons.h"
 #include "views/itemlists/ListStyle.h"
 
@@ -17,14 +15,6 @@
 namespace {
 
 const QString kApplication = QStringLiteral("application");
-const QStringList kIconClips = {QStringLiteral("favoriteMC"), QStringLiteral("featuredIcon"),
-                                QStringLiteral("attachmentsIcon"), QStringLiteral("videoIcon"),
-                                QStringLiteral("galleryIcon")};
-
-bool nonEmptyList(const QJsonValue& v)
-{
-    return v.isArray() && !v.toArray().isEmpty();
-}
 
 } // namespace
 
@@ -91,33 +81,17 @@ void ItemListRow::layout()
     layoutBackground(background ? background->width() : W(), background ? background->height() : height());
 
     const Record& preset = Presets;
-    for (const auto& [name, prefix] : {std::pair{"DateTF", "itemlist_items_date"},
-                                       std::pair{"TitleTF", "itemlist_items_title"},
-                                       std::pair{"SubtitleTF", "itemlist_items_subtitle"}})
-        if (auto field = ListStyle::text(*this, QLatin1String(name))) {
-            field->setDefaultTextFormat(ListStyle::format(preset, QLatin1String(prefix), field->defaultTextFormat()));
-            field->setAutoSize(TextAutoSize::Left);
-        }
-    for (const auto& [name, icon] : {std::pair{"featuredIcon", "itemlist_icon_featured"},
-                                     std::pair{"attachmentsIcon", "itemlist_icon_attachments"},
-                                     std::pair{"videoIcon", "itemlist_icon_video"},
-                                     std::pair{"galleryIcon", "itemlist_icon_gallery"}})
-        if (auto* clip = dynamic_cast<ListIconClip*>(child(QLatin1String(name)).get()))
-            clip->setIconName(QLatin1String(icon));
-    if (auto mark = favoriteMC())
-        mark->setIconName(QStringLiteral("itemlist_icon_favorite"));
-    ListStyle::setIconsFolder(*this, kIconClips, preset.str(QStringLiteral("icons_folder")));
-    tintParts();
+    for (const auto& [name, prefix] : {std::pair{"DateTF", &ItemRowKit::DateFont},
+                                       std::pair{"TitleTF", &ItemRowKit::TitleFont},
+                                       std::pair{"SubtitleTF", &ItemRowKit::SubtitleFont}})
+        ItemRowKit::styleText(*this, QLatin1String(name), preset, *prefix);
+    ItemRowKit::nameMarks(*this, preset);
+    ItemRowKit::tint(*this, ItemRowKit::look(preset, ItemRowKit::FillRule::ItemsColour), ItemRowKit::markNames());
 
     id = datas.str(QStringLiteral("id"));
     const double H = height();
     placePicture(H);
-
-    if (auto mark = favoriteMC()) {
-        const Datas* d = app_.get<Datas>();
-        isFavorite = d && d->checkIfFavorite(QStringLiteral("item"), id);
-        mark->setState(isFavorite ? 2 : 1);
-    }
+    isFavorite = ItemRowKit::markFavourite(app_, favoriteMC().get(), id);
     layoutIcons();
     layoutTexts(H);
 
@@ -132,20 +106,6 @@ void ItemListRow::layoutBackground(double authoredW, double authoredH)
                               QStringLiteral("childrenRow_background"));
 }
 
-void ItemListRow::tintParts()
-{
-    const Record& preset = Presets;
-    const std::optional<quint32> ui = ListStyle::colour(preset, QStringLiteral("contents_ui_color"));
-    if (ui && preset.flag(QStringLiteral("itemlist_items_colorize_icons")))
-        for (const QString& name : kIconClips)
-            if (const NodePtr clip = child(name))
-                Ui::setColor(*clip, *ui, 1);
-    if (const NodePtr background = child(QStringLiteral("fullColorContainer")))
-        ListStyle::tintBackground(*background, preset, QStringLiteral("itemlist_items_background"));
-    if (const NodePtr divider = child(QStringLiteral("rowDiv")); divider && ui)
-        Ui::setColor(*divider, *ui, 0.5);
-}
-
 void ItemListRow::placePicture(double H)
 {
     const double pp = p();
@@ -158,29 +118,13 @@ void ItemListRow::placePicture(double H)
     for (const char* mask : {"circle_mask", "rounded_mask"})
         if (const NodePtr m = child(QLatin1String(mask)); m && box)
             m->setPosition(box->x(), box->y());
+    ItemRowKit::stretch(*this, w);
 
     double textX = 3 * pp + boxW;
-    if (const NodePtr divider = child(QStringLiteral("rowDiv"))) {
-        divider->setWidth(w);
-        divider->setX(w / 2);
-    }
-    for (const char* name : {"fullColorContainer", "CTA_button"})
-        if (const NodePtr n = child(QLatin1String(name)))
-            n->setWidth(w);
-
-    QString path = datas.str(QStringLiteral("image"));
-    if (path.isEmpty() && Presets.flag(QStringLiteral("itemlist_use_default_image")))
-        path = Presets.str(QStringLiteral("itemlist_default_image"));
-    const bool shown = box && !path.isEmpty() && Presets.flag(QStringLiteral("itemlist_items_show_image"));
-    if (shown) {
-        if (Loaders* loaders = app_.get<Loaders>())
-            loaders->loadImage(ListStyle::serverUrl(app_, path), 0.5, box, boxW, boxH, {}, pictureScaleMode(),
-                               QStringLiteral("center"), QStringLiteral("center"));
-        const QString mask = Presets.str(QStringLiteral("itemlist_items_show_image_mask"));
-        // Only the template's own mask shapes can be named.
-        if (mask != QLatin1String("squared"))
-            if (const NodePtr shape = child(mask + QStringLiteral("_mask")))
-                box->setMask(shape);
+    const QString path = ItemRowKit::picturePath(datas, Presets);
+    if (box && ItemRowKit::showsPicture(path, Presets)) {
+        ItemRowKit::loadPicture(app_, box, path, pictureScaleMode());
+        ItemRowKit::maskPicture(*this, box, Presets);
     } else {
         textX = 2 * pp;
         if (box)
@@ -196,41 +140,14 @@ void ItemListRow::placePicture(double H)
 void ItemListRow::layoutIcons()
 {
     const double w = W();
-    const Record& preset = Presets;
-    const NodePtr featured = child(QStringLiteral("featuredIcon"));
-    if (preset.flag(QStringLiteral("itemlist_items_show_icons"))) {
-        if (featured) {
-            if (datas.flag(QStringLiteral("featured")))
-                featured->setX(w - featured->width());
-            else
-                featured->removeFromParent();
-        }
-        const NodePtr attachments = child(QStringLiteral("attachmentsIcon"));
-        double x0 = w - (attachments ? attachments->width() : 0);
-        const QJsonValue video = datas.value(QStringLiteral("video"));
-        const std::pair<const char*, bool> run[] = {
-            {"attachmentsIcon", preset.flag(QStringLiteral("item_show_attachments")) &&
-                                    nonEmptyList(datas.value(QStringLiteral("attachments")))},
-            {"videoIcon", preset.flag(QStringLiteral("item_show_video")) && !video.isUndefined() && !video.isNull()},
-            {"galleryIcon",
-             preset.flag(QStringLiteral("item_show_gallery")) && nonEmptyList(datas.value(QStringLiteral("gallery")))},
-        };
-        for (const auto& [name, shows] : run) {
-            const NodePtr icon = child(QLatin1String(name));
-            if (!icon)
-                continue;
-            if (!shows) {
-                icon->removeFromParent();
-                continue;
-            }
-            icon->setX(x0);
-            x0 -= icon->width();
-        }
-    } else {
-        for (const char* name : {"featuredIcon", "attachmentsIcon", "videoIcon", "galleryIcon"})
-            if (const NodePtr icon = child(QLatin1String(name)))
-                icon->removeFromParent();
-    }
+    const ItemRowKit::Flags shown = ItemRowKit::flags(datas, Presets);
+    ItemRowKit::placeRun(*this, w, {{"featuredIcon", shown.featured}}, true);
+    // One run from the right edge, the attachments icon's width in from it.
+    const NodePtr attachments = child(QStringLiteral("attachmentsIcon"));
+    ItemRowKit::placeRun(*this, w - (attachments ? attachments->width() : 0),
+                         {{"attachmentsIcon", shown.attachments}, {"videoIcon", shown.video},
+                          {"galleryIcon", shown.gallery}},
+                         false);
     if (auto mark = favoriteMC()) {
         const NodePtr stillFeatured = child(QStringLiteral("featuredIcon"));
         mark->setX(w - mark->width() - (stillFeatured ? stillFeatured->width() : 0));

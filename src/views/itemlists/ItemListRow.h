@@ -92,10 +92,13 @@ protected:
     virtual void placePicture(double H);
     virtual void layoutTexts(double H);
 
+    // The single icon strip of the plain rows: the featured icon at the right edge, the
+    // attachments, video and gallery icons in a run leftwards from one attachments-icon
+    // width in, the favourite mark left of the featured icon (at the edge without it).
+    void layoutIcons();
+
 private:
     void layoutBackground(double authoredW, double authoredH);
-    void layoutIcons();
-    void tintParts();
 
     Initialize& app_;
     QString className_;
