@@ -8,6 +8,7 @@
 #include "Startup/Defaults.h"
 #include "Startup/Dev.h"
 #include "Startup/Effects.h"
+#include "Startup/Sharing.h"
 #include "Startup/Geo.h"
 #include "Startup/Loaders.h"
 #include "Startup/Messages.h"
@@ -31,6 +32,7 @@
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/items/ItemViews.h"
 #include "views/pointsofsale/PointsOfSaleViews.h"
+#include "views/recipes/RecipeViews.h"
 #include "views/user/UserViews.h"
 
 #include <QDebug>
@@ -133,6 +135,7 @@ void Initialize::setUpViewServices()
         registerItemlistViews(factory, *this);
         registerItemViews(factory, *this);
         registerPointsOfSaleViews(factory, *this);
+        registerRecipeViews(factory, *this);
         registerUserViews(factory, *this);
     }
     if (!get<Loaders>())
@@ -141,6 +144,8 @@ void Initialize::setUpViewServices()
         create<Ui>();
     if (!get<Effects>())
         create<Effects>();
+    if (!get<Sharing>())
+        create<Sharing>();
 }
 
 // ------------------------------------------------------------------ the chain

@@ -34,6 +34,18 @@ public:
         Arg* a = &arg;
         registerView(className, [a] { return std::make_shared<View>(*a); });
     }
+    // The same, filled first with the children of `sharedTemplate` (views that share
+    // one template), then with the template of its own name when there is one.
+    template <class View, class Arg>
+    void registerView(const QString& className, Arg& arg, const QString& sharedTemplate)
+    {
+        Arg* a = &arg;
+        registerView(className, [this, a, sharedTemplate] {
+            auto view = std::make_shared<View>(*a);
+            applyTemplate(*view, sharedTemplate);
+            return view;
+        });
+    }
     bool hasClass(const QString& className) const { return creators_.contains(className); }
     // Whether create() would give a view.
     bool knows(const QString& className) const;

@@ -28,21 +28,11 @@ Opened open(const char* profile, const char* layout, const QJsonArray& stores, c
     return o;
 }
 
-// The authored size and place of a child of a layout's template.
-struct Spec {
-    double x = 0, y = 0, w = 0, h = 0;
-};
+// The authored size and place of a child of a layout's template ("row": the template).
+using Spec = ListApp::Authored;
 Spec spec(const StoreApp& t, const char* layout, const char* child)
 {
-    const Template* tpl = t.factory->templates().find(QString(layout) + "_ItemListRow");
-    if (!tpl)
-        return {};
-    if (QLatin1String(child) == QLatin1String("row"))
-        return {0, 0, tpl->width, tpl->height};
-    for (const TemplateNode& n : tpl->children)
-        if (n.name == QLatin1String(child))
-            return {n.x, n.y, n.width, n.height};
-    return {};
+    return t.authored(QString(layout) + "_ItemListRow", child);
 }
 
 NodePtr at(const PdvRow& row, const char* name) { return row.child(QLatin1String(name)); }

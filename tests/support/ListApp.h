@@ -72,6 +72,16 @@ struct ListApp : ScreenApp {
         return o;
     }
 
+    // A list preset under `id`: the news list's with `keys` over it.
+    void listPreset(const QString& id, const QJsonObject& keys)
+    {
+        QJsonObject p = json(kListPreset);
+        p.insert("id", id);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            p.insert(it.key(), it.value());
+        conf->Presets.set(id, p);
+    }
+
     // --- answers
     static QJsonObject category(const QString& id, const QString& name, const QJsonValue& itemcount,
                                 const QJsonValue& childrencount = 0)
@@ -190,6 +200,44 @@ struct ListApp : ScreenApp {
     std::shared_ptr<T> rowAs(const QString& name) const
     {
         return std::dynamic_pointer_cast<T>(row(name));
+    }
+    // The list `listId` under the preset `presetId` showing `layout` rows (and `keys`
+    // besides); its first row.
+    template <class Row>
+    std::shared_ptr<Row> openRows(const QString& listId, const QString& presetId, const char* layout,
+                                  const char* keys = "{}")
+    {
+        preset(presetId, keys);
+        Record p = conf->Presets.record(presetId);
+        p.set(QStringLiteral("itemlist_view"), QString::fromLatin1(layout));
+        conf->Presets.set(presetId, p.json());
+        openList(listId, presetId);
+        return rowAs<Row>(QStringLiteral("item-0"));
+    }
+    // The size and place of a child of a template as authored ("row": the template).
+    struct Authored {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+    Authored authored(const QString& templateName, const char* child) const
+    {
+        const Template* tpl = factory->templates().find(templateName);
+        if (!tpl)
+            return {};
+        if (QLatin1String(child) == QLatin1String("row"))
+            return {0, 0, tpl->width, tpl->height};
+        for (const TemplateNode& n : tpl->children)
+            if (n.name == QLatin1String(child))
+                return {n.x, n.y, n.width, n.height};
+        return {};
+    }
+    // The addresses (as sent, percent-encoded) of the images asked for that hold `part`.
+    QStringList imagesAsked(const QString& part) const
+    {
+        QStringList out;
+        for (const ImageRequest& r : fakes.images->requests())
+            if (const QString url = QString::fromLatin1(r.url.toEncoded()); url.contains(part))
+                out << url;
+        return out;
     }
     NodePtr loadMore() const { return row(QStringLiteral("ctaButton")); }
     // A click on a view (the load-more bar listens for clicks).

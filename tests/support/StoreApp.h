@@ -26,14 +26,9 @@ struct StoreApp : ListApp {
     {
         registerPointsOfSaleViews(*factory, *app);
         params(kStoreParams);
-        QJsonObject p = json(kListPreset);
-        p.insert("id", "70");
-        p.insert("name", "stores");
-        p.insert("itemlist_view", "pdv");
-        p.insert("itemlist_items_colorize_icons", "1");
-        p.insert("itemlist_items_show_image_mask", "rounded");
-        p.insert("recreate_screen", "1"); // each open lays the list out anew
-        conf->Presets.set(QStringLiteral("70"), p);
+        listPreset(QStringLiteral("70"), json(R"({"name": "stores", "itemlist_view": "pdv",
+            "itemlist_items_colorize_icons": "1", "itemlist_items_show_image_mask": "rounded",
+            "recreate_screen": "1"})")); // recreate: each open lays the list out anew
         conf->Language.set(QStringLiteral("FROM_YOUR_POSITION"), QStringLiteral(" dalla tua posizione"));
         fakes.locationAuthorisation->change(LocationAuthorisation::Status::Denied);
         app->need<Permissions>().GeolocationAuthorized = false;
@@ -87,14 +82,7 @@ struct StoreApp : ListApp {
     // the first row.
     std::shared_ptr<PdvRow> openStores(const char* layout, const char* keys = "{}")
     {
-        preset("70", keys);
-        conf->Presets.set(QStringLiteral("70"), [&] {
-            QJsonObject p = conf->Presets.value("70").toObject();
-            p.insert("itemlist_view", layout);
-            return p;
-        }());
-        openList("700", "70");
-        return rowAs<PdvRow>("item-0");
+        return openRows<PdvRow>(QStringLiteral("700"), QStringLiteral("70"), layout, keys);
     }
 
     // Location on: permission granted, the user's switch on, a position known.
@@ -107,15 +95,5 @@ struct StoreApp : ListApp {
         geo.currentLat = 44.4941;
         geo.currentLon = 11.3463;
         geo.positionKnown = positionKnown;
-    }
-
-    // The addresses (as sent, percent-encoded) of the images asked for that hold `part`.
-    QStringList imagesAsked(const QString& part) const
-    {
-        QStringList out;
-        for (const ImageRequest& r : fakes.images->requests())
-            if (const QString url = QString::fromLatin1(r.url.toEncoded()); url.contains(part))
-                out << url;
-        return out;
     }
 };

@@ -137,9 +137,9 @@ void ItemListRow::placePicture(double H)
         }
 }
 
-void ItemListRow::layoutIcons()
+void ItemListRow::layoutIcons(double inset)
 {
-    const double w = W();
+    const double w = W() - inset;
     const ItemRowKit::Flags shown = ItemRowKit::flags(datas, Presets);
     ItemRowKit::placeRun(*this, w, {{"featuredIcon", shown.featured}}, true);
     // One run from the right edge, the attachments icon's width in from it.
@@ -154,7 +154,7 @@ void ItemListRow::layoutIcons()
     }
 }
 
-void ItemListRow::layoutTexts(double H)
+std::vector<std::shared_ptr<TextField>> ItemListRow::stackTexts(double& y)
 {
     const QString created = datas.str(QStringLiteral("created"));
     const std::pair<const char*, QString> lines[] = {
@@ -162,7 +162,6 @@ void ItemListRow::layoutTexts(double H)
         {"TitleTF", datas.str(QStringLiteral("title"))},
         {"SubtitleTF", datas.str(QStringLiteral("subtitle"))},
     };
-    double cursor = 0;
     std::vector<std::shared_ptr<TextField>> shown;
     for (const auto& [name, text] : lines) {
         auto field = ListStyle::text(*this, QLatin1String(name));
@@ -172,11 +171,18 @@ void ItemListRow::layoutTexts(double H)
             field->removeFromParent();
             continue;
         }
-        field->setY(cursor);
+        field->setY(y);
         field->setText(text);
-        cursor += field->height();
+        y += field->height();
         shown.push_back(field);
     }
+    return shown;
+}
+
+void ItemListRow::layoutTexts(double H)
+{
+    double cursor = 0;
+    const auto shown = stackTexts(cursor);
     // One block, centred on the row (a block taller than the row overflows both edges).
     const double shift = (H - cursor) / 2;
     for (const auto& field : shown)

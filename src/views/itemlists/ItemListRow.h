@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Initialize;
 class ListFavoriteMark;
 class TapFilter;
+class TextField;
 
 // The item-row contract: every class that shows one item of a list (the layout +
 // "_ItemListRow" the preset names) is one of these. Its creator (the list page, an item
@@ -91,14 +93,20 @@ protected:
     // beside it, and the text block.
     virtual void placePicture(double H);
     virtual void layoutTexts(double H);
+    // The date (when the preset shows dates), title and subtitle the item has, stacked
+    // from `y` down, which grows by each field's height; a field without its text is
+    // taken out. The fields placed, top down.
+    std::vector<std::shared_ptr<TextField>> stackTexts(double& y);
 
     // The single icon strip of the plain rows: the featured icon at the right edge, the
     // attachments, video and gallery icons in a run leftwards from one attachments-icon
-    // width in, the favourite mark left of the featured icon (at the edge without it).
-    void layoutIcons();
+    // width in, the favourite mark left of the featured icon (at the edge without it);
+    // all of them `inset` in from the right edge.
+    void layoutIcons(double inset = 0);
+    // The preset's background picture behind the row, in a box of that size at (0, 0).
+    void layoutBackground(double authoredW, double authoredH);
 
 private:
-    void layoutBackground(double authoredW, double authoredH);
 
     Initialize& app_;
     QString className_;

@@ -20,27 +20,13 @@
 #include "views/items/video_row_P.h"
 #include "views/items/zoom_item.h"
 
-namespace {
-// Pages that are the news page with other steps take the news page's template.
-template <class Page>
-void addOnNewsTemplate(ViewFactory& factory, Initialize& app, const char* name)
-{
-    Initialize* a = &app;
-    ViewFactory* f = &factory;
-    factory.registerView(QLatin1String(name), [a, f] {
-        auto page = std::make_shared<Page>(*a);
-        f->applyTemplate(*page, QStringLiteral("news_item"));
-        return page;
-    });
-}
-
-} // namespace
-
 void registerItemViews(ViewFactory& factory, Initialize& app)
 {
     Initialize* a = &app;
     factory.registerView<news_item>(QStringLiteral("news_item"), app);
-    addOnNewsTemplate<newsVideo_item>(factory, app, "newsVideo_item");
+    // Pages that are the news page with other steps take the news page's template.
+    const QString news = QStringLiteral("news_item");
+    factory.registerView<newsVideo_item>(QStringLiteral("newsVideo_item"), app, news);
     factory.registerView<alert_item>(QStringLiteral("alert_item"), app);
     factory.registerView<cta_item>(QStringLiteral("cta_item"), app);
     factory.registerView(QStringLiteral("alert_option"), [] { return std::make_shared<alert_option>(); });
@@ -61,8 +47,8 @@ void registerItemViews(ViewFactory& factory, Initialize& app)
     factory.registerView<fixH_extrafield_row>(QStringLiteral("fixH_extrafield_row"), app);
     factory.registerView<varH_extrafield_row>(QStringLiteral("varH_extrafield_row"), app);
     factory.registerView<gridExtraField>(QStringLiteral("gridExtraField"), app);
-    addOnNewsTemplate<infobox_item>(factory, app, "infobox_item");
+    factory.registerView<infobox_item>(QStringLiteral("infobox_item"), app, news);
     factory.registerView<promo_item>(QStringLiteral("promo_item"), app);
     factory.registerView<PromoPageBox>(QStringLiteral("PromoPageBox"), app);
-    addOnNewsTemplate<promorows_item>(factory, app, "promorows_item");
+    factory.registerView<promorows_item>(QStringLiteral("promorows_item"), app, news);
 }

@@ -122,7 +122,7 @@ void news_item::applyColours()
     };
     baseColor = styles_.title.color(fieldColour("TitleTF"));
     subColor = styles_.subtitle.color(fieldColour("SubtitleTF"));
-    if (preset_.flag(QStringLiteral("item_colorize_icons")))
+    if (tintsIcons())
         for (const char* name : {"favoriteMC", "galleryIcon", "attachmentsIcon", "videoIcon", "featuredIcon"})
             if (const NodePtr clip = child(QLatin1String(name)))
                 Ui::setColor(*clip, uiColor, 1);

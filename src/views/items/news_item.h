@@ -101,6 +101,8 @@ protected:
     virtual BlockHeader videoHeader() const;
     // Whether the gallery block may have its block header.
     virtual bool headsGallery() const { return true; }
+    // Whether the page tints its icon clips in the UI colour (item_colorize_icons).
+    virtual bool tintsIcons() const { return preset_.flag(QStringLiteral("item_colorize_icons")); }
 
     // --- helpers for the steps
     Initialize& app() const { return app_; }
