@@ -241,6 +241,8 @@ void Initialize::startAnalytics()
     if (platform_.analytics) {
         // Collection stays off until the user has given consent.
         platform_.analytics->setCollectionEnabled(false);
+        if (platform_.analytics->initialiseBackEnd() == Analytics::BackEnd::Failed)
+            debug(QStringLiteral("application"), QStringLiteral("analytics: the back end did not start"));
         if (!get<Stats>())
             create<Stats>();
     }

@@ -1,14 +1,21 @@
+#include "FrameTimes.h"
 #include "support/ListApp.h"
 
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
+#include "platform/ImageLoader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,6 +61,7 @@ struct NewsList {
         t.http().on([](const HttpRequest& r) { return r.var(QStringLiteral("view")) == QLatin1String("itemlist"); },
                     FakeAnswer::json(newsAnswer(count)));
         renderer.setCacheFactory(BitmapRenderCache::factory());
+        renderer.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
         screen = t.openList(QStringLiteral("101"));
         frame();
     }
@@ -117,6 +125,118 @@ void BM_NewsListFirstFrame(benchmark::State& state)
     state.counters["rendered_ms"] = phases[2] / n;
 }
 BENCHMARK(BM_NewsListFirstFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The stock-Qt reference programs (../shared/peers beside the source tree, or $SELVOR_PEERS).
+QString peersDir()
+{
+    const QString given = qEnvironmentVariable("SELVOR_PEERS");
+    return given.isEmpty() ? QDir(QStringLiteral(SELVOR_SOURCE_DIR "/../../shared/peers")).absolutePath() : given;
+}
+
+// The app's image source with a count of the loads still out, so that a frame can be
+// counted once the pictures are in.
+class CountedImages final : public ImageSource {
+public:
+    explicit CountedImages(std::unique_ptr<ImageSource> inner) : inner_(std::move(inner)) {}
+    void load(const ImageRequest& request, Done done) override
+    {
+        ++out_;
+        inner_->load(request, [this, done = std::move(done)](const ImageResult& r) {
+            --out_;
+            if (done)
+                done(r);
+        });
+    }
+    int out() const { return out_; }
+
+private:
+    std::unique_ptr<ImageSource> inner_;
+    int out_ = 0;
+};
+
+// The item list's first frame as the reference list draws it (../shared/peers/firstlist):
+// its answer of `count` news items (answerN.json) and its thumbnails, read by the app's
+// own image loader (decoded and fitted on the thread pool, fitted copies kept in its
+// memory cache, as on a second visit of a list), into the demo's news list screen.
+struct ReferenceList {
+    static constexpr qint64 kPictureFadeMs = 500;
+    NewsList list;
+    CountedImages* images = nullptr;
+    HttpTransport* transport = nullptr;
+    bool ready = false;
+
+    explicit ReferenceList(int count) : list(0)
+    {
+        const QDir dir(peersDir() + QStringLiteral("/firstlist"));
+        QFile answer(dir.filePath(QStringLiteral("answer%1.json").arg(count)));
+        if (!answer.open(QIODevice::ReadOnly))
+            return;
+        ListApp& t = list.t;
+        t.http().on([](const HttpRequest& r) { return r.var(QStringLiteral("view")) == QLatin1String("itemlist"); },
+                    FakeAnswer::json(answer.readAll()));
+        for (const QString& name : QDir(dir.filePath(QStringLiteral("images/news"))).entryList(QDir::Files)) {
+            QFile f(dir.filePath(QStringLiteral("images/news/") + name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString tail = QStringLiteral("/images/news/") + name;
+            t.http().on([tail](const HttpRequest& r) { return r.url.path().endsWith(tail); }, FakeAnswer::text(f.readAll()));
+        }
+        auto counted = std::make_unique<CountedImages>(
+            std::make_unique<ImageLoader>(t.http(), ImageLoader::Options{}));
+        images = counted.get();
+        t.app->platform().images = std::move(counted);
+        list.clear();
+        ready = true;
+    }
+
+    // From the request to the frame drawn with every picture in: the answer parsed, the
+    // rows made and laid out, their images loaded and fitted (the pool's work waited
+    // for), the frame rendered.
+    void run()
+    {
+        ListApp& t = list.t;
+        t.contents->getItemlist(list.screen);
+        t.clock.advance(1);
+        t.stage->prepareFrame();
+        while (images->out() > 0) {
+            QCoreApplication::processEvents();
+            t.clock.advance(0);
+            t.stage->prepareFrame();
+        }
+        // The rows fade their pictures in: the frame is counted with them whole.
+        t.clock.advance(kPictureFadeMs);
+        t.stage->prepareFrame();
+        list.renderer.renderStageInto(*t.stage, list.target, QTransform());
+    }
+};
+
+// Milliseconds from the reference answer's bytes to the first frame with its pictures
+// (median, min, max over the runs after two warm-up ones), by item count: the figure
+// beside the reference list's (scripts/bench-firstlist).
+void BM_ItemListFirstFrame(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    ReferenceList ref(count);
+    if (!ref.ready) {
+        state.SkipWithError("no reference answers (../shared/peers/firstlist; set SELVOR_PEERS)");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) { // the images' first decoding, the glyph caches
+        ref.run();
+        if (i == 0)
+            state.counters["rows"] = ref.list.t.itemRows();
+        // SELVOR_BENCH_SAVE=DIR keeps the frame, to set beside the reference's (PEER_SAVE).
+        if (const QString dir = qEnvironmentVariable("SELVOR_BENCH_SAVE"); i == 1 && !dir.isEmpty())
+            ref.list.target.save(dir + QStringLiteral("/selvor-firstlist-%1.png").arg(count));
+        ref.list.clear();
+    }
+    std::vector<double> ms = timedIterations(state, [&] { ref.run(); }, [&] { ref.list.clear(); });
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    std::fprintf(stderr, "selvor-firstlist items=%d reps=%zu median=%.3f min=%.3f max=%.3f ms\n", count, ms.size(),
+                 ms[ms.size() / 2], ms.front(), ms.back());
+}
+BENCHMARK(BM_ItemListFirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Milliseconds per frame of the laid-out list scrolled by a finger 10 px a frame (the
 // kinetic scroller follows it), by item count; p50, p99 and max over the frames.

@@ -1,3 +1,4 @@
+#include "FrameTimes.h"
 #include "display/ColorTransform.h"
 #include "display/Fonts.h"
 #include "display/RenderCache.h"
@@ -8,8 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -110,6 +116,7 @@ struct CoveredScreen {
         if (cached) {
             screen->setCacheAsBitmap(true);
             renderer.setCacheFactory(BitmapRenderCache::factory());
+            renderer.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
         }
         stage->prepareFrame();
         // The screen was on show before the transition began.
@@ -126,18 +133,29 @@ struct CoveredScreen {
     }
 };
 
-// Milliseconds per frame of the covered screen's dim and slide: range 0 draws the
-// screen each frame, 1 draws it from its render cache (transformed and moved).
+// Milliseconds per frame of the covered screen's dim and slide (p50, p99 and max over
+// 600 frames, 25 transitions, the reference slide's figures): range 0 draws the screen
+// each frame, 1 draws it from its render cache (dimmed and moved), as transitions do.
 void BM_DimAndSlideFrame(benchmark::State& state)
 {
     CoveredScreen s(state.range(0) == 1);
-    for (auto _ : state)
-        s.frame();
+    const std::vector<double> ms = timedIterations(state, [&] { s.frame(); });
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["layers"] = s.renderer.stats().layers;
     if (auto* c = dynamic_cast<BitmapRenderCache*>(s.screen->renderCache().get()))
         state.counters["renders"] = c->renders();
+    std::fprintf(stderr, "selvor-slide cached=%d frames=%zu p50=%.3f p99=%.3f max=%.3f ms\n", int(state.range(0)),
+                 ms.size(), percentile(ms, 0.50), percentile(ms, 0.99), state.counters["max_ms"].value);
 }
-BENCHMARK(BM_DimAndSlideFrame)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DimAndSlideFrame)
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Milliseconds to dim one full-screen picture, as the cached frame does.
 void BM_ColourTransformFullScreen(benchmark::State& state)

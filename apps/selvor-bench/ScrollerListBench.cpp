@@ -1,3 +1,4 @@
+#include "FrameTimes.h"
 #include "com/scrollController/ScrollController.h"
 #include "display/Fonts.h"
 #include "display/RenderCache.h"
@@ -38,6 +39,7 @@ struct ScrolledRows {
     NodePtr content = Node::create(QStringLiteral("contentContainer"));
     std::shared_ptr<ScrollController> scroller = ScrollController::create(scheduler);
     Renderer renderer;
+    QImage target{int(kStageW), int(kStageH), QImage::Format_ARGB32_Premultiplied};
     QPointF finger{540, kGripBottom};
     qint64 frameMs = 17;
 
@@ -45,6 +47,7 @@ struct ScrolledRows {
     {
         fonts.registerFrom();
         renderer.setCacheFactory(BitmapRenderCache::factory());
+        renderer.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
         stage->setBackground(QColor(0xf2, 0xf2, 0xf2));
         TextFormat title;
         title.font = QStringLiteral("standard-bold");
@@ -96,9 +99,9 @@ struct ScrolledRows {
     }
 
     // One display frame: the finger moves 10 px up, the frame runs (the scroller's
-    // step), and the stage is drawn into a new image. Near the top of the screen the
+    // step), and the stage is drawn into the frame's image. Near the top of the screen the
     // finger is lifted and put down again at the bottom, as a thumb does.
-    QImage frame()
+    const QImage& frame()
     {
         if (finger.y() - kStepPx < kGripTop) {
             stage->touchEnd(0, finger, clock.nowMs());
@@ -109,17 +112,11 @@ struct ScrolledRows {
         stage->touchMove(0, finger, clock.nowMs());
         clock.advance(frameMs);
         frameMs = frameMs == 17 ? 16 : 17; // 60 frames a second on whole milliseconds
-        QImage image(int(kStageW), int(kStageH), QImage::Format_ARGB32_Premultiplied);
-        renderer.renderStageInto(*stage, image, QTransform());
-        return image;
+        // Into the frame kept from frame to frame, as the app's window and headless run draw.
+        renderer.renderStageInto(*stage, target, QTransform());
+        return target;
     }
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(double(v.size()) * p))];
-}
 
 // Milliseconds per frame (p50, p99, max over 600 frames after 5 warm-up frames, the
 // reference list's figures) by row count; the cost should not grow with the rows.
@@ -131,16 +128,8 @@ void BM_ScrollerListFrame(benchmark::State& state)
     for (int i = 0; i < 5; ++i)
         list.frame();
     const double startY = list.scroller->scrollPosition().y();
-    std::vector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        QImage image = list.frame();
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(image.constBits());
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
-    }
+    const std::vector<double> ms =
+        timedIterations(state, [&] { benchmark::DoNotOptimize(list.frame().constBits()); });
     const double travelled = (list.scroller->scrollPosition().y() - startY) * ScrolledRows::kScale;
     state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p99_ms"] = percentile(ms, 0.99);

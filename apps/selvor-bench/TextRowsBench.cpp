@@ -76,8 +76,10 @@ struct TextRows {
             content->addChild(row);
             rows.push_back(row);
         }
-        if (mode == RowCache)
+        if (mode == RowCache) {
             renderer.setCacheFactory(BitmapRenderCache::factory());
+            renderer.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
+        }
         stage->addChild(content);
         stage->prepareFrame();
         range = kRows * kRowH * scale - 2340;

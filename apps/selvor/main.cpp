@@ -22,9 +22,41 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The app started again in this process's place, with its command line and a
+// --steps-from that goes on with the given step. Returns only when that failed.
+void restartProcess(int nextStep)
+{
+    QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size();) {
+        if (args.at(i) == QLatin1String("--steps-from") && i + 1 < args.size())
+            args.remove(i, 2);
+        else if (args.at(i).startsWith(QLatin1String("--steps-from=")))
+            args.removeAt(i);
+        else
+            ++i;
+    }
+    args << QStringLiteral("--steps-from") << QString::number(nextStep);
+    std::vector<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argvAgain;
+    for (QByteArray& b : bytes)
+        argvAgain.push_back(b.data());
+    argvAgain.push_back(nullptr);
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    ::execv(program.constData(), argvAgain.data());
+}
+
+} // namespace
 
 namespace {
 
@@ -102,6 +134,11 @@ int main(int argc, char** argv)
                                   "fails). The steps:\n") +
                        StepsRunner::help(),
                    QStringLiteral("FILE")});
+    cli.addOption({QStringLiteral("steps-from"),
+                   QStringLiteral("Start the steps with this one (from 1), going on from an earlier run: the trace "
+                                  "and the screenshots are continued, not replaced (a restart step starts the app "
+                                  "again so)."),
+                   QStringLiteral("N")});
     cli.addOption({QStringLiteral("exit-after"), QStringLiteral("Quit after this many seconds of the run."),
                    QStringLiteral("SECONDS")});
     cli.addOption({QStringLiteral("location"),
@@ -174,6 +211,14 @@ int main(int argc, char** argv)
     run.pushFile = cli.value(QStringLiteral("push"));
     run.pushTapFile = cli.value(QStringLiteral("push-tap"));
     run.stepsPath = cli.value(QStringLiteral("steps"));
+    if (cli.isSet(QStringLiteral("steps-from"))) {
+        bool ok = false;
+        run.stepsFrom = cli.value(QStringLiteral("steps-from")).toInt(&ok);
+        if (!ok || run.stepsFrom < 1) {
+            err << "selvor: --steps-from: a step number from 1\n";
+            return 2;
+        }
+    }
     QString why;
     const auto config = AppRunner::configFor(run, &why);
     if (!config) {
@@ -231,8 +276,16 @@ int main(int argc, char** argv)
     // written as they change; the keyring's last writes are waited for), the trace.
     window.reset();
     const int exitCode = runner->exitCode();
+    const int restartFrom = rc == 0 ? runner->restartFrom() : 0;
     redacted.reset();
     runner.reset();
+    if (restartFrom > 0) {
+        std::fflush(nullptr);
+        restartProcess(restartFrom);
+        err << "selvor: the restart failed\n";
+        err.flush();
+        std::_Exit(1);
+    }
     // What is left is Qt's process-wide teardown (fonts, plugins, threads; image
     // decoding still on its way): it keeps nothing (the image cache on disk is written
     // file by file, atomically) and takes longer than all of the above, so the

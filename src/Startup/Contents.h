@@ -104,10 +104,31 @@ public:
     // back; false when there is none and the screen is to be left.
     bool followBackLink(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
+    // "system": the body of the call ("favorites", "notifications", "tutorial"); a
+    // system screen is never a favourite.
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
     // The registration form as the screen's only view (ScreenArguments::Body::Register):
     // no request; the form raises "createScroller" itself.
     void getRegisterScreen(const ScreenPtr& screen);
+    // "favorites": with favourites stored, the check request (their item ids as i,
+    // their category ids as c); outdated ones are dropped (Datas::refreshFavorites)
+    // before the list shows. With none stored, no request.
+    void getFavorites(const ScreenPtr& screen);
+    FormVars favoritesVars(const ScreenContainer& screen) const;
+    // One FavoriteRow per stored favourite, in the order they were added; with none,
+    // the instructions alert a second later, while the screen is still on top.
+    void renderFavorites(const ScreenPtr& screen);
+    // "notifications": the notifications request; its entries go to screen.notifications.
+    void getNotifications(const ScreenPtr& screen);
+    FormVars notificationsVars(const ScreenContainer& screen) const;
+    // One NotificationRow per entry; with none, the instructions alert and no scroller.
+    void renderNotifications(const ScreenPtr& screen);
+    // "tutorial": the tutorial request (id: the tutorial's category); its pages go to
+    // screen.elements and stand side by side, one TutorialItem each, with the pager's
+    // dots above them; the header bar's close and lock controls follow the page shown.
+    // A tutorial without pages shows its close control.
+    void getTutorial(const ScreenPtr& screen);
+    FormVars tutorialVars(const ScreenContainer& screen) const;
 
     // A body that got no usable answer: the screen is not reused from the cache, and
     // the page preloader stays with its problem row at once (closing it leaves the
@@ -128,6 +149,15 @@ public:
 
 private:
     void removePreloader();
+    // A row of a system list at the cursor, given its record and opacity; the cursor
+    // moves by its template's height. With a timeline the row fades in after the rows
+    // before it.
+    void stackSystemRow(const ScreenPtr& screen, const NodePtr& row, const Record& record, const QJsonValue& opacity,
+                        Timeline* fadeIns);
+    void fadeRowIn(Timeline& timeline, const NodePtr& row) const;
+    void renderTutorial(const ScreenPtr& screen);
+    // The header controls and the dots of page `page` (held to the pages there are).
+    void showTutorialPage(ScreenContainer& screen, int page);
     // The item-list page after its header (or without one).
     void itemlistPageBody(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker);
     void addLoadMore(const ScreenPtr& screen, int start, int geoLoadedCount, const NodePtr& marker,

@@ -113,12 +113,17 @@ Slot slotOf(const Initialize& app, const ScreenContainer& screen, const QString&
     const Dev* dev = app.get<Dev>();
     const bool tablet = dev && dev->isTablet();
     const double baseW = stg && stg->baseW > 0 ? stg->baseW : 400;
-    // On tablets the "_t" height, even when empty: a missing one is 0 high. A size below
-    // 0 takes no room, as the views draw it (it would pull the next element back over it).
-    const double ownHeight = std::max(
-        0.0, finiteOr(Loose::number(typeParams.value(tablet ? QStringLiteral("element_height_t")
-                                                            : QStringLiteral("element_height"))),
-                      0));
+    // On tablets the "_t" height, even when empty: a missing one is 0 high. The setting,
+    // info and diagnostics rows take the phone height then, as they lay themselves out,
+    // or they would pile up on tablets. A size below 0 takes no room, as the views draw
+    // it (it would pull the next element back over it).
+    const bool phoneHeightFallback = className == QLatin1String("settingRow") ||
+                                     className == QLatin1String("BKP_settingRow") ||
+                                     className == QLatin1String("infoRow") || className == QLatin1String("firebaseRow");
+    const QJsonValue height = phoneHeightFallback ? typeParams.device(QStringLiteral("element_height"), tablet)
+                                                  : typeParams.value(tablet ? QStringLiteral("element_height_t")
+                                                                            : QStringLiteral("element_height"));
+    const double ownHeight = std::max(0.0, finiteOr(Loose::number(height), 0));
 
     Slot slot;
     if (className == QLatin1String("LinkRow") || className == QLatin1String("LinkRow_L") ||

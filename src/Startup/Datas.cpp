@@ -70,6 +70,24 @@ void Datas::storeFavorites()
     defaults().storeMap(Defaults::Map::ActiveFavorites);
 }
 
+namespace {
+const QString kFavOrder = QStringLiteral("fav_order");
+} // namespace
+
+std::vector<std::pair<QString, QJsonObject>> Datas::favoritesInOrder() const
+{
+    const QJsonObject& favorites = defaults().activeFavorites;
+    std::vector<std::pair<QString, QJsonObject>> out;
+    for (auto it = favorites.begin(); it != favorites.end(); ++it)
+        if (it.value().isObject())
+            out.emplace_back(it.key(), it.value().toObject());
+    // The map itself is kept by key: the order the user added them in is their own.
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return Loose::real(a.second.value(kFavOrder), 0) < Loose::real(b.second.value(kFavOrder), 0);
+    });
+    return out;
+}
+
 void Datas::addToFavorite(const QString& title, const QString& subtitle, const QString& subtext, const QString& image,
                           const QString& targetView, const QString& targetId, const QString& systemCall,
                           const QString& preset, const QString& headerTitle)
@@ -80,6 +98,9 @@ void Datas::addToFavorite(const QString& title, const QString& subtitle, const Q
         toast(language(QStringLiteral("FAVORITE_PRESENT")));
         return;
     }
+    double order = 0;
+    for (const QJsonValue& f : favorites)
+        order = std::max(order, Loose::real(f.toObject().value(kFavOrder), 0));
     favorites.insert(key, QJsonObject{
                               {QStringLiteral("fav_title"), title},
                               {QStringLiteral("fav_subtitle"), subtitle},
@@ -90,6 +111,7 @@ void Datas::addToFavorite(const QString& title, const QString& subtitle, const Q
                               {QStringLiteral("fav_systemCall"), systemCall},
                               {QStringLiteral("fav_preset"), preset},
                               {QStringLiteral("fav_target_hb_title"), headerTitle},
+                              {kFavOrder, order + 1},
                           });
     storeFavorites();
     toast(language(QStringLiteral("FAVORITE_ADDED")));
@@ -109,36 +131,59 @@ void Datas::removeFromFavorite(const QString& targetView, const QString& targetI
         toast(language(QStringLiteral("FAVORITE_REMOVED")));
 }
 
+double Datas::restingY(const std::shared_ptr<Node>& row)
+{
+    const auto it = movingRows_.find(row);
+    return it != movingRows_.end() ? it->second : row->y();
+}
+
 void Datas::slideOutRow(const std::shared_ptr<Node>& row)
 {
     const Stg* stg = app_.get<Stg>();
     const double outX = -(stg ? stg->baseW : 0.0);
     const std::weak_ptr<Node> weakRow = row;
-    Tweens& tweens = app_.tweens();
+    const std::weak_ptr<int> alive = alive_;
     TweenVars vars;
     vars.to = {{QStringLiteral("x"), outX}, {QStringLiteral("alpha"), 0.0}};
-    vars.onComplete = [weakRow, &tweens] {
+    vars.onComplete = [this, alive, weakRow] {
         // The list may have been left (or rebuilt) while the row slid out.
         const std::shared_ptr<Node> gone = weakRow.lock();
-        if (!gone)
+        if (alive.expired() || !gone)
             return;
         const std::shared_ptr<Node> container = gone->parentPtr();
         if (!container)
             return;
-        const double rowY = gone->y();
+        std::erase_if(movingRows_, [](const auto& entry) { return entry.first.expired(); });
+        const double rowY = restingY(gone);
         const double rowHeight = gone->height();
+        movingRows_.erase(gone);
         container->removeChild(gone);
+        // Each row below moves to the slot above its own resting place, not by the
+        // height from where it is now: a removal while an earlier one still moves the
+        // rows would leave them between slots.
         // Copy first: the children list is the container's own.
         const std::vector<std::shared_ptr<Node>> rest = container->children();
         for (const auto& other : rest) {
-            if (other->y() > rowY) {
-                TweenVars up;
-                up.to = {{QStringLiteral("y"), other->y() - rowHeight}};
-                tweens.to(other, kRowsMoveSeconds, std::move(up));
-            }
+            const double from = restingY(other);
+            if (from <= rowY)
+                continue;
+            const double to = from - rowHeight;
+            movingRows_[other] = to;
+            const std::weak_ptr<Node> weakOther = other;
+            TweenVars up;
+            up.to = {{QStringLiteral("y"), to}};
+            up.onComplete = [this, alive, weakOther, to] {
+                // A later move that took this one over keeps its own entry.
+                if (alive.expired())
+                    return;
+                const auto it = movingRows_.find(weakOther);
+                if (it != movingRows_.end() && it->second == to)
+                    movingRows_.erase(it);
+            };
+            app_.tweens().to(other, kRowsMoveSeconds, std::move(up));
         }
     };
-    tweens.to(row, kRowSlideSeconds, std::move(vars));
+    app_.tweens().to(row, kRowSlideSeconds, std::move(vars));
 }
 
 void Datas::refreshFavorites(const QJsonArray& outdatedCategoryIds, const QJsonArray& outdatedItemIds)
@@ -244,6 +289,9 @@ void Datas::applyCounter(const std::shared_ptr<Node>& headerIcons, int unread)
 void Datas::updateNotifications(const QString& notificationId)
 {
     Defaults& d = defaults();
+    // Read once is read: a second tap changes nothing stored.
+    if (d.readNotifications.contains(notificationId))
+        return;
     d.readNotifications.insert(notificationId, QJsonObject{{QStringLiteral("id"), notificationId}});
     d.storeMap(Defaults::Map::ReadNotifications);
 }

@@ -6,7 +6,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Initialize;
 class Defaults;
@@ -26,12 +29,16 @@ public:
     static QString favoriteKey(const QString& targetView, const QString& targetId);
     bool checkIfFavorite(const QString& targetView = {}, const QString& targetId = {},
                          const QString& systemCall = {}) const;
+    // The stored favourites (key, record), oldest first: each record keeps the place it
+    // was added at (fav_order); records stored without one come first, by key.
+    std::vector<std::pair<QString, QJsonObject>> favoritesInOrder() const;
     // The first record under a key wins: adding it again only says it is there.
     void addToFavorite(const QString& title, const QString& subtitle, const QString& subtext, const QString& image,
                        const QString& targetView, const QString& targetId = {}, const QString& systemCall = {},
                        const QString& preset = {}, const QString& headerTitle = {});
     // With a row of the favourites list the row slides out and the rows below move
-    // up; without one a toast confirms.
+    // up into the slots above them (also while an earlier removal still moves them);
+    // without one a toast confirms.
     void removeFromFavorite(const QString& targetView, const QString& targetId,
                             const std::shared_ptr<Node>& row = {});
     // Drops the favourites of outdated categories and items (ids as the server sends
@@ -86,10 +93,14 @@ private:
     void raiseOnStage(const QString& type) const;
     void storeFavorites();
     void slideOutRow(const std::shared_ptr<Node>& row);
+    // Where a row of the favourites list comes to rest: the end of its move up, or its y.
+    double restingY(const std::shared_ptr<Node>& row);
     void applyCounter(const std::shared_ptr<Node>& headerIcons, int unread);
     // The user id sent as `u`: only for a logged-in user that has one.
     bool sendsUser() const;
 
     Initialize& app_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Rows of the favourites list moving up, and the y each moves to.
+    std::map<std::weak_ptr<Node>, double, std::owner_less<std::weak_ptr<Node>>> movingRows_;
 };

@@ -13,9 +13,8 @@ class Initialize;
 // "HeaderBar_" + a preset's headerbar_type. The engine gives it its screen
 // (ScreenBound) before adding it; everything else it reaches by the bar's named parts:
 // backBtn, TitleTF, SubtitleTF, subMenu with iconFav, favBtn (the favourite control,
-// FavoriteControl), iconShare, shareBtn, and the tutorial bar's closeContainer,
-// blockContainer and blockBtn. A bar that keeps a web page's back link is also a
-// WebBackLink.
+// FavoriteControl), iconShare, shareBtn. The tutorial bar is also TutorialControls,
+// and a bar that keeps a web page's back link is also a WebBackLink.
 class HeaderBarView : public ScreenBound {
 public:
     // A new title in TitleTF (a web page's) in place of the screen's; the subtitle stays.

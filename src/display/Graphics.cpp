@@ -238,7 +238,40 @@ bool axisAligned(const QTransform& t)
 {
     return t.m12() == 0 && t.m21() == 0;
 }
+
+// The linear part of a transform (no move).
+QTransform linearPart(const QTransform& t)
+{
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+}
+
+// A rounded rectangle's or an ellipse's outline in device pixels (less the move), cut
+// into segments within a quarter pixel of the curve, as the painter itself cuts it.
+QPainterPath deviceOutline(const Graphics::Item& i, const QTransform& linear)
+{
+    QPainterPath curve;
+    if (i.kind == Graphics::Kind::RoundRect)
+        curve.addRoundedRect(i.rect, i.rx, i.ry);
+    else
+        curve.addEllipse(i.rect);
+    // Cut at twice the size (half a pixel there), then brought back.
+    QPolygonF polygon = curve.toFillPolygon(linear * QTransform::fromScale(2, 2));
+    for (QPointF& p : polygon)
+        p /= 2;
+    QPainterPath out;
+    out.addPolygon(polygon);
+    out.closeSubpath();
+    return out;
+}
 } // namespace
+
+void Graphics::releaseCaches() const
+{
+    for (const Item& i : items_) {
+        i.tinted = QImage();
+        i.tintedFor = {};
+    }
+}
 
 void Graphics::paint(QPainter& p, const PaintContext& ctx) const
 {
@@ -260,6 +293,16 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                     p.fillRect(i.rect, p.brush());
                 else
                     p.drawRect(i.rect);
+            } else if (visibleFill && !visibleStroke && i.fill->gradient.empty()) {
+                // A filled round shape: its outline is kept, so a move costs no curves.
+                const QTransform linear = linearPart(ctx.device);
+                if (i.outline.isEmpty() || i.outlineFor != linear) {
+                    i.outline = deviceOutline(i, linear);
+                    i.outlineFor = linear;
+                }
+                p.setTransform(QTransform::fromTranslate(ctx.device.dx(), ctx.device.dy()));
+                p.drawPath(i.outline);
+                p.setTransform(ctx.device);
             } else if (i.kind == Kind::RoundRect) {
                 p.drawRoundedRect(i.rect, i.rx, i.ry);
             } else {
@@ -288,7 +331,11 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
             } else {
                 if (i.tinted.isNull() || !(i.tintedFor == ctx.color)) {
                     i.tinted = i.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                    ctx.color.applyTo(i.tinted);
+                    if (ctx.color.overlay()) {
+                        ctx.color.overlayPixels(i.tinted, i.tinted);
+                    } else {
+                        ctx.color.applyTo(i.tinted);
+                    }
                     i.tintedFor = ctx.color;
                 }
                 p.drawImage(i.rect, i.tinted);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLineF>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
@@ -64,6 +65,8 @@ public:
     bool hasBitmaps() const;
 
     void paint(QPainter& painter, const PaintContext& ctx) const;
+    // Drops the tinted copies of bitmaps (made again when drawn tinted).
+    void releaseCaches() const;
 
     // One shape of the list, for inspection (tests, the dump).
     enum class Kind { Rect, RoundRect, Ellipse, Line, Bitmap };
@@ -90,6 +93,10 @@ public:
         // A tinted copy of the image, kept while the same transform is asked again.
         mutable QImage tinted;
         mutable ColorTransform tintedFor;
+        // A round shape's outline at the device scale it was last drawn at, as straight
+        // segments fine enough for the display: a scroll only moves it.
+        mutable QPainterPath outline;
+        mutable QTransform outlineFor;
     };
     const std::vector<Item>& items() const { return items_; }
 

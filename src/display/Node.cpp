@@ -192,6 +192,9 @@ void Node::detachStage()
     if (!stage_)
         return;
     NodePtr keep = weak_from_this().lock();
+    renderCache_.reset();
+    graphics_.releaseCaches();
+    releaseOwnCaches();
     onRemovedFromStage();
     dispatch(NodeEvents::RemovedFromStage);
     stage_ = nullptr;
@@ -525,6 +528,9 @@ void Node::setVisible(bool v)
     if (v == visible_)
         return;
     visible_ = v;
+    // Nothing hidden keeps pictures for drawing (a left screen kept for a second visit).
+    if (!v)
+        releaseDrawingCaches();
     visualChanged();
     if (v && stage_)
         stage_->visibilityChanged();
@@ -670,6 +676,15 @@ void Node::setCacheAsBitmap(bool on)
     if (!on)
         renderCache_.reset();
     requestRedraw();
+}
+
+void Node::releaseDrawingCaches()
+{
+    renderCache_.reset();
+    graphics_.releaseCaches();
+    releaseOwnCaches();
+    for (const auto& c : children_)
+        c->releaseDrawingCaches();
 }
 
 void Node::paintContent(QPainter&, const PaintContext&) const {}

@@ -40,6 +40,7 @@ struct PaintContext {
     QRectF clip;             // visible device area; anything outside it may be skipped
     QTransform rootToDevice; // the stage's space to device pixels
     bool coverage = false;   // drawing a mask: paint shapes opaque, colour does not matter
+    bool exactClip = true;   // `clip` is whole device pixels, exactly the painter's clip
     double deviceScale() const;
 };
 
@@ -81,7 +82,9 @@ public:
 // The render cache of a node with cacheAsBitmap on. The renderer asks it for the
 // node's layer (subtree with filters and mask, neutral alpha and colour) each frame;
 // the cache returns a kept one when it is still valid for this device transform and
-// the node's subtreeRevision(), and otherwise calls `render` for a fresh one.
+// the node's subtreeRevision(), and otherwise calls `render` for a fresh one. An empty
+// `render` means the frame makes no new pictures (it has made its share, or it is
+// drawing another picture that will hold this one): then only a kept layer is given.
 // A cache may return std::nullopt to let the renderer draw the subtree as usual.
 class NodeRenderCache {
 public:
@@ -276,6 +279,11 @@ public:
     const std::shared_ptr<NodeRenderCache>& renderCache() const { return renderCache_; }
     void setRenderCache(std::shared_ptr<NodeRenderCache> cache) { renderCache_ = std::move(cache); }
 
+    // Lets go of what only speeds up drawing in this subtree (render caches, text
+    // pictures, tinted copies of bitmaps); each is made again when next drawn. A node
+    // that is hidden, or taken off the stage, does this itself.
+    void releaseDrawingCaches();
+
     // Grows with every change that alters how this subtree looks in its own
     // coordinates (its own transform excluded): a render cache compares it.
     quint64 subtreeRevision() const { return revision_; }
@@ -324,6 +332,8 @@ protected:
     virtual void onFirstShown();
     virtual void onAddedToStage() {}
     virtual void onRemovedFromStage() {}
+    // Subclasses with pictures of their own let them go here (see releaseDrawingCaches).
+    virtual void releaseOwnCaches() {}
 
 private:
     friend class Graphics;

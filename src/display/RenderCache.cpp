@@ -66,8 +66,7 @@ bool masksInPlace(const Layer& layer)
 
 } // namespace
 
-std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
-                                                 const RenderFn& render)
+bool BitmapRenderCache::seeThrough(const Node& node)
 {
     // Drawn uncached, alpha multiplies into each shape of the subtree; an image
     // composited with that alpha would show overlapping parts through each other. So
@@ -76,20 +75,38 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
     double alpha = 1;
     for (const Node* n = &node; n; n = n->parent())
         alpha *= n->alpha();
-    if (alpha < 1)
-        return std::nullopt;
+    return alpha < 1;
+}
 
-    if (valid_ && revision_ == node.subtreeRevision() && sameLinear(device, device_) && masksInPlace(layer_)) {
-        const double dx = device.dx() - device_.dx();
-        const double dy = device.dy() - device_.dy();
-        const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));
-        const QRect held(layer_.origin + shift, layer_.image.size());
-        if (held.contains(deviceArea)) {
-            Layer moved = layer_;
-            moved.origin += shift;
-            return moved;
-        }
+std::optional<Layer> BitmapRenderCache::kept(const Node& node, const QTransform& device, const QRect& deviceArea) const
+{
+    if (!valid_ || revision_ != node.subtreeRevision() || !sameLinear(device, device_) || !masksInPlace(layer_))
+        return std::nullopt;
+    const double dx = device.dx() - device_.dx();
+    const double dy = device.dy() - device_.dy();
+    const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));
+    if (!QRect(layer_.origin + shift, layer_.image.size()).contains(deviceArea))
+        return std::nullopt;
+    Layer moved = layer_;
+    moved.origin += shift;
+    return moved;
+}
+
+std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
+                                                 const RenderFn& render)
+{
+    if (seeThrough(node))
+        return std::nullopt;
+    const quint64 revision = node.subtreeRevision();
+    const bool changed = renders_ > 0 && revision != seen_;
+    seen_ = revision;
+    if (std::optional<Layer> moved = kept(node, device, deviceArea)) {
+        changing_ = 0;
+        return moved;
     }
+    changing_ = changed ? changing_ + 1 : 0;
+    if (changing_ > 1 || !render)
+        return std::nullopt;
 
     // Draw the whole subtree (with what the filters add) so later moves find it; the
     // renderer's area gives the filters' reach beyond the bounds.

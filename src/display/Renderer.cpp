@@ -2,6 +2,9 @@
 
 #include "display/Stage.h"
 
+#include <QRegion>
+
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,19 +25,164 @@ bool overlaps(const QRectF& a, const QRectF& b)
     // Like intersects(), but a zero-width or zero-height rect (a hairline) still counts.
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
+
+// The whole pixels inside a device rect: an aliased fill rounds its edges to the nearest
+// pixel, so it paints at least these.
+bool onPixels(const QRectF& r)
+{
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < kPixelSlack; };
+    return whole(r.left()) && whole(r.top()) && whole(r.right()) && whole(r.bottom());
+}
+
+QRect pixelsInside(const QRectF& r)
+{
+    const int left = int(std::ceil(r.left() - kPixelSlack));
+    const int top = int(std::ceil(r.top() - kPixelSlack));
+    const int right = int(std::floor(r.right() + kPixelSlack));
+    const int bottom = int(std::floor(r.bottom() + kPixelSlack));
+    return right > left && bottom > top ? QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) : QRect();
+}
+
+// A picture of the renderer's own changed by a colour transform: the overlay in one
+// composition step when the transform is one, else pixel by pixel.
+void transformPicture(const ColorTransform& t, QImage& image)
+{
+    if (t.overlay())
+        t.overlayPixels(image, image);
+    else
+        t.applyTo(image);
+}
+
+// Fills the parts of `target` outside `covered` with `colour`, line by line (the painter
+// would split large fills into tasks for its thread pool, which costs more than the fill).
+void fillOutside(QImage& target, const QRegion& covered, const QColor& colour)
+{
+    const QImage::Format f = target.format();
+    if (covered.isEmpty() || (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32
+                              && f != QImage::Format_ARGB32)) {
+        target.fill(colour);
+        return;
+    }
+    const QRgb pixel = f == QImage::Format_ARGB32 ? colour.rgba()
+        : f == QImage::Format_RGB32               ? (colour.rgb() | 0xFF000000u)
+                                                  : qPremultiply(colour.rgba());
+    const QRegion rest = QRegion(target.rect()).subtracted(covered);
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (const QRect& r : rest)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+}
 } // namespace
 
 void Renderer::render(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip)
 {
+    plan(root, rootToDevice, deviceClip);
+    paintPlanned(root, painter, rootToDevice, deviceClip);
+}
+
+void Renderer::plan(const Node& root, const QTransform& rootToDevice, const QRectF& deviceClip)
+{
+    cover_ = QRegion();
+    occluded_.clear();
+    occludedIn_ = &root;
+    if (!root.visible_ || root.maskedBy_ || root.alpha_ < 1 || root.mask_ || !root.filters_.empty()
+        || root.scrollRect_) {
+        // Not a plain holder of screens: only what it draws as a whole may count.
+        coverNode(root, rootToDevice, deviceClip, false, cover_);
+        return;
+    }
+    const QTransform device = root.localToParent() * rootToDevice;
+    // The children from the top down: one that lies wholly under opaque ones above it (a
+    // screen covered by the one on top) is not drawn at all.
+    QRegion above;
+    for (auto it = root.children_.rbegin(); it != root.children_.rend(); ++it) {
+        const Node& c = **it;
+        if (!c.visible_ || c.maskedBy_)
+            continue;
+        if (!above.isEmpty() && c.filters_.empty())
+            if (const auto& lb = c.localBounds()) {
+                const QTransform d = c.localToParent() * device;
+                const QRect area = areaOf(d.mapRect(*lb).intersected(deviceClip));
+                if (!area.isEmpty() && QRegion(area).subtracted(above).isEmpty()) {
+                    occluded_.push_back(&c);
+                    continue;
+                }
+            }
+        coverNode(c, device, deviceClip, root.cacheAsBitmap_ && cacheFactory_, above);
+    }
+    QRegion own;
+    for (const Graphics::Item& i : root.graphics_.items())
+        if (const QRect r = opaqueRect(i, device, deviceClip); !r.isEmpty())
+            own += r;
+    cover_ = above.united(own);
+}
+
+void Renderer::paintPlanned(const Node& root, QPainter& painter, const QTransform& rootToDevice,
+                            const QRectF& deviceClip)
+{
     stats_ = {};
+    newPictures_ = 0;
     PaintContext top;
     top.device = rootToDevice;
     top.rootToDevice = rootToDevice;
     top.clip = deviceClip;
+    top.exactClip = onPixels(deviceClip);
     painter.save();
     painter.setClipRect(deviceClip);
     paintNode(root, painter, top);
     painter.restore();
+    occluded_.clear();
+    occludedIn_ = nullptr;
+    // A dimmed picture's copy is kept only while frames draw one.
+    if (!scratchUsed_)
+        scratch_ = QImage();
+    scratchUsed_ = false;
+}
+
+QRect Renderer::opaqueRect(const Graphics::Item& i, const QTransform& device, const QRectF& clip)
+{
+    if (i.kind != Graphics::Kind::Rect || !i.fill || i.stroke || !i.fill->gradient.empty() || i.fill->alpha < 1
+        || i.fill->color.alpha() != 255)
+        return {};
+    return pixelsInside(device.mapRect(i.rect).intersected(clip));
+}
+
+void Renderer::coverNode(const Node& node, const QTransform& parentDevice, QRectF clip, bool inCache,
+                         QRegion& out) const
+{
+    // Only what is drawn whole and straight counts: a see-through, masked or filtered
+    // subtree (a filter may soften anything) claims nothing.
+    if (!node.visible_ || node.maskedBy_ || node.alpha_ < 1 || node.mask_ || !node.filters_.empty())
+        return;
+    const auto& lb = node.localBounds();
+    if (!lb)
+        return;
+    const QTransform device = node.localToParent() * parentDevice;
+    if (device.type() > QTransform::TxScale || !overlaps(device.mapRect(*lb), clip))
+        return;
+    // A kept picture is put on the nearest pixel: up to a pixel off where its shapes would fall.
+    inCache = inCache || (node.cacheAsBitmap_ && cacheFactory_);
+    if (node.scrollRect_)
+        clip = clip.intersected(device.mapRect(*node.scrollRect_));
+    for (const Graphics::Item& i : node.graphics_.items()) {
+        QRect r = opaqueRect(i, device, clip);
+        if (inCache)
+            r = r.adjusted(1, 1, -1, -1);
+        if (r.isValid() && !r.isEmpty())
+            out += r;
+    }
+    for (const auto& c : node.children_)
+        coverNode(*c, device, clip, inCache, out);
+}
+
+void Renderer::drawStage(Stage& stage, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip)
+{
+    plan(stage, rootToDevice, deviceClip);
+    const QRegion bare = QRegion(deviceClip.toAlignedRect()).subtracted(cover_);
+    for (const QRect& r : bare)
+        painter.fillRect(QRectF(r).intersected(deviceClip), stage.background());
+    paintPlanned(stage, painter, rootToDevice, deviceClip);
 }
 
 QImage Renderer::renderStage(Stage& stage, double scale)
@@ -48,11 +196,12 @@ QImage Renderer::renderStage(Stage& stage, double scale)
 
 void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice)
 {
-    // Filled as an image: the painter would split a whole-frame fill into tasks for
-    // its thread pool each frame, which costs the frame more than the fill itself.
-    target.fill(stage.background());
+    // Only what opaque drawing leaves bare is cleared: rows and screens fill the frame.
+    const QRectF frame(target.rect());
+    plan(stage, rootToDevice, frame);
+    fillOutside(target, cover_, stage.background());
     QPainter p(&target);
-    render(stage, p, rootToDevice, QRectF(target.rect()));
+    paintPlanned(stage, p, rootToDevice, frame);
     p.end();
     stage.markDrawn();
 }
@@ -70,6 +219,11 @@ void Renderer::paintNode(const Node& node, QPainter& painter, const PaintContext
     ++stats_.visited;
     if (!node.visible_ || node.maskedBy_)
         return;
+    if (node.parent_ == occludedIn_ && !occluded_.empty()
+        && std::find(occluded_.begin(), occluded_.end(), &node) != occluded_.end()) {
+        ++stats_.culled;
+        return;
+    }
     PaintContext ctx;
     ctx.alpha = parent.alpha * node.alpha_;
     if (ctx.alpha <= 0 && !parent.coverage)
@@ -141,7 +295,7 @@ void Renderer::paintOwn(const Node& node, QPainter& painter, const PaintContext&
         lp.setTransform(c.device);
         node.paintContent(lp, c);
     }
-    ctx.color.applyTo(img);
+    transformPicture(ctx.color, img);
     painter.resetTransform();
     painter.setOpacity(ctx.alpha);
     painter.drawImage(area.topLeft(), img);
@@ -154,7 +308,9 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
         painter.save();
         painter.setTransform(ctx.device);
         painter.setClipRect(*node.scrollRect_, Qt::IntersectClip);
-        ctx.clip = ctx.clip.intersected(ctx.device.mapRect(*node.scrollRect_));
+        const QRectF r = ctx.device.mapRect(*node.scrollRect_);
+        ctx.clip = ctx.clip.intersected(r);
+        ctx.exactClip = ctx.exactClip && ctx.device.type() <= QTransform::TxScale && onPixels(r);
         clipped = true;
     }
     paintOwn(node, painter, ctx);
@@ -177,16 +333,28 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
         if (!node.renderCache_)
             node.renderCache_ = cacheFactory_(node);
         if (node.renderCache_) {
+            // A frame makes only its share of new pictures, and none inside a picture being
+            // made (that one will hold this one's drawing).
+            const bool mayDraw =
+                drawingPictures_ == 0 && (newPicturesPerFrame_ < 0 || newPictures_ < newPicturesPerFrame_);
             const QTransform rootToDevice = ctx.rootToDevice;
-            layer = node.renderCache_->layerFor(node, ctx.device, area,
-                                                [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
-                                                    std::vector<Layer::MaskUse> masks;
-                                                    auto* outer = std::exchange(maskLog_, &masks);
-                                                    Layer l = neutralLayer(node, d, a, rootToDevice);
-                                                    maskLog_ = outer;
-                                                    l.masks = std::move(masks);
-                                                    return l;
-                                                });
+            NodeRenderCache::RenderFn render;
+            if (mayDraw)
+                render = [this, &node, rootToDevice](const QTransform& d, const QRect& a) {
+                    ++newPictures_;
+                    std::vector<Layer::MaskUse> masks;
+                    auto* outer = std::exchange(maskLog_, &masks);
+                    ++drawingPictures_;
+                    Layer l = neutralLayer(node, d, a, rootToDevice);
+                    --drawingPictures_;
+                    maskLog_ = outer;
+                    l.masks = std::move(masks);
+                    // The picture holds what the pictures below it held: theirs would only take room.
+                    for (const auto& c : node.children_)
+                        dropRenderCaches(*c);
+                    return l;
+                };
+            layer = node.renderCache_->layerFor(node, ctx.device, area, render);
             // A kept layer drawn into another one brings its masks along.
             if (layer && maskLog_)
                 maskLog_->insert(maskLog_->end(), layer->masks.begin(), layer->masks.end());
@@ -207,14 +375,45 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     if (ctx.color.isIdentity()) {
         painter.drawImage(layer->origin, layer->image);
     } else if (kept) {
-        // Only what this frame shows of the kept picture (a sliding screen shows part).
-        const QRect part = area.translated(-layer->origin);
-        ctx.color.applyTo(layer->image, scratch_, part);
-        painter.drawImage(layer->origin + part.intersected(layer->image.rect()).topLeft(), scratch_);
+        // Only what this frame shows of the kept picture (a sliding screen shows part),
+        // which stays as it is for the frames to come.
+        const QRect part = area.translated(-layer->origin).intersected(layer->image.rect());
+        if (part.isEmpty())
+            return;
+        QPaintDevice* device = painter.device();
+        QImage* frame = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        const bool opaque = layer->image.format() == QImage::Format_RGB32;
+        if (frame && ctx.exactClip && ctx.color.overlay()
+            && (frame->format() == QImage::Format_ARGB32_Premultiplied || (opaque && frame->format() == QImage::Format_RGB32))) {
+            // The clip is whole pixels: the dimmed pixels go straight into the frame (laid
+            // over it where the picture is see-through), the only pass over them.
+            const QRect dest = QRect(layer->origin + part.topLeft(), part.size())
+                                   .intersected(ctx.clip.toRect())
+                                   .intersected(frame->rect());
+            if (!dest.isEmpty())
+                ctx.color.overlayPixels(layer->image, *frame, dest.translated(-layer->origin), dest.topLeft(), !opaque);
+            return;
+        }
+        // A copy as large as the picture, so a part that grows frame by frame finds room.
+        if (scratch_.width() < layer->image.width() || scratch_.height() < layer->image.height())
+            scratch_ = QImage(layer->image.size(), QImage::Format_ARGB32_Premultiplied);
+        if (ctx.color.overlay())
+            ctx.color.overlayPixels(layer->image, scratch_, part);
+        else
+            ctx.color.applyTo(layer->image, scratch_, part);
+        scratchUsed_ = true;
+        painter.drawImage(layer->origin + part.topLeft(), scratch_, QRect(QPoint(0, 0), part.size()));
     } else {
-        ctx.color.applyTo(layer->image);
+        transformPicture(ctx.color, layer->image);
         painter.drawImage(layer->origin, layer->image);
     }
+}
+
+void Renderer::dropRenderCaches(const Node& node)
+{
+    node.renderCache_.reset();
+    for (const auto& c : node.children_)
+        dropRenderCaches(*c);
 }
 
 Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea)

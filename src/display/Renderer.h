@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Stage;
 
@@ -23,7 +25,12 @@ class Stage;
 // drawn through an offscreen layer: subtree, then mask, then filters, then the
 // node's alpha and colour transform when the layer is composited. A colour transform
 // of a node with children (or with cacheAsBitmap) at full alpha goes through a layer
-// too, so a cached node and the same node drawn uncached give the same pixels.
+// too, so a cached node and the same node drawn uncached give the same pixels. On a
+// picture, a tint or brightness is laid as a translucent colour over it in one
+// composition step (ColorTransform::overlay): a dimmed screen costs one pass over
+// its pixels, straight into the frame when its kept picture is opaque.
+// A frame is cleared first only where opaque rectangles won't cover it, and a child of
+// the root (a screen) that lies wholly under opaque ones above it is not drawn.
 class Renderer {
 public:
     using CacheFactory = std::function<std::shared_ptr<NodeRenderCache>(const Node&)>;
@@ -36,6 +43,14 @@ public:
 
     // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
     void setCacheFactory(CacheFactory factory) { cacheFactory_ = std::move(factory); }
+    // How many render caches may draw their picture anew in one frame (< 0: any); the
+    // nodes over that are drawn as they are until a later frame makes theirs, so the
+    // first frame of a list doesn't draw each row twice, into its picture and from it.
+    // (A picture made for a node holds its descendants' drawing: theirs are let go, and
+    // none is made while it is drawn.)
+    void setNewPicturesPerFrame(int n) { newPicturesPerFrame_ = n; }
+    // What the app's frames use.
+    static constexpr int AppNewPicturesPerFrame = 1;
 
     // Draws `root` (with its own transform) mapped by rootToDevice, within deviceClip.
     void render(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
@@ -48,6 +63,10 @@ public:
     // transform) drawn at `device` into a layer covering deviceArea. For render caches.
     Layer renderLayer(const Node& node, const QTransform& device, const QRect& deviceArea);
 
+    // The stage through a painter within deviceClip: its background where the drawing
+    // leaves the area bare, then the stage (the desktop window's paint).
+    void drawStage(Stage& stage, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
+
     const Stats& stats() const { return stats_; }
 
 private:
@@ -59,11 +78,28 @@ private:
                       const QMarginsF& out, bool colourLayer);
     Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
     QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
+    // Before a frame: what opaque drawing covers (cover_), and which children of the
+    // root lie wholly under opaque ones above them (occluded_: not drawn).
+    void plan(const Node& root, const QTransform& rootToDevice, const QRectF& deviceClip);
+    void paintPlanned(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
+    // The device pixels that the subtree certainly fills with opaque paint (whole,
+    // straight, unmasked opaque rectangles), added to `out`.
+    void coverNode(const Node& node, const QTransform& parentDevice, QRectF clip, bool inCache, QRegion& out) const;
+    static QRect opaqueRect(const Graphics::Item& item, const QTransform& device, const QRectF& clip);
 
     CacheFactory cacheFactory_;
     Stats stats_;
+    int newPicturesPerFrame_ = -1;
+    int newPictures_ = 0;
+    int drawingPictures_ = 0; // render caches' pictures being drawn, one inside the other
+    static void dropRenderCaches(const Node& node);
     // While a layer is drawn for a render cache: where the masks drawn into it go.
     std::vector<Layer::MaskUse>* maskLog_ = nullptr;
-    // A kept layer with a colour transform is drawn through this, reused frame to frame.
+    // A kept see-through layer with a colour transform is drawn through this, reused
+    // frame to frame and let go after a frame that needs none.
     QImage scratch_;
+    bool scratchUsed_ = false;
+    QRegion cover_;
+    std::vector<const Node*> occluded_;
+    const Node* occludedIn_ = nullptr;
 };

@@ -8,6 +8,18 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+void ScreenshotWriter::continueNumbering()
+{
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{4})-.*\\.png$"));
+    for (const QString& name : QDir(dir_).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QRegularExpressionMatch m = numbered.match(name);
+        if (m.hasMatch())
+            count_ = std::max(count_, m.captured(1).toInt());
+    }
+}
+
 QString ScreenshotWriter::write(Stage& stage, Renderer& renderer, const QString& label)
 {
     if (!QDir().mkpath(dir_)) {

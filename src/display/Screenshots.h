@@ -16,6 +16,9 @@ public:
 
     const QString& dir() const { return dir_; }
     int count() const { return count_; }
+    // Numbers the next picture after the highest number the folder holds (a run that
+    // goes on from an earlier one).
+    void continueNumbering();
 
     // Runs the frame's first-shown pass, renders at device size and writes the file.
     // Returns the file path, or an empty string (with a warning) when it can't be written.

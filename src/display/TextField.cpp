@@ -491,10 +491,11 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
 
 void TextField::onRemovedFromStage()
 {
-    bitmap_ = {};
     if (Stage* s = stage(); s && s->focus() == this)
         s->dropFocus(*this);
 }
+
+void TextField::releaseOwnCaches() { bitmap_ = {}; }
 
 void TextField::setBitmapCache(bool on)
 {

@@ -152,6 +152,7 @@ public:
 
 protected:
     void onRemovedFromStage() override;
+    void releaseOwnCaches() override;
 
 private:
     friend class Stage;

@@ -1,6 +1,7 @@
 #include "driver/AppRunner.h"
 
 #include "Initialize.h"
+#include "Startup/Defaults.h"
 #include "Startup/Geo.h"
 #include "Startup/Messages.h"
 #include "Startup/Scan.h"
@@ -86,7 +87,7 @@ bool AppRunner::start(QString* why)
     }
     if (!options_.tracePath.isEmpty()) {
         Trace& trace = app_->create<Trace>();
-        if (!trace.open(options_.tracePath, why)) {
+        if (!trace.open(options_.tracePath, why, options_.stepsFrom > 1)) {
             if (why)
                 *why = QStringLiteral("--trace %1: %2").arg(options_.tracePath, *why);
             return false;
@@ -96,12 +97,15 @@ bool AppRunner::start(QString* why)
     if (!options_.screenshotDir.isEmpty() || options_.headless) {
         renderer_ = std::make_unique<Renderer>();
         renderer_->setCacheFactory(BitmapRenderCache::factory());
+        renderer_->setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
     }
     if (options_.headless) {
         stage_->setRedrawHook([this] { drawFrame(); });
     }
     if (!options_.screenshotDir.isEmpty()) {
         shots_ = std::make_unique<ScreenshotWriter>(options_.screenshotDir);
+        if (options_.stepsFrom > 1)
+            shots_->continueNumbering();
         // The web view lies above the stage: the pictures show it where it stands.
         shots_->setOverlay([this](QPainter& painter) {
             const WebView* web = app_->platform().webView.get();
@@ -115,7 +119,11 @@ bool AppRunner::start(QString* why)
         app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });
     }
     if (!options_.stepsPath.isEmpty()) {
-        StepsRunner::Host host{*app_, *stage_, [this](const QString& name) { return screenshot(name); }};
+        StepsRunner::Host host{*app_, *stage_, [this](const QString& name) { return screenshot(name); },
+                               [this](int nextStep) {
+                                   restartFrom_ = nextStep;
+                                   exitSoon(0);
+                               }};
         steps_ = std::make_unique<StepsRunner>(host);
         QString problem;
         if (!steps_->load(options_.stepsPath, &problem)) {
@@ -132,9 +140,10 @@ bool AppRunner::start(QString* why)
     }
     watchLocationCheck();
     watchExitEvent();
+    traceSettings();
     // The first step listens before the chain raises anything.
     if (steps_)
-        steps_->start();
+        steps_->start(options_.stepsFrom);
     app_->start();
     if (Screens* screens = app_->get<Screens>())
         screens->addListener(Screens::ScreenEntered, [this](Event& e) { onScreenEntered(e); }, alive_);
@@ -252,6 +261,27 @@ void AppRunner::watchLocationCheck()
                     geo->checkPermissions(*options_.checkLocation);
                 screenshot(QStringLiteral("location-check"));
             });
+        },
+        alive_);
+}
+
+// The user's stored switches as the start read them back: {"kind":"settings", ...}.
+void AppRunner::traceSettings()
+{
+    if (!app_->get<Trace>())
+        return;
+    app_->once(
+        Defaults::INIT_COMPLETED,
+        [this](Event&) {
+            Trace* trace = app_->get<Trace>();
+            const Defaults* d = app_->get<Defaults>();
+            if (!trace || !d)
+                return;
+            trace->line(QStringLiteral("settings"), {{QStringLiteral("keepMeLogged"), d->keepMeLogged},
+                                                    {QStringLiteral("vibrationEnabled"), d->vibrationEnabled},
+                                                    {QStringLiteral("audioEnabled"), d->audioEnabled},
+                                                    {QStringLiteral("messageEnabled"), d->messageEnabled},
+                                                    {QStringLiteral("geoEnabled"), d->geoEnabled}});
         },
         alive_);
 }

@@ -28,6 +28,9 @@ struct RunOptions {
     // offscreen image of the stage's size, as the window would.
     bool headless = false;
     QString stepsPath;     // --steps: a script of taps, keys, waits and screenshots (StepsRunner)
+    // --steps-from: the step the script starts with (from 1). Above 1 the run goes on
+    // from an earlier one (a restart): the trace and the screenshots continue its own.
+    int stepsFrom = 1;
     qint64 exitAfterMs = 0; // --exit-after: quit this long after the start (0: never)
     // --check-location: once the main screen is in, check the location permission
     // with this context ("" as a screen does, "settings" as the settings row does).
@@ -60,6 +63,8 @@ public:
     std::function<void()> onExit;
     // 0, or 1 when a step failed.
     int exitCode() const { return exitCode_; }
+    // The step a "restart" step asks the next run to start with; 0 when none asked.
+    int restartFrom() const { return restartFrom_; }
 
     Initialize& app() { return *app_; }
     const std::shared_ptr<Stage>& stage() const { return stage_; }
@@ -69,6 +74,7 @@ private:
     void startRequested();
     bool readPayload(const QString& path, QByteArray* payload, QString* why) const;
     void watchLocationCheck();
+    void traceSettings();
     bool screenshot(const QString& label);
     void onScreenEntered(const Event& e);
     // `then` once the screens have stopped moving and their bodies have come (or after
@@ -93,5 +99,6 @@ private:
     bool waitingForAlert_ = false;
     QByteArray pushPayload_;
     int exitCode_ = 0;
+    int restartFrom_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

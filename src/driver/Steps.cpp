@@ -184,6 +184,13 @@ void scrollIntoView(const ScreenPtr& screen, const NodePtr& node)
 // scrolled into view first, or, with "link", on that link of a named text field.
 void press(const Record& step, const StepsRunner::StepPtr& s)
 {
+    if (step.flag(QStringLiteral("ifShown"))) {
+        // A part that this device doesn't show (a switch the device has no hardware for).
+        const Screens* screens = s->host().app.get<Screens>();
+        const ScreenPtr top = screens ? screens->current() : nullptr;
+        if (!top || !top->find(step.str(QStringLiteral("target"))))
+            return s->done();
+    }
     const NodePtr node = target(step, s);
     if (!node)
         return;
@@ -340,6 +347,14 @@ void alertOption(const Record& step, const StepsRunner::StepPtr& s)
     s->done();
 }
 
+// The step never ends here: the app that ran it goes, and the next one goes on after it.
+void restart(const Record&, const StepsRunner::StepPtr& s)
+{
+    if (!s->host().restart)
+        return s->fail(QStringLiteral("this run can't restart the app"));
+    s->host().restart(s->number() + 1);
+}
+
 } // namespace
 
 const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
@@ -353,7 +368,7 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300} | {"step":"swipe","target":"gestureContainer.contentContainer.element-98","dx":-0.6,"dy":0}  a finger drawn across (a target: through its centre, by fractions of its size))"),
          swipe},
         {QStringLiteral("press"),
-         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field; "on":"stage": a part of the stage, such as the keyboard's keys; "times":2 a double tap)"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field; "on":"stage": a part of the stage, such as the keyboard's keys; "times":2 a double tap; "ifShown":true: a part the screen lacks is no failure)"),
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),
@@ -366,6 +381,9 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"screenshot","name":"home"}  a PNG of the stage into --screenshot-dir)"), screenshot},
         {QStringLiteral("alert"), QStringLiteral(R"({"step":"alert","option":1,"ifShown":true}  chooses an option of the alert on top (ifShown: none is fine))"),
          alertOption},
+        {QStringLiteral("restart"),
+         QStringLiteral(R"({"step":"restart"}  closes the app and starts it again with the same command line and data folder, going on with the next step)"),
+         restart},
     };
     return table;
 }
@@ -460,11 +478,11 @@ bool StepsRunner::parse(const QByteArray& text, QString* why)
     return true;
 }
 
-void StepsRunner::start()
+void StepsRunner::start(int first)
 {
     if (current_ >= 0 || finished_)
         return;
-    runStep(0);
+    runStep(std::max(0, first - 1));
 }
 
 void StepsRunner::runStep(int index)

@@ -32,6 +32,9 @@ public:
         Stage& stage;
         // Writes a named screenshot; false when the run has no screenshot folder.
         std::function<bool(const QString& name)> screenshot;
+        // Ends the app and starts it again on the same data, going on with the step of
+        // that number (from 1); a run without it can't restart.
+        std::function<void(int nextStep)> restart;
     };
 
     // The running step: finish it with done() or fail(); a later call does nothing.
@@ -43,6 +46,8 @@ public:
         Scheduler& scheduler() const;
         // Whether the step is still running (its callbacks check it).
         bool running() const;
+        // The step's number in the script, from 1.
+        int number() const { return index_ + 1; }
 
     private:
         friend class StepsRunner;
@@ -73,8 +78,8 @@ public:
     bool parse(const QByteArray& text, QString* why = nullptr);
     int size() const { return int(steps_.size()); }
 
-    // Runs the first step now and the others in turn.
-    void start();
+    // Runs the step of that number (from 1) now and the others in turn.
+    void start(int first = 1);
     // Called once, with 0 after the last step or 1 after a failure.
     std::function<void(int exitCode, const QString& why)> onFinished;
     bool finished() const { return finished_; }

@@ -182,13 +182,13 @@ Trace::~Trace()
     sink_->app = nullptr;
 }
 
-bool Trace::open(const QString& path, QString* why)
+bool Trace::open(const QString& path, QString* why, bool append)
 {
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         QDir().mkpath(info.absolutePath());
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!file->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate) | QIODevice::Text)) {
         if (why)
             *why = file->errorString();
         return false;

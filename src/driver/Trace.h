@@ -45,8 +45,9 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    // Writes to this file (replacing it); false with the reason when it can't.
-    bool open(const QString& path, QString* why = nullptr);
+    // Writes to this file (replacing it, or after what it holds with `append`); false
+    // with the reason when it can't.
+    bool open(const QString& path, QString* why = nullptr, bool append = false);
     // Keeps the lines in memory as well (tests).
     void keepLines(bool on);
     const QList<QJsonObject>& lines() const;

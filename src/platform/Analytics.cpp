@@ -7,6 +7,45 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+QString AnalyticsOptions::text() const
+{
+    const QPair<const char*, QString> lines[] = {
+        {"Application ID", applicationId}, {"API key", apiKey},           {"Project ID", projectId},
+        {"Sender ID", senderId},           {"Storage bucket", storageBucket}, {"Database URL", databaseUrl},
+    };
+    QStringList out;
+    for (const auto& [name, value] : lines)
+        out << QLatin1String(name) + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("-") : value);
+    return out.join(QLatin1Char('\n'));
+}
+
+AnalyticsOptions RecordingAnalytics::standInOptions()
+{
+    AnalyticsOptions o;
+    o.applicationId = QStringLiteral("1:000000000000:desktop:0000000000000000");
+    o.apiKey = QStringLiteral("stand-in-api-key-00000000000000000000");
+    o.projectId = QStringLiteral("selvor-stand-in");
+    o.senderId = QStringLiteral("000000000000");
+    o.storageBucket = QStringLiteral("selvor-stand-in.storage");
+    return o;
+}
+
+Analytics::BackEnd RecordingAnalytics::initialiseBackEnd()
+{
+    ++initialisations_;
+    if (!configured_)
+        return BackEnd::Failed;
+    if (started_)
+        return BackEnd::AlreadyStarted;
+    started_ = true;
+    return BackEnd::Started;
+}
+
+std::optional<AnalyticsOptions> RecordingAnalytics::backEndOptions() const
+{
+    return started_ ? configured_ : std::nullopt;
+}
+
 QString RecordingAnalytics::Record::param(const QString& key) const
 {
     for (const auto& [k, v] : params)

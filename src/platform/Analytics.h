@@ -7,18 +7,41 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 using AnalyticsParams = QList<QPair<QString, QString>>;
 
+// The options the analytics back end runs with: the identifiers and keys of the
+// app's project as the client holds them.
+struct AnalyticsOptions {
+    QString applicationId;
+    QString apiKey;
+    QString projectId;
+    QString senderId;
+    QString storageBucket;
+    QString databaseUrl;
+
+    // One "name: value" line each, in this order; an empty value shows as "-".
+    QString text() const;
+};
+
 // Analytics in the shape of Firebase Analytics: a collection switch, user
-// properties and named events with text parameters.
+// properties and named events with text parameters, and the back end under them,
+// which is initialised with the project's options.
 class Analytics {
 public:
+    enum class BackEnd { Started, AlreadyStarted, Failed };
+
     virtual ~Analytics() = default;
     virtual void setCollectionEnabled(bool on) = 0;
     virtual bool collectionEnabled() const = 0;
     virtual void setUserProperty(const QString& name, const QString& value) = 0;
     virtual void logEvent(const QString& name, const AnalyticsParams& params) = 0;
+
+    // Initialises the back end; a second call finds it running (AlreadyStarted).
+    virtual BackEnd initialiseBackEnd() = 0;
+    // The options the back end runs with; nullopt until it has started.
+    virtual std::optional<AnalyticsOptions> backEndOptions() const = 0;
 };
 
 // Our own stand-in, for the desktop and the tests: keeps what would be sent, under
@@ -27,6 +50,8 @@ public:
 // "firebase_", "google_" or "ga_" (else the event is rejected); at most 25 parameters;
 // parameter values are cut to 100 characters; user property names at most 24
 // characters, values cut to 36. With a log file, each kept record is one JSON line.
+// Its back end starts with placeholder options (standInOptions()) unless a test
+// gives others or makes it fail; it counts the initialisations asked for.
 class RecordingAnalytics final : public Analytics {
 public:
     struct Record {
@@ -48,6 +73,13 @@ public:
     bool collectionEnabled() const override { return enabled_; }
     void setUserProperty(const QString& name, const QString& value) override;
     void logEvent(const QString& name, const AnalyticsParams& params) override;
+    BackEnd initialiseBackEnd() override;
+    std::optional<AnalyticsOptions> backEndOptions() const override;
+
+    static AnalyticsOptions standInOptions();
+    // The options the back end will start with; nullopt makes every initialisation fail.
+    void setBackEnd(std::optional<AnalyticsOptions> options) { configured_ = std::move(options); }
+    int backEndInitialisations() const { return initialisations_; }
 
     static bool validName(const QString& name, int maxLength = kMaxNameLength);
 
@@ -63,6 +95,9 @@ private:
     void writeLine(const QByteArray& json);
 
     bool enabled_ = false;
+    std::optional<AnalyticsOptions> configured_ = standInOptions();
+    bool started_ = false;
+    int initialisations_ = 0;
     QList<Record> events_;
     QList<QPair<QString, QString>> properties_;
     QStringList problems_;

@@ -285,8 +285,10 @@ void ScannerView::buildFrame(const ScanOptions& options)
 
 // ------------------------------------------------------------------ the scanner
 
-CodeScanner::CodeScanner(Scheduler& scheduler, std::unique_ptr<FrameSource> frames, Authorisation initial)
-    : scheduler_(scheduler), frames_(std::move(frames)), permission_(scheduler, *this, initial)
+CodeScanner::CodeScanner(Scheduler& scheduler, std::unique_ptr<FrameSource> frames, CodeReaderFactory readers,
+                         Authorisation initial)
+    : scheduler_(scheduler), frames_(std::move(frames)), permission_(scheduler, *this, initial),
+      readers_(std::move(readers))
 {
 }
 
@@ -316,7 +318,7 @@ void CodeScanner::start(const ScanOptions& options)
     const auto stage = stage_.lock();
     if (!available() || !stage)
         return;
-    reader_ = std::make_unique<CodeReader>(Symbology::parseList(options.symbologies));
+    reader_ = readers_ ? readers_(Symbology::parseList(options.symbologies)) : nullptr;
     const Stage* onStage = dynamic_cast<const Stage*>(stage.get());
     const QSizeF size = onStage ? QSizeF(onStage->size()) : QSizeF(stage->width(), stage->height());
     view_ = ScannerView::create(options, size, fonts_);

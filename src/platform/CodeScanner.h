@@ -74,9 +74,9 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // its controls' clicks check it
 };
 
-// The app's scanner: pictures from a frame source, codes read with zxing-cpp, its
-// view on the stage. One scan reads one code: after it, no further codes are raised
-// until the next start. Camera permission: desktops have no system prompt, so the
+// The app's scanner: pictures from a frame source, codes read by the readers it is
+// given (zxing-cpp on the desktop), its view on the stage. One scan reads one code:
+// after it, no further codes are raised until the next start. Camera permission: desktops have no system prompt, so the
 // state starts as given and a request is answered with `setAnswer` on the next pass.
 class CodeScanner final : public Scanner {
 public:
@@ -84,7 +84,9 @@ public:
     // the start (the camera settles).
     static constexpr qint64 READ_INTERVAL_MS = 250;
 
-    CodeScanner(Scheduler& scheduler, std::unique_ptr<FrameSource> frames,
+    // `readers` makes the reader of each scan (a scan without one shows the camera
+    // but reads nothing).
+    CodeScanner(Scheduler& scheduler, std::unique_ptr<FrameSource> frames, CodeReaderFactory readers,
                 Authorisation initial = Authorisation::Authorised);
     ~CodeScanner() override;
 
@@ -112,6 +114,7 @@ private:
     std::weak_ptr<Node> stage_;
     const Fonts* fonts_ = nullptr;
     std::shared_ptr<ScannerView> view_;
+    CodeReaderFactory readers_;
     std::unique_ptr<CodeReader> reader_;
     bool reading_ = false;
     qint64 nextReadAt_ = 0;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -40,9 +41,23 @@ Decoded decode(const QByteArray& bytes, int maxDimension, qint64 maxPixels)
         return {{}, QStringLiteral("not an image: ") + reader.errorString()};
     if (img.width() > maxDimension || img.height() > maxDimension || qint64(img.width()) * img.height() > maxPixels)
         return {{}, QStringLiteral("image too large")};
-    if (img.format() != QImage::Format_ARGB32_Premultiplied)
-        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Opaque pictures stay without alpha: drawn, they are copied rather than blended.
+    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
+        img.convertTo(QImage::Format_ARGB32_Premultiplied); // in place where it can: no second copy
     return {img, {}};
+}
+
+// An image as one request fits it: the memory cache keeps fitted copies under this.
+QString fitKey(const QUrl& url, const ImageRequest& r)
+{
+    return QStringLiteral("%1 %2x%3 %4%5%6%7")
+        .arg(QString::fromLatin1(url.toEncoded()))
+        .arg(r.area.width())
+        .arg(r.area.height())
+        .arg(int(r.scale))
+        .arg(int(r.vAlign))
+        .arg(int(r.hAlign))
+        .arg(r.crop ? 1 : 0);
 }
 
 QString cacheName(const QUrl& url)
@@ -54,9 +69,19 @@ QString cacheName(const QUrl& url)
 } // namespace
 
 struct ImageLoader::State {
+    // Decoding and fitting have threads of their own: Qt's painting splits large
+    // fills and copies over the global pool and waits for them, so a frame never
+    // waits behind a decode there.
+    QThreadPool pool;
     HttpTransport* transport;
     Options options;
-    QCache<QUrl, QImage> memory;
+    // Fitted copies by address and fit, least recently used out first; a decoded
+    // source lives only while it is being fitted (the disk cache has its bytes).
+    struct Fitted {
+        FittedImage fitted;
+        QSize sourceSize;
+    };
+    QCache<QString, Fitted> memory;
     struct Waiter {
         ImageRequest request;
         Done done;
@@ -139,10 +164,10 @@ struct ImageLoader::State {
         trimDisk();
     }
 
-    void remember(const QUrl& url, const QImage& image)
+    void remember(const QString& key, const Fitted& f)
     {
-        const int cost = int(std::max<qint64>(1, image.sizeInBytes() / 1024));
-        memory.insert(url, new QImage(image), cost);
+        const int cost = int(std::max<qint64>(1, f.fitted.image.sizeInBytes() / 1024));
+        memory.insert(key, new Fitted(f), cost);
     }
 };
 
@@ -158,7 +183,7 @@ void work(const StatePtr& state, QUrl url, QByteArray bytes, QImage decoded, boo
     std::weak_ptr<ImageLoader::State> weak = state;
     const int maxDim = state->options.maxDimension;
     const qint64 maxPixels = state->options.maxPixels;
-    QThreadPool::globalInstance()->start([weak, url, bytes, decoded, fromCache, error, back, maxDim, maxPixels] {
+    state->pool.start([weak, url, bytes, decoded, fromCache, error, back, maxDim, maxPixels] {
         Decoded d{decoded, error};
         if (d.error.isEmpty() && d.image.isNull())
             d = decode(bytes, maxDim, maxPixels);
@@ -176,6 +201,8 @@ void work(const StatePtr& state, QUrl url, QByteArray bytes, QImage decoded, boo
 
 ImageLoader::ImageLoader(HttpTransport& transport, Options options) : state_(std::make_shared<State>())
 {
+    // A few at a time: each decoding holds a source and its fitted copy until it is done.
+    state_->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
     state_->transport = &transport;
     state_->options = std::move(options);
     state_->memory.setMaxCost(int(std::max<qint64>(1, state_->options.memoryCacheBytes / 1024)));
@@ -232,40 +259,68 @@ void start(const StatePtr& s, const QUrl& url, bool fresh, const QString& packag
 
 void enqueue(const StatePtr& s, ImageLoader::State::Waiter w, const QUrl& url);
 
-void deliver(const StatePtr& s, ImageLoader::State::Waiter w, const QImage& source, const QString& error, bool fromCache)
+ImageResult resultFor(const ImageLoader::State::Waiter& w, bool fromCache)
 {
-    if (source.isNull() && !w.fallback && !w.request.fallbackUrl.isEmpty()) {
+    ImageResult r;
+    r.url = w.fallback ? w.request.fallbackUrl : w.request.url;
+    r.fromFallback = w.fallback;
+    r.fromCache = fromCache;
+    return r;
+}
+
+// Answers on the next pass of the main thread.
+void answerLater(ImageLoader::Done done, const ImageResult& r)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(done), r] { if (done) done(r); }, Qt::QueuedConnection);
+}
+
+ImageResult fittedResult(const ImageLoader::State::Waiter& w, const ImageLoader::State::Fitted& f, bool fromCache)
+{
+    ImageResult r = resultFor(w, fromCache);
+    r.ok = true;
+    r.fitted = f.fitted;
+    r.sourceSize = f.sourceSize;
+    return r;
+}
+
+void failed(const StatePtr& s, ImageLoader::State::Waiter w, const QString& error)
+{
+    if (!w.fallback && !w.request.fallbackUrl.isEmpty()) {
         // One more try, at the alternative address.
         w.fallback = true;
         const QUrl alt = w.request.fallbackUrl;
         enqueue(s, std::move(w), alt);
         return;
     }
-    ImageResult r;
-    r.url = w.fallback ? w.request.fallbackUrl : w.request.url;
-    r.fromFallback = w.fallback;
-    r.fromCache = fromCache;
-    if (source.isNull()) {
-        r.error = error.isEmpty() ? QStringLiteral("failed") : error;
-        auto done = std::move(w.done);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done, r] { if (done) done(r); }, Qt::QueuedConnection);
-        return;
-    }
-    // Fitting scales pixels: do it on the pool too.
+    ImageResult r = resultFor(w, false);
+    r.error = error.isEmpty() ? QStringLiteral("failed") : error;
+    answerLater(std::move(w.done), r);
+}
+
+// Fits a decoded source for the waiters that ask for one fit of it, on the pool (it
+// scales pixels); keeps the copy and answers them on the main thread.
+void fitFor(const StatePtr& s, const QString& key, const QImage& source, std::vector<ImageLoader::State::Waiter> group,
+            bool fromCache)
+{
     std::weak_ptr<ImageLoader::State> weak = s;
-    const ImageRequest req = w.request;
-    auto done = std::move(w.done);
-    QThreadPool::globalInstance()->start([weak, req, source, r, done] {
-        ImageResult out = r;
-        out.ok = true;
-        out.sourceSize = source.size();
-        out.fitted = ImageFit::fit(source, req.area, req.scale, req.vAlign, req.hAlign, req.crop);
+    const ImageRequest req = group.front().request;
+    auto waiters = std::make_shared<std::vector<ImageLoader::State::Waiter>>(std::move(group));
+    s->pool.start([weak, key, req, source, waiters, fromCache] {
+        ImageLoader::State::Fitted f;
+        f.fitted = ImageFit::fit(source, req.area, req.scale, req.vAlign, req.hAlign, req.crop);
+        f.sourceSize = source.size();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, out, done] {
-                if (weak.lock() && done)
-                    done(out);
+            [weak, key, f, waiters, fromCache] {
+                const auto st = weak.lock();
+                if (!st)
+                    return;
+                if (!f.fitted.image.isNull())
+                    st->remember(key, f);
+                for (auto& w : *waiters)
+                    if (w.done)
+                        w.done(fittedResult(w, f, fromCache));
             },
             Qt::QueuedConnection);
     });
@@ -275,12 +330,23 @@ void finish(const StatePtr& s, const QUrl& url, const Decoded& d, bool fromCache
 {
     std::vector<ImageLoader::State::Waiter> waiters = std::move(s->inFlight[url]);
     s->inFlight.remove(url);
-    if (!d.image.isNull())
-        s->remember(url, d.image);
-    else
+    if (d.image.isNull()) {
         qCInfo(lcPlatform).noquote() << "image load failed:" << d.error;
-    for (auto& w : waiters)
-        deliver(s, std::move(w), d.image, d.error, fromCache);
+        for (auto& w : waiters)
+            failed(s, std::move(w), d.error);
+        return;
+    }
+    // One fit per size asked for, however many wait for it.
+    std::vector<std::pair<QString, std::vector<ImageLoader::State::Waiter>>> fits;
+    for (auto& w : waiters) {
+        const QString key = fitKey(url, w.request);
+        auto it = std::find_if(fits.begin(), fits.end(), [&](const auto& f) { return f.first == key; });
+        if (it == fits.end())
+            it = fits.insert(fits.end(), {key, {}});
+        it->second.push_back(std::move(w));
+    }
+    for (auto& [key, group] : fits)
+        fitFor(s, key, d.image, std::move(group), fromCache);
 }
 
 void start(const StatePtr& s, const QUrl& url, bool fresh, const QString& packaged)
@@ -335,14 +401,13 @@ void enqueue(const StatePtr& s, ImageLoader::State::Waiter w, const QUrl& url)
     if (scheme == QLatin1String("app")) {
         packaged = packagedPath(s->options, url);
     } else if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        deliver(s, std::move(w), {}, QStringLiteral("unsupported address"), false);
+        failed(s, std::move(w), QStringLiteral("unsupported address"));
         return;
     }
     const bool fresh = w.request.noCache;
     if (!fresh) {
-        if (QImage* cached = s->memory.object(url)) {
-            const QImage image = *cached;
-            deliver(s, std::move(w), image, {}, true);
+        if (const ImageLoader::State::Fitted* cached = s->memory.object(fitKey(url, w.request))) {
+            answerLater(std::move(w.done), fittedResult(w, *cached, true));
             return;
         }
     }

@@ -33,7 +33,7 @@ TEST(DatasFavorites, AddPresentRemoveWithTheirToastsAndTheStore)
     EXPECT_EQ(stored.value(QStringLiteral("fav_title")).toString(), QStringLiteral("Mele"));
     EXPECT_EQ(stored.value(QStringLiteral("fav_targetView")).toString(), QStringLiteral("item"));
     EXPECT_EQ(stored.value(QStringLiteral("fav_target_hb_title")).toString(), QStringLiteral("Mele||sub"));
-    EXPECT_EQ(stored.size(), 9);
+    EXPECT_EQ(stored.size(), 10); // the nine fields and its place in the order of adding
 
     // Same view and id, another title: one favourite, the first record kept.
     addItem(*fx.datas, QStringLiteral("12"), QStringLiteral("Pere"));
@@ -141,6 +141,53 @@ TEST(DatasFavorites, RemovedRowSlidesOutThenTheRowsBelowMoveUpTogether)
     fx.advance(300);
     EXPECT_DOUBLE_EQ(list.rows[1]->y(), 0);
     EXPECT_DOUBLE_EQ(list.rows[2]->y(), 100);
+}
+
+TEST(DatasFavorites, RemovalsInQuickSuccessionLeaveTheRowsInTheirSlots)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, qint64>> removals; // row, ms after the one before
+        std::vector<double> restY;                    // of the rows still in the list, top to bottom
+    };
+    const std::vector<Case> cases = {
+        // The second row slides out while the first is still sliding: when it is gone
+        // the rows below are half way up from the first removal.
+        {"second pressed while the first slides", {{0, 0}, {1, 200}}, {0, 100}},
+        {"second pressed while the rows move up", {{0, 0}, {2, 700}}, {0, 100}},
+        {"one row pressed twice", {{0, 0}, {0, 200}}, {0, 100, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture fx;
+        RowList list(4);
+        std::vector<NodePtr> rows = list.rows;
+        for (const auto& [row, after] : c.removals) {
+            fx.advance(after);
+            fx.datas->removeFromFavorite(QStringLiteral("item"), QStringLiteral("1"), rows[std::size_t(row)]);
+        }
+        fx.advance(2500);
+        std::vector<double> ys;
+        for (const NodePtr& n : list.container->children())
+            ys.push_back(n->y());
+        EXPECT_EQ(ys, c.restY);
+    }
+}
+
+TEST(DatasFavorites, ListedInTheOrderTheyWereAdded)
+{
+    AppFixture fx;
+    // One stored before the order was kept: it comes first.
+    fx.defaults->activeFavorites.insert(QStringLiteral("screen_9"), QJsonObject{{QStringLiteral("fav_title"), "old"}});
+    fx.datas->addToFavorite(QStringLiteral("Frutta"), {}, {}, {}, QStringLiteral("itemlist"), QStringLiteral("4"));
+    addItem(*fx.datas, QStringLiteral("30"), QStringLiteral("Mele"));
+    addItem(*fx.datas, QStringLiteral("12"), QStringLiteral("Pere"));
+    fx.datas->removeFromFavorite(QStringLiteral("itemlist"), QStringLiteral("4"));
+    fx.datas->addToFavorite(QStringLiteral("Frutta"), {}, {}, {}, QStringLiteral("itemlist"), QStringLiteral("4"));
+    QStringList keys;
+    for (const auto& [key, record] : fx.datas->favoritesInOrder())
+        keys << key;
+    EXPECT_EQ(keys, (QStringList{"screen_9", "item_30", "item_12", "itemlist_4"}));
 }
 
 TEST(DatasFavorites, RowsThatAreGoneMidAnimationAreSkipped)

@@ -38,7 +38,7 @@ TEST(DemoContent, UserCheckCounterAndConsentAnswerInBothVariants)
         const char* barcode;
         int active;
     };
-    const Case cases[] = {{"", false, "1,9", "", 2}, {"logged-in", true, "1,3,4", "8001234567890", 3}};
+    const Case cases[] = {{"", false, "1,9", "", 5}, {"logged-in", true, "1,3,4", "8001234567890", 6}};
     for (const Case& c : cases) {
         DemoRun run(QString::fromLatin1(c.variant));
         int checked = 0;

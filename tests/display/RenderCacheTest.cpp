@@ -156,6 +156,7 @@ TEST_F(RenderCacheTest, AColourTransformedCachedNodeLooksAsDrawnUncached)
         {"tinted", [](Node& s) { s.setTint(QColor(10, 120, 240), 0.45); }},
         {"tinted and dimmed", [](Node& s) { s.setTint(QColor(200, 16, 46), 0.3); s.setBrightness(-0.4); }},
         {"its parent dims", [](Node& s) { s.parent()->setBrightness(-0.5); }},
+        {"see-through and dimmed", [](Node& s) { s.child("bg")->setAlpha(0.4); s.setBrightness(-0.5); }},
     };
     for (const auto& c : cases) {
         f.stage->removeChildren();
@@ -195,6 +196,190 @@ TEST_F(RenderCacheTest, RowsScrolledByFractionalUnitsAreMovedNotDrawnAgain)
         if (r->renderCache())
             drawn += renders(r);
     EXPECT_EQ(drawn, 15) << "each of the 15 rows that came into view drawn once";
+}
+
+// A screen of rows, each its own render cache, as the app's lists are.
+NodePtr cachedRows(const Fonts& fonts, int count)
+{
+    auto screen = Node::create("screen");
+    screen->addChild(StageFixture::box("bg", 200, 200, QColor(246, 247, 250)));
+    for (int i = 0; i < count; ++i) {
+        auto row = screen->addChild(StageFixture::box("row", 200, 30, i % 2 ? Qt::white : QColor(250, 250, 252)));
+        row->setY(5 + i * 32.5);
+        auto title = TextField::create(fonts, "title");
+        title->setAutoSize(TextAutoSize::Left);
+        title->setText("Riga " + QString::number(i));
+        title->setPosition(8, 4);
+        row->addChild(title);
+        auto icon = row->addChild(Node::create("icon"));
+        icon->graphics().beginFill(QColor(30, 60, 140));
+        icon->graphics().drawRoundRect(160, 5, 20, 20, 8);
+        icon->setTint(QColor(227, 6, 19), 0.5);
+        row->setCacheAsBitmap(true);
+    }
+    return screen;
+}
+
+int rendered(const Node& screen)
+{
+    int n = 0;
+    for (const NodePtr& c : screen.children())
+        if (auto* cache = dynamic_cast<BitmapRenderCache*>(c->renderCache().get()))
+            n += cache->renders();
+    return n;
+}
+
+TEST_F(RenderCacheTest, AFrameMakesOnlyAsManyNewPicturesAsAllowedAndLooksTheSame)
+{
+    Fonts fonts;
+    fonts.registerFrom();
+    f.renderer.setNewPicturesPerFrame(2);
+    auto screen = f.stage->addChild(cachedRows(fonts, 6));
+    const QImage plain = plainRender();
+    for (int frame = 1; frame <= 4; ++frame) {
+        EXPECT_TRUE(sameImage(f.render(), plain)) << "frame " << frame;
+        EXPECT_EQ(rendered(*screen), std::min(6, 2 * frame)) << "frame " << frame;
+    }
+}
+
+TEST_F(RenderCacheTest, ARowThatChangesFrameAfterFrameIsDrawnAsItIsUntilItRests)
+{
+    auto row = f.stage->addChild(StageFixture::box("row", 200, 60, QColor(250, 250, 252)));
+    auto picture = row->addChild(StageFixture::box("picture", 40, 40, Qt::red));
+    row->setCacheAsBitmap(true);
+    f.render();
+    ASSERT_EQ(renders(row), 1);
+    // A picture flying in: a new place each frame.
+    for (int i = 1; i <= 5; ++i) {
+        picture->setPosition(10 * i, 5 + i);
+        EXPECT_TRUE(sameImage(f.render(), plainRender())) << "frame " << i;
+    }
+    EXPECT_EQ(renders(row), 2) << "the first change is drawn anew, the ones after it are not";
+    f.render(); // at rest
+    EXPECT_EQ(renders(row), 3);
+    f.render();
+    EXPECT_EQ(renders(row), 3);
+}
+
+TEST_F(RenderCacheTest, AHiddenScreenLetsGoOfItsPicturesAndMakesThemAgainWhenShown)
+{
+    Fonts fonts;
+    fonts.registerFrom();
+    auto screen = f.stage->addChild(cachedRows(fonts, 4));
+    screen->setCacheAsBitmap(true);
+    screen->setBrightness(-0.5); // dimmed, as a covered screen is
+    const QImage before = f.render();
+    auto title = std::static_pointer_cast<TextField>(screen->childAt(1)->child("title"));
+    const int textPictures = title->bitmapRenders();
+    ASSERT_TRUE(screen->renderCache());
+
+    screen->setVisible(false);
+    f.render();
+    EXPECT_FALSE(screen->renderCache());
+    for (const NodePtr& row : screen->children())
+        EXPECT_FALSE(row->renderCache()) << "row caches go with it";
+
+    screen->setVisible(true);
+    EXPECT_TRUE(sameImage(f.render(), before));
+    EXPECT_TRUE(screen->renderCache());
+    EXPECT_EQ(title->bitmapRenders(), textPictures + 1) << "the text's picture is made again";
+
+    // Taken off the stage, the same.
+    screen->removeFromParent();
+    EXPECT_FALSE(screen->renderCache());
+}
+
+TEST_F(RenderCacheTest, AFrameClearedOnlyWhereOpaqueDrawingLeavesItBareMatchesACleanOne)
+{
+    Fonts fonts;
+    fonts.registerFrom();
+    struct Case {
+        const char* what;
+        std::function<void(Stage&)> build;
+    };
+    const Case cases[] = {
+        {"opaque rows at fractional places, cached and moved by fractions",
+         [&](Stage& s) {
+             auto content = s.addChild(cachedRows(fonts, 6));
+             content->setScale(1.37);
+             content->setY(-3.3);
+         }},
+        {"see-through, masked, rotated and clipped rectangles",
+         [&](Stage& s) {
+             s.addChild(StageFixture::box("glass", 200, 80, Qt::blue, 0.5));
+             auto faded = s.addChild(StageFixture::box("faded", 200, 40, Qt::red));
+             faded->setAlpha(0.6);
+             faded->setY(80);
+             auto masked = s.addChild(StageFixture::box("masked", 100, 60, Qt::green));
+             auto circle = Node::create("circle");
+             circle->graphics().beginFill(Qt::black);
+             circle->graphics().drawEllipse(0, 0, 60, 60);
+             masked->setMask(circle);
+             masked->setY(120);
+             auto turned = s.addChild(StageFixture::box("turned", 60, 60, Qt::black));
+             turned->setPosition(130, 120);
+             turned->setRotation(20);
+             auto window = s.addChild(Node::create("window"));
+             window->addChild(StageFixture::box("inside", 200, 200, Qt::yellow));
+             window->setScrollRect(QRectF(10.5, 10.5, 40.2, 30.7));
+             window->setPosition(120.3, 5.6);
+         }},
+        {"a screen slid part way over another",
+         [&](Stage& s) {
+             s.addChild(cachedRows(fonts, 5));
+             auto top = s.addChild(StageFixture::box("top", 200, 200, QColor(9, 49, 103)));
+             top->setX(120.5);
+         }},
+    };
+    for (const auto& c : cases) {
+        f.stage->removeChildren();
+        c.build(*f.stage);
+        f.stage->prepareFrame();
+        const QImage clean = plain.renderStage(*f.stage);
+        QImage dirty(clean.size(), QImage::Format_ARGB32_Premultiplied);
+        dirty.fill(Qt::magenta);
+        f.renderer.renderStageInto(*f.stage, dirty, QTransform());
+        EXPECT_TRUE(sameImage(dirty, clean)) << c.what;
+        // The desktop window's way: through a painter, at the window's scale.
+        QImage window(300, 300, QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::magenta);
+        const QTransform t = QTransform::fromScale(1.5, 1.5);
+        {
+            QPainter p(&window);
+            f.renderer.drawStage(*f.stage, p, t, QRectF(0, 0, 300, 300));
+        }
+        QImage reference(300, 300, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(f.stage->background());
+        {
+            QPainter p(&reference);
+            plain.render(*f.stage, p, t, QRectF(0, 0, 300, 300));
+        }
+        EXPECT_TRUE(sameImage(window, reference)) << c.what << " (window)";
+    }
+}
+
+// Counts how often it is drawn.
+struct CountedNode : Node {
+    mutable int painted = 0;
+    std::optional<QRectF> contentBounds() const override { return QRectF(0, 0, 10, 10); }
+    void paintContent(QPainter&, const PaintContext&) const override { ++painted; }
+};
+
+TEST_F(RenderCacheTest, AScreenWhollyUnderAnOpaqueOneIsNotDrawn)
+{
+    auto below = f.stage->addChild(StageFixture::box("below", 200, 200, Qt::green));
+    auto probe = std::make_shared<CountedNode>();
+    below->addChild(probe);
+    auto top = f.stage->addChild(StageFixture::box("top", 200, 200, Qt::white));
+    f.render();
+    EXPECT_EQ(probe->painted, 0);
+    top->setX(1); // a column of the one below shows
+    f.render();
+    EXPECT_EQ(probe->painted, 1);
+    top->setX(0);
+    top->setAlpha(0.99);
+    f.render();
+    EXPECT_EQ(probe->painted, 2) << "a see-through screen hides nothing";
 }
 
 } // namespace

@@ -92,6 +92,54 @@ TEST_F(RenderTest, PixelColourTransformsMatchTheShapeColours)
     EXPECT_EQ(soft.pixel(0, 0), qRgba(100, 20, 60, 100));
 }
 
+TEST_F(RenderTest, TintsAndBrightnessesAreLaidOverPicturesInOneStep)
+{
+    // Widths that end inside a group of four pixels, opaque and see-through pixels.
+    QImage ramp(257, 3, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 257; ++x) {
+        const int v = x % 256;
+        ramp.setPixel(x, 0, qRgb(v, 255 - v, v / 2));
+        ramp.setPixel(x, 1, qPremultiply(qRgba(200, 40, v, v)));
+        ramp.setPixel(x, 2, qPremultiply(qRgba(v, v, 255, 255 - v)));
+    }
+    const ColorTransform transforms[] = {
+        ColorTransform::brightness(-0.5), ColorTransform::brightness(0.37), ColorTransform::tint(QColor(10, 200, 90), 0.3),
+        ColorTransform::tint(QColor(227, 6, 19), 0.8).then(ColorTransform::brightness(-0.13)),
+        ColorTransform::tint(Qt::blue, 1),
+    };
+    for (const ColorTransform& t : transforms) {
+        ASSERT_TRUE(t.overlay());
+        QImage out;
+        t.overlayPixels(ramp, out);
+        QImage inPlace = ramp;
+        t.overlayPixels(inPlace, inPlace);
+        EXPECT_EQ(out, inPlace);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 257; ++x) {
+                const QRgb was = ramp.pixel(x, y), got = out.pixel(x, y);
+                ASSERT_EQ(qAlpha(got), qAlpha(was)) << x << "," << y;
+                if (qAlpha(was) == 255) {
+                    ASSERT_TRUE(near(got, t.apply(QColor(was)), 1)) << x << "," << y;
+                }
+                // Still a valid premultiplied pixel: no channel above its alpha.
+                ASSERT_LE(std::max({qRed(got), qGreen(got), qBlue(got)}), qAlpha(got)) << x << "," << y;
+            }
+        // A part of the picture into a place of another.
+        QImage frame(300, 10, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::white);
+        t.overlayPixels(ramp, frame, QRect(10, 0, 200, 1), QPoint(50, 4));
+        EXPECT_EQ(frame.pixel(49, 4), qRgb(255, 255, 255));
+        EXPECT_EQ(frame.pixel(50, 4), out.pixel(10, 0));
+        EXPECT_EQ(frame.pixel(249, 4), out.pixel(209, 0));
+        EXPECT_EQ(frame.pixel(250, 4), qRgb(255, 255, 255));
+    }
+    // Channels changed apart are no overlay: they keep their pixel by pixel transform.
+    ColorTransform apart;
+    apart.rm = 0.5;
+    EXPECT_FALSE(apart.overlay());
+    EXPECT_FALSE(ColorTransform().overlay());
+}
+
 TEST_F(RenderTest, BitmapsGradientsAndShapesDraw)
 {
     QImage bmp(4, 4, QImage::Format_ARGB32);

@@ -1,4 +1,4 @@
-#include "platform/QtPositionSource.h"
+#include "platform/desktop/QtPositionSource.h"
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 
@@ -103,7 +103,7 @@ TEST(NmeaReplayTest, TheIntervalKeepsTheNewestAndAStopPausesNothingButTheReports
 
 TEST(NmeaReplayTest, GroupsFollowTheTimesAndARecordingWithoutTimesIsRefused)
 {
-    const auto groups = QtPositionSource::groupNmea(kWalk);
+    const auto groups = NmeaRecording::groups(kWalk);
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].offsetMs, 0);
     EXPECT_EQ(groups[1].offsetMs, 5000);
@@ -111,7 +111,7 @@ TEST(NmeaReplayTest, GroupsFollowTheTimesAndARecordingWithoutTimesIsRefused)
     EXPECT_TRUE(groups[0].sentences.contains("GPGSA")); // untimed: with the moment before it
     EXPECT_FALSE(groups[0].sentences.contains("GPGSV")); // before any time: dropped
 
-    const auto night = QtPositionSource::groupNmea(sentence("GPGGA,235959.50,4429.6850,N,01120.3520,E,1,09,0.9,54,M,,M,,") +
+    const auto night = NmeaRecording::groups(sentence("GPGGA,235959.50,4429.6850,N,01120.3520,E,1,09,0.9,54,M,,M,,") +
                                                    sentence("GPGGA,000001.00,4429.6850,N,01120.3520,E,1,09,0.9,54,M,,M,,"));
     ASSERT_EQ(night.size(), 2);
     EXPECT_EQ(night[1].offsetMs, 1500);

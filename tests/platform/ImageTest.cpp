@@ -177,6 +177,33 @@ TEST_F(ImageLoaderTest, SecondLoadMakesNoRequestFromMemoryOrDisk)
     EXPECT_GT(later.diskCacheSize(), 0);
 }
 
+TEST_F(ImageLoaderTest, TheMemoryCacheKeepsFittedCopiesWithinItsBytesLeastRecentlyUsedFirstOut)
+{
+    const auto at = [](const char* name) { return QUrl(QStringLiteral("http://127.0.0.1:1/images/") + name); };
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QUrl url = at(name);
+        http.on([url](const HttpRequest& r) { return r.url == url; }, FakeAnswer::json(png(img)));
+    }
+    // No disk cache: what the memory lets go is fetched again. Fitted at 120x80 each is
+    // 80x80 pixels: room for two.
+    ImageLoader::Options o;
+    o.memoryCacheBytes = 2 * 80 * 80 * 4 + 100;
+    ImageLoader loader(http, o);
+    const auto requestsFor = [&](const char* name) {
+        const int before = http.count();
+        EXPECT_TRUE(load(loader, request(at(name))).ok) << name;
+        return http.count() - before;
+    };
+    EXPECT_EQ(requestsFor("a.png"), 1);
+    EXPECT_EQ(requestsFor("b.png"), 1);
+    EXPECT_EQ(requestsFor("a.png"), 0) << "kept fitted";
+    EXPECT_EQ(requestsFor("c.png"), 1);
+    EXPECT_EQ(requestsFor("a.png"), 0) << "used last but one: kept";
+    EXPECT_EQ(requestsFor("b.png"), 1) << "the least recently used went first";
+}
+
 TEST_F(ImageLoaderTest, LoadsInFlightTogetherShareOneRequest)
 {
     QImage img(10, 10, QImage::Format_RGB32);

@@ -1,4 +1,4 @@
-#include "platform/CodeReader.h"
+#include "platform/desktop/ZxingCodeReader.h"
 #include "platform/Scanner.h"
 
 #include <ZXing/BitMatrix.h>
@@ -58,13 +58,13 @@ TEST(CodeReader, ZxingFormatsGetTheirZbarNumbers)
         {BarcodeFormat::Aztec, 0},     {BarcodeFormat::DataMatrix, 0},   {BarcodeFormat::MaxiCode, 0},
     };
     for (const auto& row : table)
-        EXPECT_EQ(CodeReader::symbologyOf(row.format), row.number) << ZXing::ToString(row.format);
+        EXPECT_EQ(ZxingCodeReader::symbologyOf(row.format), row.number) << ZXing::ToString(row.format);
 
-    const ZXing::BarcodeFormats all = CodeReader::formatsFor({});
+    const ZXing::BarcodeFormats all = ZxingCodeReader::formatsFor({});
     EXPECT_FALSE(all.testFlag(BarcodeFormat::DataMatrix));
     EXPECT_TRUE(all.testFlag(BarcodeFormat::QRCode));
     // Book numbers are EAN-13 codes to the reader.
-    EXPECT_EQ(CodeReader::formatsFor({Symbology::Isbn13}), ZXing::BarcodeFormats(BarcodeFormat::EAN13));
+    EXPECT_EQ(ZxingCodeReader::formatsFor({Symbology::Isbn13}), ZXing::BarcodeFormats(BarcodeFormat::EAN13));
 }
 
 TEST(CodeReader, WhichNumbersAreLookedUpAndHowTheConfigurationNamesThem)
@@ -83,7 +83,7 @@ TEST(CodeReader, WhichNumbersAreLookedUpAndHowTheConfigurationNamesThem)
 
 TEST(CodeReader, ReadsGeneratedQrAndEan13CodesInACameraLikeFrame)
 {
-    const CodeReader reader;
+    const ZxingCodeReader reader;
     const QString link = QStringLiteral(R"({"title":"Caffè||Miscela","view":"item","id":"9","preset":"12"})");
     const auto qr = reader.read(drawCode(BarcodeFormat::QRCode, link, 300, 300));
     ASSERT_TRUE(qr);
@@ -96,7 +96,7 @@ TEST(CodeReader, ReadsGeneratedQrAndEan13CodesInACameraLikeFrame)
     EXPECT_EQ(ean->symbology, Symbology::Ean13);
 
     // Only what was asked for is looked for; nothing in a blank frame.
-    EXPECT_FALSE(CodeReader({Symbology::Ean13}).read(drawCode(BarcodeFormat::QRCode, link, 300, 300)));
+    EXPECT_FALSE(ZxingCodeReader({Symbology::Ean13}).read(drawCode(BarcodeFormat::QRCode, link, 300, 300)));
     QImage blank(640, 480, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_FALSE(reader.read(blank));
@@ -105,7 +105,7 @@ TEST(CodeReader, ReadsGeneratedQrAndEan13CodesInACameraLikeFrame)
 
 TEST(CodeReader, TheDemoCodesReadAsTheirContent)
 {
-    const CodeReader reader(Symbology::parseList(QStringLiteral("EAN13,EAN8,QR,CODE128")));
+    const ZxingCodeReader reader(Symbology::parseList(QStringLiteral("EAN13,EAN8,QR,CODE128")));
     const struct {
         const char* file;
         const char* text;

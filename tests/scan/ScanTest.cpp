@@ -5,6 +5,7 @@
 #include "Startup/Permissions.h"
 #include "Startup/Scan.h"
 #include "platform/CodeScanner.h"
+#include "platform/desktop/ZxingCodeReader.h"
 #include "display/InputEvents.h"
 
 #include "support/MessagingApp.h"
@@ -339,7 +340,7 @@ TEST(CodeScannerView, ReadsOneCodeFromItsPicturesAndCancels)
         for (int x = 0; x < bits.width(); ++x)
             picture.setPixel(x, y, bits.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
 
-    CodeScanner scanner(scheduler, std::make_unique<StillFrames>(scheduler, picture, 100));
+    CodeScanner scanner(scheduler, std::make_unique<StillFrames>(scheduler, picture, 100), ZxingCodeReader::factory());
     scanner.setSurface(stage, &fonts);
     QStringList found;
     int cancelled = 0;

@@ -61,6 +61,7 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     a.clock.advance(100); // configuration, texts and style sheet
     ASSERT_EQ(a.events().mid(0, 7), kChain.mid(0, 7));
     const qint64 fadeStart = a.timeOf("Firebase_init_completed");
+    EXPECT_EQ(a.fakes.analytics->backEndInitialisations(), 1) << "the analytics back end starts once";
 
     a.clock.advance(1500);
     EXPECT_EQ(a.count("On_Messages_Init_completed"), 0) << "the chain waits for the splash fade";

@@ -33,6 +33,7 @@
 #include "views/headerbars/HeaderBarViews.h"
 #include "views/elements/ElementViews.h"
 #include "views/items/ItemViews.h"
+#include "views/user/UserViews.h"
 #include "support/ChainApp.h"
 
 #include <QFile>
@@ -107,6 +108,7 @@ struct ScreenApp : ChainApp {
         HeaderBars::registerViews(*factory, *app);
         registerElementViews(*factory, *app);
         registerItemViews(*factory, *app);
+        registerUserViews(*factory, *app);
         app->create<Loaders>();
         app->create<Ui>();
 

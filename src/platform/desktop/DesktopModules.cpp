@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QLibrary>
 
+#include <malloc.h>
 #include <unistd.h>
+
+#include <vector>
 
 QStringList DesktopModules::folders()
 {
@@ -47,6 +50,10 @@ QFunctionPointer DesktopModules::resolve(const char* module, const char* symbol)
 
 void prepareDesktopProcess()
 {
+    // Screen-sized pictures (layers, backgrounds) come and go: kept off the allocator's
+    // pools, the memory of one goes back to the system when it does, instead of staying
+    // with the process at its peak. Smaller ones (rows, texts, masks) are reused there.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -188,4 +195,99 @@ std::unique_ptr<VideoPlayer> LazyVideoService::createPlayer()
     using Create = VideoPlayer* (*)();
     const auto createFn = reinterpret_cast<Create>(DesktopModules::resolve("selvor_media", "selvor_video_create"));
     return std::unique_ptr<VideoPlayer>(createFn ? createFn() : nullptr);
+}
+
+// ------------------------------------------------------------------ code readers
+
+CodeReaderFactory lazyCodeReaders()
+{
+    return [](const QList<int>& symbologies) -> std::unique_ptr<CodeReader> {
+        using Create = CodeReader* (*)(const int*, int);
+        const auto createFn = reinterpret_cast<Create>(DesktopModules::resolve("selvor_codes", "selvor_codes_reader_create"));
+        if (!createFn)
+            return nullptr;
+        const std::vector<int> list(symbologies.begin(), symbologies.end());
+        return std::unique_ptr<CodeReader>(createFn(list.data(), int(list.size())));
+    };
+}
+
+// ------------------------------------------------------------------ positions
+
+bool systemPositionPluginInstalled()
+{
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir dir(QDir(folder).filePath(QStringLiteral("position")));
+        for (const QString& name : dir.entryList({QStringLiteral("*.so")}, QDir::Files))
+            if (!name.contains(QLatin1String("nmea")))
+                return true;
+    }
+    return false;
+}
+
+std::unique_ptr<LazyPositionSource> LazyPositionSource::system(Scheduler& scheduler)
+{
+    return std::unique_ptr<LazyPositionSource>(new LazyPositionSource(scheduler, {}, false));
+}
+
+std::unique_ptr<LazyPositionSource> LazyPositionSource::replay(Scheduler& scheduler, QByteArray nmea)
+{
+    return std::unique_ptr<LazyPositionSource>(new LazyPositionSource(scheduler, std::move(nmea), true));
+}
+
+LazyPositionSource::LazyPositionSource(Scheduler& scheduler, QByteArray nmea, bool replay)
+    : scheduler_(scheduler), nmea_(std::move(nmea)), replay_(replay)
+{
+}
+
+LazyPositionSource::~LazyPositionSource()
+{
+    if (made_ && listener_)
+        made_->removeListener(listener_);
+}
+
+bool LazyPositionSource::available() const
+{
+    if (tried_)
+        return made_ && made_->available();
+    return replay_ ? !nmea_.isEmpty() : systemPositionPluginInstalled();
+}
+
+bool LazyPositionSource::ensure()
+{
+    if (made_ || tried_)
+        return bool(made_);
+    tried_ = true;
+    PositionSource* made = nullptr;
+    if (replay_) {
+        using Replay = PositionSource* (*)(Scheduler*, const char*, long long);
+        if (const auto fn = reinterpret_cast<Replay>(DesktopModules::resolve("selvor_location", "selvor_location_replay")))
+            made = fn(&scheduler_, nmea_.constData(), nmea_.size());
+    } else {
+        using System = PositionSource* (*)(Scheduler*);
+        if (const auto fn = reinterpret_cast<System>(DesktopModules::resolve("selvor_location", "selvor_location_system")))
+            made = fn(&scheduler_);
+    }
+    made_.reset(made);
+    nmea_.clear();
+    if (!made_) {
+        qCInfo(lcPlatform) << "location: no position source";
+        return false;
+    }
+    listener_ = made_->addListener(PositionEvent, [this](Event& e) {
+        Event again(e.type(), e.fields());
+        dispatch(again);
+    });
+    return true;
+}
+
+void LazyPositionSource::start(const LocationRequest& request)
+{
+    if (ensure())
+        made_->start(request);
+}
+
+void LazyPositionSource::stop()
+{
+    if (made_)
+        made_->stop();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/CodeReader.h"
 #include "platform/CodeScanner.h"
+#include "platform/Location.h"
 #include "platform/VideoPlayer.h"
 #include "platform/WebView.h"
 #include "platform/desktop/DesktopWebViewOptions.h"
@@ -15,8 +17,9 @@ class StageWindow;
 
 // The desktop's modules: shared libraries of the build that the app loads when it
 // first needs what they hold, so that their libraries cost the start nothing:
-// libselvor_media (QtMultimedia: sounds and the camera) and libselvor_webview (Qt
-// WebEngine). They are looked for beside the executable ("modules/"), then in the
+// libselvor_media (QtMultimedia: sounds, the camera and videos), libselvor_webview (Qt
+// WebEngine), libselvor_codes (zxing-cpp: the scanner's reader) and libselvor_location
+// (QtPositioning: positions). They are looked for beside the executable ("modules/"), then in the
 // build's module folder; they use the executable's own code (it exports it).
 namespace DesktopModules {
 QStringList folders();
@@ -90,7 +93,47 @@ public:
     std::unique_ptr<VideoPlayer> createPlayer() override;
 };
 
-// Process-wide needs of Qt WebEngine, before the QApplication exists (the module
-// comes later): shared GL contexts, and as root (where Chromium's sandbox can't
+// Code readers made by the codes module, loaded with the first scan; none (nullptr)
+// when the module can't be had.
+CodeReaderFactory lazyCodeReaders();
+
+// The device's position from the location module, loaded (and the source made) when
+// the app first asks for positions. Until then the system source counts as there when
+// Qt has a position plugin installed (looked for, not loaded); a replay as soon as its
+// recording was read. Its positions are the made source's, raised again on this object.
+class LazyPositionSource final : public PositionSource {
+public:
+    // The system's default source.
+    static std::unique_ptr<LazyPositionSource> system(Scheduler& scheduler);
+    // A replay of a recording (NmeaRecording::read checked it).
+    static std::unique_ptr<LazyPositionSource> replay(Scheduler& scheduler, QByteArray nmea);
+    ~LazyPositionSource() override;
+
+    bool available() const override;
+    void start(const LocationRequest& request) override;
+    void stop() override;
+    bool active() const override { return made_ && made_->active(); }
+    // The source the module made; nullptr before the first start.
+    PositionSource* made() const { return made_.get(); }
+
+private:
+    LazyPositionSource(Scheduler& scheduler, QByteArray nmea, bool replay);
+    bool ensure();
+
+    Scheduler& scheduler_;
+    QByteArray nmea_;
+    bool replay_;
+    std::unique_ptr<PositionSource> made_;
+    ListenerId listener_ = 0;
+    bool tried_ = false;
+};
+
+// Whether Qt has a position plugin for the system's source (one that needs no device,
+// unlike the NMEA one), without loading it.
+bool systemPositionPluginInstalled();
+
+// Process-wide needs, before the QApplication exists: large pictures kept off the
+// allocator's pools (their memory goes back when they go); for Qt WebEngine (the
+// module comes later) shared GL contexts, and as root (where Chromium's sandbox can't
 // run) no sandbox.
 void prepareDesktopProcess();

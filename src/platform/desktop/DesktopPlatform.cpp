@@ -2,7 +2,7 @@
 
 #include "platform/ImageLoader.h"
 #include "platform/KeychainSecureStore.h"
-#include "platform/QtPositionSource.h"
+#include "platform/NmeaRecording.h"
 #include "platform/SettingsStore.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopNotifications.h"
@@ -40,6 +40,8 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     ImageLoader::Options io;
     io.diskCacheDir = data.filePath(QStringLiteral("cache/images"));
     io.packageRoot = options.packageRoot;
+    io.memoryCacheBytes =
+        ImageLoader::screensOfPixels(options.stageSize.isEmpty() ? options.profile.sizePx() : options.stageSize);
     Platform::install<ImageLoader>(p.images, *http, io);
     Platform::install<SettingsStore>(p.store, options.dataDir);
     Platform::install<KeychainSecureStore>(p.secrets, options.dataDir);
@@ -56,16 +58,15 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     d.tracking = Platform::install<StandInTracking>(p.tracking, scheduler, options.profile.os == QLatin1String("iOS"));
     d.locationAuthorisation = Platform::install<StandInLocationAuthorisation>(p.locationAuthorisation, scheduler,
                                                                               options.locationPermission);
+    // Positions come from the location module, loaded when the app first asks for one.
     if (!options.locationFile.isEmpty()) {
         QString reason;
-        p.location = QtPositionSource::nmeaReplay(scheduler, options.locationFile, &reason);
-        if (!p.location) {
-            if (why)
-                *why = QStringLiteral("%1: %2").arg(options.locationFile, reason);
-            p.location = QtPositionSource::none(scheduler);
-        }
+        std::optional<QByteArray> nmea = NmeaRecording::read(options.locationFile, &reason);
+        if (!nmea && why)
+            *why = QStringLiteral("%1: %2").arg(options.locationFile, reason);
+        p.location = LazyPositionSource::replay(scheduler, nmea.value_or(QByteArray()));
     } else {
-        p.location = QtPositionSource::systemDefault(scheduler);
+        p.location = LazyPositionSource::system(scheduler);
     }
     d.push = Platform::install<StandInPush>(p.push, scheduler);
     DesktopToasts* toasts = d.toasts;
@@ -82,7 +83,7 @@ DesktopPlatform makeDesktopPlatform(Scheduler& scheduler, const DesktopPlatformO
     }
     if (!frames)
         frames = std::make_unique<LazyCameraFrames>();
-    d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames));
+    d.scanner = Platform::install<CodeScanner>(p.scanner, scheduler, std::move(frames), lazyCodeReaders());
     d.analytics = Platform::install<RecordingAnalytics>(p.analytics, options.analyticsLog);
     Platform::install<LazyVideoService>(p.video);
     if (options.webView) {

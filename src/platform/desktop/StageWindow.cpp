@@ -26,6 +26,7 @@ StageWindow::StageWindow(std::shared_ptr<Stage> stage, QWidget* parent) : QWidge
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Selvor"));
     renderer_.setCacheFactory(BitmapRenderCache::factory());
+    renderer_.setNewPicturesPerFrame(Renderer::AppNewPicturesPerFrame);
 
     layer_ = new QWidget(this);
     layer_->setObjectName(QStringLiteral("nativeLayer"));
@@ -101,8 +102,7 @@ void StageWindow::paintEvent(QPaintEvent*)
                              QTransform::fromTranslate(offset_.x() * dpr, offset_.y() * dpr);
         {
             QPainter bp(&backing_);
-            bp.fillRect(t.mapRect(QRectF(QPointF(0, 0), QSizeF(stage_->size()))), stage_->background());
-            renderer_.render(*stage_, bp, t, t.mapRect(QRectF(QPointF(0, 0), QSizeF(stage_->size()))));
+            renderer_.drawStage(*stage_, bp, t, t.mapRect(QRectF(QPointF(0, 0), QSizeF(stage_->size()))));
         }
         stage_->markDrawn();
         stale_ = false;

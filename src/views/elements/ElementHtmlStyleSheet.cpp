@@ -65,16 +65,15 @@ private:
     const ElementHtmlStyleSheet::DebugFn& debug_;
 };
 
-const QString kGroup = QStringLiteral("element_html_primary_");
-
 } // namespace
 
 namespace ElementHtmlStyleSheet {
 
-StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextFormat& fieldFormat, const DebugFn& debug)
+StyleSheet build(const ElementStyle& style, const TextFormat& title, const TextFormat& fieldFormat, const DebugFn& debug,
+                 const QString& group)
 {
     const Reader r(style, debug);
-    const auto key = [](const char* suffix) { return kGroup + QLatin1String(suffix); };
+    const auto key = [&group](const char* suffix) { return group + QLatin1String(suffix); };
 
     const std::optional<QString> face = r.face(r.element(key("font_type")));
     const std::optional<double> size = r.number(key("font_size"), r.element(key("font_size")), true);

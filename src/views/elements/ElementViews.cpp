@@ -8,6 +8,7 @@
 #include "views/elements/LinkRow.h"
 #include "views/elements/LinkRow_XL.h"
 #include "views/elements/TextualRow.h"
+#include "views/elements/TutorialItem.h"
 
 void registerElementViews(ViewFactory& factory, Initialize& app)
 {
@@ -20,6 +21,7 @@ void registerElementViews(ViewFactory& factory, Initialize& app)
     factory.registerView<LinkBox_dinamic>(QStringLiteral("LinkBox_dinamic"), app);
     factory.registerView<textualRow>(QStringLiteral("textualRow"), app);
     factory.registerView<FontsetRow>(QStringLiteral("FontsetRow"), app);
+    factory.registerView<TutorialItem>(QStringLiteral("TutorialItem"), app);
     factory.registerView<ctaButton>(QStringLiteral("ctaButton"), app);
     factory.registerView<CTAButtonRounded>(QStringLiteral("CTAButtonRounded"), app);
     factory.registerView<ui_button_rounded>(QStringLiteral("ui_button_rounded"), app);

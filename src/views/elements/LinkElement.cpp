@@ -50,6 +50,11 @@ double LinkElement::serverHeight() const
     return serverSize(TypeParams.value(tablet() ? QStringLiteral("element_height_t") : QStringLiteral("element_height")));
 }
 
+double LinkElement::deviceHeight() const
+{
+    return serverSize(TypeParams.device(QStringLiteral("element_height"), tablet()));
+}
+
 NodePtr LinkElement::transparentBox(const QString& name, double w, double h)
 {
     NodePtr box = Node::create(name);

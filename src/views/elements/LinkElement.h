@@ -113,6 +113,9 @@ protected:
     // The element's own height: element_height, on tablets element_height_t also when
     // that is empty (an empty height is 0 high).
     double serverHeight() const;
+    // The same, but an empty element_height_t on a tablet takes element_height (views
+    // that lay out within their height: the setting, info and diagnostics rows).
+    double deviceHeight() const;
     // A transparent w x h box at the origin, for an image to load into.
     static NodePtr transparentBox(const QString& name, double w, double h);
     double indent() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/PagerDot.h"
 #include "display/TwoStateView.h"
 
 #include <QString>
@@ -11,13 +12,19 @@ class Initialize;
 // server base URL), its name and x; each state's image loads into its box at the
 // box's size, without fade, the first time that state shows. The template's width
 // is the dots' spacing.
-class PagerElement : public TwoStateView {
+class PagerElement : public TwoStateView, public PagerDot {
 public:
     explicit PagerElement(Initialize& app);
     QString kind() const override { return QStringLiteral("PagerElement"); }
 
     QString slideshow_pager_inactive_image;
     QString slideshow_pager_active_image;
+
+    void setPagerImages(const QString& inactive, const QString& active) override
+    {
+        slideshow_pager_inactive_image = inactive;
+        slideshow_pager_active_image = active;
+    }
 
 private:
     Initialize& app_;

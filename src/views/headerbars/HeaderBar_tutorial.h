@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/TutorialControls.h"
 #include "views/headerbars/HeaderBar.h"
 
 class TwoStateView;
@@ -9,7 +10,7 @@ class TwoStateView;
 // label. Neither has a background. Both controls start hidden: the tutorial content
 // shows each of them on the pages that allow it (hideControls, revealControls,
 // followPage).
-class HeaderBar_tutorial : public HeaderBar {
+class HeaderBar_tutorial : public HeaderBar, public TutorialControls {
 public:
     // Seconds of a control's grow-and-fade in or out.
     static constexpr double ControlSeconds = 0.5;
@@ -18,15 +19,15 @@ public:
 
     // --- for the tutorial content
     // While the pages load: both controls and their tap areas hidden.
-    void hideControls();
+    void hideControls() override;
     // When the pages have come: both controls visible but transparent at half size.
-    void revealControls();
+    void revealControls() override;
     // The controls of a page (a tutorial page record): the close control when its
     // tutorial_close is "1", the block toggle when its tutorial_block is "1" and the
     // screen's tutorial is lockable; the others shrink and fade out, and their tap
     // areas go.
     void followPage(const Record& page);
-    void followPage(bool close, bool block);
+    void followPage(bool close, bool block) override;
 
     bool blocked() const;
     // Whether the screen's tutorial may be blocked (its datas.lockable).

@@ -1,13 +1,11 @@
-#include "platform/QtPositionSource.h"
+#include "platform/desktop/QtPositionSource.h"
 
 #include "runtime/Log.h"
 
-#include <QFile>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
 #include <QIODevice>
 #include <QNmeaPositionInfoSource>
-#include <QTime>
 
 #include <algorithm>
 
@@ -40,41 +38,6 @@ private:
 
 namespace {
 
-// The time of a sentence in ms since midnight, when its kind carries one.
-std::optional<qint64> sentenceTime(const QByteArray& line)
-{
-    if (!line.startsWith('$') || line.size() < 7)
-        return std::nullopt;
-    const QByteArray kind = line.mid(3, 3);
-    int field = -1;
-    if (kind == "RMC" || kind == "GGA" || kind == "GNS" || kind == "ZDA")
-        field = 1;
-    else if (kind == "GLL")
-        field = 5;
-    if (field < 0)
-        return std::nullopt;
-    QByteArray body = line;
-    if (const qsizetype star = body.indexOf('*'); star > 0)
-        body.truncate(star);
-    const QList<QByteArray> fields = body.split(',');
-    if (fields.size() <= field)
-        return std::nullopt;
-    const QByteArray t = fields.at(field).trimmed();
-    if (t.size() < 6)
-        return std::nullopt;
-    const QTime time = QTime::fromString(QString::fromLatin1(t.left(6)), QStringLiteral("HHmmss"));
-    if (!time.isValid())
-        return std::nullopt;
-    qint64 ms = time.msecsSinceStartOfDay();
-    if (t.size() > 7 && t.at(6) == '.') {
-        bool ok = false;
-        const double fraction = QByteArray("0").append(t.mid(6)).toDouble(&ok);
-        if (ok)
-            ms += qRound64(fraction * 1000);
-    }
-    return ms;
-}
-
 QGeoPositionInfoSource::PositioningMethods methodsFor(LocationRequest::Priority p)
 {
     switch (p) {
@@ -89,34 +52,6 @@ QGeoPositionInfoSource::PositioningMethods methodsFor(LocationRequest::Priority 
 }
 
 } // namespace
-
-QList<QtPositionSource::NmeaGroup> QtPositionSource::groupNmea(const QByteArray& nmea)
-{
-    QList<NmeaGroup> groups;
-    qint64 first = -1, last = -1, days = 0, lastTime = -1;
-    for (QByteArray line : nmea.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        line.append("\r\n");
-        const std::optional<qint64> t = sentenceTime(line);
-        if (t && *t != lastTime) {
-            if (lastTime >= 0 && *t < lastTime)
-                ++days; // past midnight
-            lastTime = *t;
-            const qint64 absolute = days * 86400000 + *t;
-            if (first < 0)
-                first = absolute;
-            if (absolute != last || groups.isEmpty())
-                groups.append(NmeaGroup{absolute - first, {}});
-            last = absolute;
-        }
-        if (groups.isEmpty())
-            continue; // nothing timed yet: no moment to put it in
-        groups.last().sentences.append(line);
-    }
-    return groups;
-}
 
 std::unique_ptr<QtPositionSource> QtPositionSource::systemDefault(Scheduler& scheduler)
 {
@@ -133,26 +68,14 @@ std::unique_ptr<QtPositionSource> QtPositionSource::none(Scheduler& scheduler)
 
 std::unique_ptr<QtPositionSource> QtPositionSource::nmeaReplay(Scheduler& scheduler, const QString& path, QString* why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = file.errorString();
-        return nullptr;
-    }
-    // A recording is a few hundred kilobytes at most; more is not a recording.
-    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    if (file.size() > kMaxBytes) {
-        if (why)
-            *why = QStringLiteral("larger than 16 MB");
-        return nullptr;
-    }
-    return nmeaReplayOf(scheduler, file.readAll(), why);
+    const std::optional<QByteArray> nmea = NmeaRecording::read(path, why);
+    return nmea ? nmeaReplayOf(scheduler, *nmea, why) : nullptr;
 }
 
 std::unique_ptr<QtPositionSource> QtPositionSource::nmeaReplayOf(Scheduler& scheduler, const QByteArray& nmea,
                                                                  QString* why)
 {
-    QList<NmeaGroup> groups = groupNmea(nmea);
+    QList<NmeaRecording::Group> groups = NmeaRecording::groups(nmea);
     if (groups.isEmpty()) {
         if (why)
             *why = QStringLiteral("no NMEA sentence with a time");

@@ -1,4 +1,4 @@
-#include "platform/CodeReader.h"
+#include "platform/desktop/ZxingCodeReader.h"
 
 #include "platform/Scanner.h"
 
@@ -31,7 +31,7 @@ constexpr std::pair<BarcodeFormat, int> kNumbers[] = {
 
 } // namespace
 
-int CodeReader::symbologyOf(BarcodeFormat format)
+int ZxingCodeReader::symbologyOf(BarcodeFormat format)
 {
     for (const auto& [f, number] : kNumbers)
         if (f == format)
@@ -39,7 +39,7 @@ int CodeReader::symbologyOf(BarcodeFormat format)
     return Symbology::None;
 }
 
-ZXing::BarcodeFormats CodeReader::formatsFor(const QList<int>& symbologies)
+ZXing::BarcodeFormats ZxingCodeReader::formatsFor(const QList<int>& symbologies)
 {
     ZXing::BarcodeFormats formats;
     for (const auto& [f, number] : kNumbers)
@@ -51,9 +51,14 @@ ZXing::BarcodeFormats CodeReader::formatsFor(const QList<int>& symbologies)
     return formats;
 }
 
-CodeReader::CodeReader(const QList<int>& symbologies) : formats_(formatsFor(symbologies)) {}
+ZxingCodeReader::ZxingCodeReader(const QList<int>& symbologies) : formats_(formatsFor(symbologies)) {}
 
-std::optional<ScannedCode> CodeReader::read(const QImage& image) const
+CodeReaderFactory ZxingCodeReader::factory()
+{
+    return [](const QList<int>& symbologies) { return std::make_unique<ZxingCodeReader>(symbologies); };
+}
+
+std::optional<ScannedCode> ZxingCodeReader::read(const QImage& image) const
 {
     if (image.isNull() || formats_.empty())
         return std::nullopt;

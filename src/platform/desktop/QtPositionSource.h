@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Location.h"
+#include "platform/NmeaRecording.h"
 #include "runtime/Scheduler.h"
 
 #include <QByteArray>
@@ -15,9 +16,10 @@ class QGeoPositionInfoSource;
 class NmeaFeed;
 
 // Positions from QtPositioning: the system's default source, or an NMEA recording
-// replayed into QNmeaPositionInfoSource. Whatever the source, at most one position
-// per request interval reaches the app (the newest; the first at once), paced on the
-// app's scheduler.
+// replayed into QNmeaPositionInfoSource; part of the location module, which the app
+// loads when it first asks for a position (LazyPositionSource). Whatever the source,
+// at most one position per request interval reaches the app (the newest; the first at
+// once), paced on the app's scheduler.
 //
 // The replay keeps the recording's own pace on the app's clock, so a test steps
 // through it with the manual clock: each group of sentences that share a time goes
@@ -36,16 +38,6 @@ public:
     static std::unique_ptr<QtPositionSource> nmeaReplayOf(Scheduler& scheduler, const QByteArray& nmea,
                                                           QString* why = nullptr);
 
-    // One moment of a recording: its offset from the first one and its sentences.
-    struct NmeaGroup {
-        qint64 offsetMs = 0;
-        QByteArray sentences;
-    };
-    // The recording's sentences grouped by their time (RMC, GGA, GNS, GLL, ZDA carry
-    // one); sentences without a time go with the group before them. A recording that
-    // passes midnight goes on counting.
-    static QList<NmeaGroup> groupNmea(const QByteArray& nmea);
-
     ~QtPositionSource() override;
 
     bool available() const override { return source_ != nullptr; }
@@ -62,7 +54,7 @@ private:
     Scheduler& scheduler_;
     std::unique_ptr<NmeaFeed> feed_;                  // the replay's device (before the source: outlives it)
     std::unique_ptr<QGeoPositionInfoSource> source_;
-    QList<NmeaGroup> groups_;                          // the replay, empty otherwise
+    QList<NmeaRecording::Group> groups_;               // the replay, empty otherwise
     qint64 origin_ = -1;                               // app time of the replay's first start
     int nextGroup_ = 0;
     TimerHandle feedTimer_;
