@@ -41,7 +41,9 @@ void Contents::requestBody(const ScreenPtr& screen)
         if (Messages* messages = app_.get<Messages>())
             messages->showPreloader();
 
-    if (view == QLatin1String("itemlist")) {
+    if (screen->body == ScreenArguments::Body::Register) {
+        getRegisterScreen(screen);
+    } else if (view == QLatin1String("itemlist")) {
         // Ordered by distance when the preset asks for it and the user lets the app use the position.
         const Permissions* permissions = app_.get<Permissions>();
         const Defaults* defaults = app_.get<Defaults>();

@@ -44,6 +44,7 @@ public:
 //   "itemlist"               getItemlist (ContentsItemlist.cpp)
 //   "webview"                getWebView (ContentsWebView.cpp)
 //   "zoom", "system"         getZoomImage, getSystemContents (ContentsSystem.cpp)
+//   the registration form    getRegisterScreen (ContentsSystem.cpp), by the screen's body
 // A body that is not built yet calls showWithoutBody(): the screen stays empty and
 // the page preloader goes. A body removes the preloader itself once its data has come
 // and raises "createScroller" on its screen when it is laid out.
@@ -106,6 +107,9 @@ public:
     // "system": the body of the call ("favorites", "notifications", "tutorial"); a
     // system screen is never a favourite.
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
+    // The registration form as the screen's only view (ScreenArguments::Body::Register):
+    // no request; the form raises "createScroller" itself.
+    void getRegisterScreen(const ScreenPtr& screen);
     // "favorites": with favourites stored, the check request (their item ids as i,
     // their category ids as c); outdated ones are dropped (Datas::refreshFavorites)
     // before the list shows. With none stored, no request.

@@ -92,6 +92,29 @@ void Contents::getZoomImage(const ScreenPtr& screen)
     screen->contentContainer->addChild(node);
 }
 
+void Contents::getRegisterScreen(const ScreenPtr& screen)
+{
+    if (!screen || !screen->contentContainer)
+        return;
+    ViewFactory* factory = app_.get<ViewFactory>();
+    const NodePtr form = factory ? factory->create(QStringLiteral("UserRegisterRow")) : nullptr;
+    ListRow* view = form ? ListRow::of(*form) : nullptr;
+    if (!view) {
+        showWithoutBody(screen, QStringLiteral("no registration form"));
+        return;
+    }
+    FavoriteControl::disable(screen);
+    const std::shared_ptr<ContentContainer>& content = screen->contentContainer;
+    ScreenBound::bind(*form, screen);
+    view->parentContainer = content;
+    view->opacity = screen->presets.value(QStringLiteral("itemlist_children_background_opacity"));
+    form->setY(content->nextY);
+    content->addChild(form);
+    // The form lays itself out when first shown: until then it has its authored height.
+    content->nextY += form->height();
+    removePreloader();
+}
+
 void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemCall)
 {
     // A system screen cannot be a favourite.

@@ -12,4 +12,8 @@ struct ScreenArguments {
     Record screen;
     Record preset_override;
     QJsonValue elements = QJsonValue(false);
+    // The body: the one the target view names, or the registration form, which no
+    // navigation asks for (the steps runner opens it; the server can't name it).
+    enum class Body { Target, Register };
+    Body body = Body::Target;
 };

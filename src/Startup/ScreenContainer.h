@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Startup/ScreenArguments.h"
 #include "display/Node.h"
 #include "runtime/Easing.h"
 #include "runtime/Json.h"
@@ -55,6 +56,7 @@ public:
     QString screenParams;
     bool usePreloader = true;
     bool isCached = false;              // reused from the cache on its last entry
+    ScreenArguments::Body body = ScreenArguments::Body::Target;
     bool bodyFailed = false;            // a request of its body got no usable answer: never reused from the cache
     bool isFavorite = false;
     // The favourite toggle its content wired (FavoriteControl::wire), if any.

@@ -325,6 +325,7 @@ ScreenPtr Screens::build(const ScreenArguments& args, const Record& preset, bool
     screen->createdOn = processDate;
     screen->isMain = isMain;
     screen->datas = args.screen;
+    screen->body = args.body;
     screen->presets = preset;
     screen->elements = isMain ? args.elements : QJsonValue(false);
     screen->screenParams = screenParams;

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QtGlobal>
 
 class Node;
 
@@ -39,6 +40,28 @@ inline const QString Transform = QStringLiteral("transform");
 // A pinch the input device gives whole, such as the desktop's Ctrl+wheel.
 inline const QString InputPinch = QStringLiteral("inputPinch");
 } // namespace GestureEvents
+
+// Focus of text fields (Stage::setFocus): raised on the field itself, not bubbling.
+// "focusOut" on the field that had the focus comes before "focusIn" on the new one.
+namespace FocusEvents {
+inline const QString FocusIn = QStringLiteral("focusIn");
+inline const QString FocusOut = QStringLiteral("focusOut");
+} // namespace FocusEvents
+
+// Keys of the device's keyboard (Stage::keyPress), KeyboardEvent: raised on the field
+// that has the focus, bubbling to the stage; on the stage when no field has it.
+namespace KeyEvents {
+inline const QString KeyDown = QStringLiteral("keyDown");
+} // namespace KeyEvents
+
+// Raised by text fields, bubbling: "change" after the user edited the text (typing,
+// deleting; not when code sets it); the system keyboard coming up for a field and going
+// down again (on the field that asked for it).
+namespace TextEvents {
+inline const QString Change = QStringLiteral("change");
+inline const QString SoftKeyboardActivate = QStringLiteral("softKeyboardActivate");
+inline const QString SoftKeyboardDeactivate = QStringLiteral("softKeyboardDeactivate");
+} // namespace TextEvents
 
 // A pointer or touch event. Fields also carry "stageX", "stageY", "timestamp" and
 // "pointId" for loose readers.
@@ -97,4 +120,33 @@ private:
     qint64 timestamp_;
     double scale_, totalScale_;
     QPointF pan_;
+};
+
+// A key pressed on the device's keyboard: its Qt::Key code, the text it types (may be
+// empty) and the modifiers (Qt::KeyboardModifiers). The text is what the user types, so
+// it travels in the event only, never in its fields. A listener that handles the key
+// itself calls preventDefault(): the focused field then leaves it alone.
+class KeyboardEvent : public Event {
+public:
+    KeyboardEvent(int key, QString text, int modifiers, qint64 timestampMs)
+        : Event(KeyEvents::KeyDown, {{QStringLiteral("keyCode"), key}, {QStringLiteral("timestamp"), timestampMs}}),
+          key_(key), text_(std::move(text)), modifiers_(modifiers), timestamp_(timestampMs)
+    {
+    }
+
+    int key() const { return key_; }
+    const QString& text() const { return text_; }
+    int modifiers() const { return modifiers_; }
+    qint64 timestamp() const { return timestamp_; }
+    void preventDefault() { prevented_ = true; }
+    bool defaultPrevented() const { return prevented_; }
+
+    static KeyboardEvent* from(Event& e) { return dynamic_cast<KeyboardEvent*>(&e); }
+
+private:
+    int key_;
+    QString text_;
+    int modifiers_;
+    qint64 timestamp_;
+    bool prevented_ = false;
 };

@@ -1,6 +1,7 @@
 #include "display/Stage.h"
 
 #include "display/InputEvents.h"
+#include "display/TextField.h"
 
 #include <QDebug>
 
@@ -202,6 +203,8 @@ void Stage::touchBegin(int id, QPointF pos, qint64 t)
     pt.beganAt = t;
     pt.primary = primary;
     pt.downTarget = target;
+    if (primary)
+        focusOnPress(target, pos);
     if (touchEnabled_)
         dispatchPointer(TouchEvents::Begin, target, pos, t, id, primary, true);
     if (primary) {
@@ -295,5 +298,113 @@ void Stage::cancelTouches(qint64 t)
     while (!points_.empty()) {
         const auto it = points_.begin();
         endPoint(it->first, it->second.pos, t, false);
+    }
+}
+
+// ---------------------------------------------------------------- focus and keys
+
+TextField* Stage::focus() const
+{
+    const auto f = focus_.lock();
+    return f && f->stage() == this ? f.get() : nullptr;
+}
+
+void Stage::setFocus(const std::shared_ptr<TextField>& field)
+{
+    if (field && (field->stage() != this || !field->isInput()))
+        return;
+    const std::shared_ptr<TextField> old = focus_.lock();
+    if (old == field)
+        return;
+    NodePtr keepStage = weak_from_this().lock();
+    focus_ = field;
+    // Only a field that needs it keeps the keyboard; it goes down before the focus moves.
+    if (const auto owner = keyboardFor_.lock(); owner && owner != field)
+        if (!field || !field->isInput() || !field->needsSoftKeyboard())
+            lowerSoftKeyboard();
+    if (old) {
+        old->focusChanged(false);
+        if (old->stage() == this)
+            old->dispatch(FocusEvents::FocusOut);
+    }
+    // A focus-out listener may have moved the focus on already.
+    if (field && focus_.lock() == field) {
+        field->focusChanged(true);
+        field->dispatch(FocusEvents::FocusIn);
+    }
+}
+
+void Stage::dropFocus(TextField& field)
+{
+    if (focus_.lock().get() == &field) {
+        focus_.reset();
+        field.focusChanged(false);
+    }
+    if (keyboardFor_.lock().get() == &field) {
+        keyboardFor_.reset();
+        NodePtr keepStage = weak_from_this().lock();
+        dispatch(TextEvents::SoftKeyboardDeactivate);
+    }
+}
+
+void Stage::focusOnPress(const NodePtr& target, QPointF pos)
+{
+    const auto field = std::dynamic_pointer_cast<TextField>(target);
+    if (!field || !field->isInput()) {
+        setFocus(nullptr);
+        return;
+    }
+    setFocus(field);
+    if (focus() != field.get())
+        return;
+    field->placeCaretAt(field->globalToLocal(pos));
+    if (field->needsSoftKeyboard())
+        requestSoftKeyboard(*field);
+}
+
+bool Stage::requestSoftKeyboard(TextField& field)
+{
+    if (focus() != &field)
+        return false;
+    const auto owner = keyboardFor_.lock();
+    if (owner.get() == &field)
+        return true;
+    NodePtr keepStage = weak_from_this().lock();
+    if (owner) {
+        keyboardFor_.reset();
+        Event down(TextEvents::SoftKeyboardDeactivate);
+        owner->dispatchBubbling(down);
+    }
+    keyboardFor_ = std::static_pointer_cast<TextField>(field.shared_from_this());
+    Event up(TextEvents::SoftKeyboardActivate);
+    field.dispatchBubbling(up);
+    return true;
+}
+
+void Stage::lowerSoftKeyboard()
+{
+    const auto owner = keyboardFor_.lock();
+    if (!owner)
+        return;
+    keyboardFor_.reset();
+    NodePtr keepStage = weak_from_this().lock();
+    Event down(TextEvents::SoftKeyboardDeactivate);
+    if (owner->stage() == this)
+        owner->dispatchBubbling(down);
+    else
+        dispatch(down);
+}
+
+void Stage::keyPress(int key, const QString& text, int modifiers, qint64 t)
+{
+    NodePtr keepStage = weak_from_this().lock();
+    const std::shared_ptr<TextField> field = focus_.lock();
+    KeyboardEvent e(key, text, modifiers, t);
+    if (field && field->stage() == this) {
+        field->dispatchBubbling(e);
+        if (!e.defaultPrevented() && focus() == field.get())
+            field->keyPressed(e);
+    } else {
+        dispatch(e);
     }
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TextField;
+
 enum class StageQuality { High, Low };
 
 // The root of the display tree, sized in device pixels. It owns the frame rhythm on
@@ -24,6 +26,19 @@ enum class StageQuality { High, Low };
 // "mouseUp", then "click" when it is lifted over the node that took the down, and
 // "mouseOver"/"mouseOut" as the node under it changes; lifting it ends with "mouseOut".
 // Touch events come before the pointer events of the same point.
+//
+// Focus: one text field at a time has the stage's focus (setFocus). A press (the
+// primary point going down) on an input field gives it the focus, with the caret where
+// the press is, and asks for the system keyboard when the field needs one; a press on
+// anything else takes the focus away. Both happen before the press's own events, so a
+// view that hands the focus back on its press keeps it. A field leaving the stage
+// loses the focus without events. Keys of the device's keyboard (keyPress) go to the
+// focused field.
+//
+// The system keyboard is simulated: nothing is drawn and no part of the stage is
+// covered; a request is granted at once ("softKeyboardActivate" on the field) and the
+// keyboard goes down ("softKeyboardDeactivate") when the focus leaves that field for
+// none or for one that needs no keyboard. On the desktop the window's own keyboard types.
 class Stage : public Node {
 public:
     Stage(Scheduler& scheduler, QSize sizePx);
@@ -72,6 +87,20 @@ public:
     // The node a stage point hits (the stage itself when nothing else).
     Node* hitNode(QPointF pos);
 
+    // The text field that has the focus, or nullptr. Giving the focus raises "focusOut" on
+    // the field that had it, then "focusIn" on the new one; giving it to the field that
+    // has it, to one that is no input field or to one off this stage, does nothing.
+    TextField* focus() const;
+    void setFocus(const std::shared_ptr<TextField>& field);
+    // A key of the device's keyboard (Qt::Key, the text it types, Qt modifiers): "keyDown"
+    // on the focused field, bubbling, or on the stage without one; then, unless a listener
+    // prevented it, the focused input field edits with it.
+    void keyPress(int key, const QString& text, int modifiers, qint64 timestampMs);
+    // The system keyboard for the focused field; false when the field hasn't the focus.
+    bool requestSoftKeyboard(TextField& field);
+    void lowerSoftKeyboard();
+    bool softKeyboardRaised() const { return !keyboardFor_.expired(); }
+
     // Something visible changed since the last redraw.
     bool needsRedraw() const { return dirty_; }
     void markDrawn() { dirty_ = false; }
@@ -85,6 +114,10 @@ public:
 
 private:
     friend class Node;
+    friend class TextField;
+    // A field leaving the stage: it loses the focus (and the keyboard) without events.
+    void dropFocus(TextField& field);
+    void focusOnPress(const NodePtr& target, QPointF pos);
     void queueFirstShown(Node* node);
     void visibilityChanged();
     void ensureTicking();
@@ -115,6 +148,9 @@ private:
     std::vector<NodeWeak> pending_;
     bool pendingChanged_ = false;
     bool inFirstShown_ = false;
+
+    std::weak_ptr<TextField> focus_;
+    std::weak_ptr<TextField> keyboardFor_;
 
     std::map<int, Point> points_;
     NodeWeak hovered_;

@@ -298,4 +298,9 @@ void StyleSheet::setStyle(const QString& selector, const TextStyle& style)
     rules_[selector.toLower()].merge(style);
 }
 
+void StyleSheet::replaceStyle(const QString& selector, const TextStyle& style)
+{
+    rules_[selector.toLower()] = style;
+}
+
 TextStyle StyleSheet::style(const QString& selector) const { return rules_.value(selector.toLower()); }

@@ -28,6 +28,9 @@ public:
 
     // Sets (merges into) the rule of one selector: "body", "h1", ".note".
     void setStyle(const QString& selector, const TextStyle& style);
+    // Puts a rule in place of the selector's rule: what `style` leaves unset, the rule no
+    // longer sets.
+    void replaceStyle(const QString& selector, const TextStyle& style);
     // The rule of a selector; empty when there is none.
     TextStyle style(const QString& selector) const;
     bool hasStyle(const QString& selector) const { return rules_.contains(selector.toLower()); }

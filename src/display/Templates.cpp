@@ -277,6 +277,10 @@ TemplateNode readNode(const QJsonObject& o, const QString& where, QStringList& e
         n.multiline = r.boolean(QStringLiteral("multiline"), false);
         n.html = r.boolean(QStringLiteral("html"), false);
         n.text = r.text(QStringLiteral("text"));
+        n.input = r.boolean(QStringLiteral("input"), false);
+        n.password = r.boolean(QStringLiteral("password"), false);
+        if (n.input && n.html)
+            r.error(QStringLiteral("an input field holds plain text, not \"html\""));
         break;
     }
     case TemplateKind::TwoState: {

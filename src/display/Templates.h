@@ -37,7 +37,8 @@
 //   bitmapHolder  a transparent box of width x height that an image is loaded into
 //   text          "format": {"font","size","color","bold","italic","underline","leading",
 //                 "letterSpacing","leftMargin","align"}, "autoSize": "none|left|center|right",
-//                 "wordWrap", "multiline", "html", "text"
+//                 "wordWrap", "multiline", "html", "text", "input" (an input field, plain
+//                 text), "password" (draws bullets)
 //   twoState      "states": [state 1 child, state 2 child]
 //   instance      "template": another template's name
 // Geometry: (x, y) is where the child's registration point sits in its parent; the
@@ -81,6 +82,8 @@ struct TemplateNode {
     bool multiline = false;
     bool html = false;
     QString text;
+    bool input = false;
+    bool password = false;
 
     QString templateName;
 

@@ -1,9 +1,11 @@
 #include "display/TextField.h"
 
 #include "display/InputEvents.h"
+#include "display/Stage.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,16 +30,41 @@ TextField::TextField(const Fonts& fonts, QString name) : Node(std::move(name)), 
     });
 }
 
+TextField::~TextField() { blink_.cancel(); }
+
 void TextField::setText(const QString& text)
 {
-    layout_.setPlainText(text, defaultFormat_);
+    plain_ = text;
+    showText();
+}
+
+QString TextField::text() const { return layout_.isHtml() ? layout_.plainText() : plain_; }
+
+QString TextField::shownText() const
+{
+    return password_ ? QString(plain_.size(), PasswordBullet) : plain_;
+}
+
+// Password bullets stand apart a little, as dots do on a phone.
+TextFormat TextField::shownFormat() const
+{
+    TextFormat f = defaultFormat_;
+    if (password_)
+        f.letterSpacing += f.size * 0.3;
+    return f;
+}
+
+// The plain text into the layout, as shown.
+void TextField::showText()
+{
+    layout_.setPlainText(shownText(), shownFormat());
+    caret_ = std::clamp(caret_, 0, int(plain_.size()));
     changed();
 }
 
-QString TextField::text() const { return layout_.isHtml() ? layout_.plainText() : layout_.source(); }
-
 void TextField::setHtmlText(const QString& html)
 {
+    plain_.clear();
     layout_.setHtml(html, defaultFormat_, layout_.styleSheet());
     changed();
 }
@@ -45,8 +72,209 @@ void TextField::setHtmlText(const QString& html)
 void TextField::setTextFormat(const TextFormat& format)
 {
     defaultFormat_ = format;
-    layout_.setFormat(format);
+    layout_.setFormat(shownFormat());
     changed();
+}
+
+// ---------------------------------------------------------------- input
+
+void TextField::setType(TextFieldType type)
+{
+    if (type_ == type)
+        return;
+    type_ = type;
+    if (type_ == TextFieldType::Input && layout_.isHtml())
+        setText(text());
+    if (type_ != TextFieldType::Input && focused_)
+        if (Stage* s = stage(); s && s->focus() == this)
+            s->setFocus(nullptr);
+    changed();
+}
+
+void TextField::setDisplayAsPassword(bool on)
+{
+    if (password_ == on)
+        return;
+    password_ = on;
+    if (!layout_.isHtml())
+        showText();
+}
+
+void TextField::setPlaceholder(const QString& text)
+{
+    if (placeholder_ == text)
+        return;
+    placeholder_ = text;
+    changed();
+}
+
+void TextField::setPlaceholderColor(quint32 rgb)
+{
+    if (placeholderColor_ == (rgb & 0xFFFFFFu))
+        return;
+    placeholderColor_ = rgb & 0xFFFFFFu;
+    changed();
+}
+
+void TextField::setCaretIndex(int index)
+{
+    const int c = std::clamp(index, 0, int(text().size()));
+    if (c == caret_)
+        return;
+    caret_ = c;
+    keepCaretInView();
+    restartBlink();
+    contentChanged();
+}
+
+QRectF TextField::caretRect() const
+{
+    const QRectF r = layout_.cursorRect(caret_);
+    return r.translated(Gutter - scrollX_, Gutter);
+}
+
+bool TextField::requestSoftKeyboard()
+{
+    Stage* s = stage();
+    return s && focused_ && s->requestSoftKeyboard(*this);
+}
+
+void TextField::focusChanged(bool focused)
+{
+    focused_ = focused;
+    if (focused_) {
+        restartBlink();
+    } else {
+        blink_.cancel();
+        caretOn_ = false;
+    }
+    contentChanged();
+}
+
+// The caret shows at once after a move or an edit, then blinks on the stage's clock.
+void TextField::restartBlink()
+{
+    blink_.cancel();
+    caretOn_ = focused_ && isInput();
+    Stage* s = stage();
+    if (!caretOn_ || !s)
+        return;
+    const std::weak_ptr<Node> weak = weak_from_this();
+    blink_ = s->scheduler().every(CaretBlinkMs, [weak] {
+        if (const auto self = std::static_pointer_cast<TextField>(weak.lock())) {
+            self->caretOn_ = !self->caretOn_;
+            self->contentChanged();
+        }
+    });
+}
+
+void TextField::typeText(const QString& typed)
+{
+    if (typed.isEmpty())
+        return;
+    const QString t = text();
+    edited(t.left(caret_) + typed + t.mid(caret_), caret_ + int(typed.size()));
+}
+
+void TextField::edited(const QString& text, int caret)
+{
+    plain_ = text;
+    caret_ = std::clamp(caret, 0, int(plain_.size()));
+    layout_.setPlainText(shownText(), shownFormat());
+    changed();
+    restartBlink();
+    const NodePtr keep = weak_from_this().lock();
+    Event change(TextEvents::Change);
+    dispatchBubbling(change);
+}
+
+void TextField::placeCaretAt(QPointF local)
+{
+    setCaretIndex(layout_.cursorAt(local - QPointF(Gutter - scrollX_, Gutter)));
+}
+
+namespace {
+
+// One character back or on from an index, a surrogate pair counting as one.
+int stepBack(const QString& t, int i)
+{
+    if (i <= 0)
+        return 0;
+    return i >= 2 && t[i - 1].isLowSurrogate() && t[i - 2].isHighSurrogate() ? i - 2 : i - 1;
+}
+
+int stepOn(const QString& t, int i)
+{
+    if (i >= t.size())
+        return int(t.size());
+    return i + 1 < t.size() && t[i].isHighSurrogate() && t[i + 1].isLowSurrogate() ? i + 2 : i + 1;
+}
+
+// What a key types: its text without control characters (and, in one-line fields,
+// without line breaks).
+QString typedBy(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+            out += c;
+    return out;
+}
+
+} // namespace
+
+void TextField::keyPressed(const KeyboardEvent& key)
+{
+    if (!isInput() || !focused_)
+        return;
+    const QString t = text();
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        if (caret_ > 0) {
+            const int from = stepBack(t, caret_);
+            edited(t.left(from) + t.mid(caret_), from);
+        }
+        return;
+    case Qt::Key_Delete:
+        if (caret_ < t.size())
+            edited(t.left(caret_) + t.mid(stepOn(t, caret_)), caret_);
+        return;
+    case Qt::Key_Left:
+        setCaretIndex(stepBack(t, caret_));
+        return;
+    case Qt::Key_Right:
+        setCaretIndex(stepOn(t, caret_));
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+        setCaretIndex(0);
+        return;
+    case Qt::Key_End:
+    case Qt::Key_Down:
+        setCaretIndex(int(t.size()));
+        return;
+    default:
+        break;
+    }
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return; // shortcuts type nothing
+    typeText(typedBy(key.text()));
+}
+
+// A one-line input field moves its text so the caret stays inside the box.
+void TextField::keepCaretInView()
+{
+    const double before = scrollX_;
+    const double inner = std::max(0.0, boxW_ - 2 * Gutter);
+    if (!isInput() || layout_.wordWrap() || autoSize_ != TextAutoSize::None || layout_.textWidth() <= inner) {
+        scrollX_ = 0;
+    } else {
+        const double x = layout_.cursorRect(caret_).x();
+        scrollX_ = std::clamp(scrollX_, x - inner, x);
+        scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, layout_.textWidth() - inner));
+    }
+    if (scrollX_ != before)
+        ++look_;
 }
 
 void TextField::setStyleSheet(StyleSheetPtr sheet)
@@ -95,6 +323,7 @@ void TextField::setMultiline(bool on)
 // Lays the text out for the box and fits the box to it when auto-sizing.
 void TextField::changed()
 {
+    ++look_;
     const double inner = std::max(0.0, boxW_ - 2 * Gutter);
     if (layout_.wordWrap() || autoSize_ == TextAutoSize::None)
         layout_.setWidth(inner);
@@ -118,6 +347,19 @@ void TextField::changed()
         }
         boxH_ = h;
     }
+    if (!placeholder_.isEmpty()) {
+        if (!placeholderLayout_)
+            placeholderLayout_ = std::make_unique<TextLayout>(fonts_);
+        TextFormat f = defaultFormat_;
+        f.color = placeholderColor_;
+        placeholderLayout_->setMultiline(layout_.multiline());
+        placeholderLayout_->setWordWrap(layout_.wordWrap());
+        placeholderLayout_->setWidth(layout_.width() >= 0 ? layout_.width() : std::max(0.0, boxW_ - 2 * Gutter));
+        placeholderLayout_->setPlainText(placeholder_, f);
+    } else {
+        placeholderLayout_.reset();
+    }
+    keepCaretInView();
     contentChanged();
 }
 
@@ -169,13 +411,49 @@ bool TextField::contentHit(const QPointF& local) const
 void TextField::drawText(QPainter& painter) const
 {
     painter.setClipRect(QRectF(0, 0, boxW_, boxH_), Qt::IntersectClip);
-    layout_.draw(painter, QPointF(Gutter, Gutter));
+    if (layout_.source().isEmpty()) {
+        if (placeholderLayout_)
+            placeholderLayout_->draw(painter, QPointF(Gutter, Gutter));
+        return;
+    }
+    if (!password_ || layout_.isHtml()) {
+        layout_.draw(painter, QPointF(Gutter - scrollX_, Gutter));
+        return;
+    }
+    // The font's bullet is small: each character shows as a dot where its bullet stands.
+    const double spacing = shownFormat().letterSpacing;
+    const double radius = defaultFormat_.size * 0.21;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(QRgb(0xFF000000u | defaultFormat_.color)));
+    for (int i = 0; i < plain_.size(); ++i) {
+        const QRectF a = layout_.cursorRect(i), b = layout_.cursorRect(i + 1);
+        const QPointF c(Gutter - scrollX_ + (a.x() + b.x() - spacing) / 2, Gutter + a.y() + a.height() * 0.56);
+        painter.drawEllipse(c, radius, radius);
+    }
+    painter.restore();
 }
 
 void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
 {
-    if (layout_.source().isEmpty() || boxW_ <= 0 || boxH_ <= 0)
+    if (boxW_ <= 0 || boxH_ <= 0)
         return;
+    if (!layout_.source().isEmpty() || placeholderLayout_)
+        paintText(painter, ctx);
+    if (caretShown()) {
+        // Drawn apart from the text's bitmap, so blinking renders no text again.
+        const QRectF r = caretRect();
+        const double w = std::max(defaultFormat_.size / 10, 1 / std::max(1e-6, ctx.deviceScale()));
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, boxW_, boxH_), Qt::IntersectClip);
+        painter.fillRect(QRectF(r.x() - w / 2, r.y(), w, r.height()),
+                         QColor::fromRgb(QRgb(0xFF000000u | defaultFormat_.color)));
+        painter.restore();
+    }
+}
+
+void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
+{
     const QTransform& t = ctx.device;
     const bool axisAligned = t.m12() == 0 && t.m21() == 0 && t.m11() > 0 && t.m22() > 0;
     const double pixels = boxW_ * t.m11() * boxH_ * t.m22();
@@ -185,7 +463,7 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
         painter.restore();
         return;
     }
-    if (bitmap_.image.isNull() || bitmap_.version != layout_.version() || bitmap_.m11 != t.m11()
+    if (bitmap_.image.isNull() || bitmap_.version != look_ || bitmap_.m11 != t.m11()
         || bitmap_.m22 != t.m22() || bitmap_.boxW != boxW_ || bitmap_.boxH != boxH_) {
         const QSize size(int(std::ceil(boxW_ * t.m11())), int(std::ceil(boxH_ * t.m22())));
         bitmap_.image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -198,7 +476,7 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
         }
         bitmap_.m11 = t.m11();
         bitmap_.m22 = t.m22();
-        bitmap_.version = layout_.version();
+        bitmap_.version = look_;
         bitmap_.boxW = boxW_;
         bitmap_.boxH = boxH_;
         ++bitmapRenders_;
@@ -209,6 +487,12 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
     painter.resetTransform();
     painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), bitmap_.image);
     painter.restore();
+}
+
+void TextField::onRemovedFromStage()
+{
+    if (Stage* s = stage(); s && s->focus() == this)
+        s->dropFocus(*this);
 }
 
 void TextField::releaseOwnCaches() { bitmap_ = {}; }
@@ -223,7 +507,7 @@ void TextField::setBitmapCache(bool on)
 
 QStringList TextField::dumpFields() const
 {
-    QString t = text();
+    QString t = layout_.isHtml() ? text() : shownText();
     if (t.size() > 40)
         t = t.left(37) + QStringLiteral("...");
     t.replace(QLatin1Char('\n'), QLatin1String("\\n"));

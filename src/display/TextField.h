@@ -1,10 +1,15 @@
 #pragma once
 
+#include "display/InputEvents.h"
 #include "display/Node.h"
 #include "display/Templates.h"
 #include "display/TextLayout.h"
 
+#include "runtime/Scheduler.h"
+
 #include <QImage>
+
+#include <memory>
 
 // A text field on the display tree: plain text or the HTML subset (TextLayout) with a
 // default format and a style sheet, drawn with the embedded faces only.
@@ -23,13 +28,29 @@
 //
 // Links: a click on a link raises "link" (not bubbling) with "href" (as written) and
 // "text" (the href without an "event:" prefix). Nothing is followed or loaded.
-// The field is never selectable or editable.
+//
+// Input fields (setType(Input)) take the stage's focus when pressed (Stage::setFocus),
+// raising "focusIn" and "focusOut" (FocusEvents). While focused they show a blinking
+// caret and edit their plain text with the keys of the device's keyboard
+// (Stage::keyPress): characters go in at the caret, Backspace and Delete take one
+// away, the arrows, Home and End move the caret; each edit raises "change" (bubbling),
+// a text set by code does not. A one-line field whose text outruns its box scrolls
+// sideways so the caret stays in view. A focused field may ask for the system keyboard
+// (requestSoftKeyboard; a press does it for fields that need one). In password mode
+// the field draws one bullet per character, in its drawing and its dump alike; text()
+// still gives the text. A placeholder is drawn, in its own colour, while the text is
+// empty; it is never part of the text. Nothing is ever selected.
+enum class TextFieldType { Dynamic, Input };
+
 class TextField : public Node {
 public:
     static inline const QString LinkEvent = QStringLiteral("link");
     static constexpr double Gutter = 2;
+    static constexpr qint64 CaretBlinkMs = 530;
+    static constexpr QChar PasswordBullet = QChar(0x2022);
 
     TextField(const Fonts& fonts, QString name = {});
+    ~TextField() override;
     static std::shared_ptr<TextField> create(const Fonts& fonts, const QString& name = {})
     {
         return std::make_shared<TextField>(fonts, name);
@@ -45,6 +66,37 @@ public:
     // The markup as set ("" when the text was set as plain text).
     QString htmlText() const { return layout_.isHtml() ? layout_.source() : QString(); }
     bool isHtml() const { return layout_.isHtml(); }
+
+    // --- input
+    void setType(TextFieldType type);
+    TextFieldType type() const { return type_; }
+    bool isInput() const { return type_ == TextFieldType::Input; }
+    void setDisplayAsPassword(bool on);
+    bool displayAsPassword() const { return password_; }
+    void setPlaceholder(const QString& text);
+    const QString& placeholder() const { return placeholder_; }
+    void setPlaceholderColor(quint32 rgb);
+    quint32 placeholderColor() const { return placeholderColor_; }
+    // Whether the placeholder shows now (the text is empty).
+    bool showsPlaceholder() const { return !placeholder_.isEmpty() && text().isEmpty(); }
+
+    // The caret stands before the character at this index: 0 .. the text's length.
+    int caretIndex() const { return caret_; }
+    void setCaretIndex(int index);
+    // The caret's box in the field's own coordinates (a line's height at its place).
+    QRectF caretRect() const;
+    // Whether the caret is drawn now (focused input field, in the blink's on phase).
+    bool caretShown() const { return focused_ && isInput() && caretOn_; }
+    // Inserts at the caret as typing does (the caret goes after it) and raises "change".
+    void typeText(const QString& text);
+
+    bool hasFocus() const { return focused_; }
+    // Whether a press that gives the field the focus also asks for the system keyboard
+    // (input fields; on unless turned off).
+    bool needsSoftKeyboard() const { return needsSoftKeyboard_; }
+    void setNeedsSoftKeyboard(bool on) { needsSoftKeyboard_ = on; }
+    // Asks the stage for the system keyboard; false unless the field has the focus.
+    bool requestSoftKeyboard();
 
     // --- format
     // The format of text set from now on.
@@ -99,15 +151,41 @@ public:
     QStringList dumpFields() const override;
 
 protected:
+    void onRemovedFromStage() override;
     void releaseOwnCaches() override;
 
 private:
+    friend class Stage;
+    // The stage tells the field when it gains or loses the focus, and hands it the keys.
+    void focusChanged(bool focused);
+    void keyPressed(const KeyboardEvent& key);
+    void placeCaretAt(QPointF local);
+    void edited(const QString& text, int caret);
+    void showText();
     void changed();
+    void keepCaretInView();
+    void restartBlink();
     void drawText(QPainter& painter) const;
+    void paintText(QPainter& painter, const PaintContext& ctx) const;
+    QString shownText() const;
+    TextFormat shownFormat() const;
 
     const Fonts& fonts_;
     TextLayout layout_;
+    QString plain_; // the text of a plain field, as set (the layout may show bullets)
     TextFormat defaultFormat_;
+    TextFieldType type_ = TextFieldType::Dynamic;
+    bool password_ = false;
+    QString placeholder_;
+    quint32 placeholderColor_ = 0x9A9A9A;
+    std::unique_ptr<TextLayout> placeholderLayout_;
+    int caret_ = 0;
+    double scrollX_ = 0; // how far a one-line input field's text is moved left
+    bool focused_ = false;
+    bool caretOn_ = false;
+    bool needsSoftKeyboard_ = true;
+    TimerHandle blink_;
+    quint64 look_ = 1; // grows with every change of what the bitmap shows
     std::optional<quint32> colorBeforeOverride_;
     TextAutoSize autoSize_ = TextAutoSize::None;
     double boxW_ = 100;

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -258,6 +259,30 @@ std::optional<QPointF> TextLayout::linkPoint(const QString& href) const
         }
     }
     return std::nullopt;
+}
+
+QRectF TextLayout::cursorRect(int position) const
+{
+    ensure();
+    const int last = std::max(0, doc_->characterCount() - 1);
+    position = std::clamp(position, 0, last);
+    const QTextBlock block = doc_->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() == 0)
+        return QRectF(0, 0, 0, format_.size * 1.2);
+    const int rel = position - block.position();
+    QTextLine line = layout->lineForTextPosition(rel);
+    if (!line.isValid())
+        line = layout->lineAt(layout->lineCount() - 1);
+    const QPointF origin = doc_->documentLayout()->blockBoundingRect(block).topLeft();
+    return QRectF(origin.x() + line.cursorToX(rel), origin.y() + line.y(), 0, line.height());
+}
+
+int TextLayout::cursorAt(QPointF point) const
+{
+    ensure();
+    const int at = doc_->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return std::clamp(at, 0, std::max(0, doc_->characterCount() - 1));
 }
 
 void TextLayout::draw(QPainter& painter, QPointF origin) const

@@ -67,6 +67,12 @@ public:
     // on its first line); nullopt when the text has no such link.
     std::optional<QPointF> linkPoint(const QString& href) const;
 
+    // The caret's place before the character at `position` of the text as shown (0: before
+    // the first, its length: after the last): x, the top of its line and the line's height.
+    QRectF cursorRect(int position) const;
+    // The caret position nearest to a point of the glyph box.
+    int cursorAt(QPointF point) const;
+
     // Draws the lines with the glyph box's top-left at `origin`.
     void draw(QPainter& painter, QPointF origin) const;
 

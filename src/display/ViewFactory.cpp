@@ -152,6 +152,9 @@ NodePtr ViewFactory::build(const TemplateNode& s, int depth)
         tf->setWidth(s.width);
         tf->setHeight(s.height);
         tf->setAutoSize(s.autoSize);
+        tf->setDisplayAsPassword(s.password);
+        if (s.input)
+            tf->setType(TextFieldType::Input);
         if (s.html)
             tf->setHtmlText(s.text);
         else if (!s.text.isEmpty())

@@ -98,13 +98,20 @@ void pinch(const Record& step, const StepsRunner::StepPtr& s)
     });
 }
 
-// The step's "target", a named part of the screen on top ("headerBar.backBtn");
+// The step's "target", a named part of the screen on top ("headerBar.backBtn"), or
+// with "on":"stage" of the stage (what lies above the screens: "keyboard.buttonGrid.row1._1");
 // without one the step fails.
 NodePtr target(const Record& step, const StepsRunner::StepPtr& s)
 {
+    const QString path = step.str(QStringLiteral("target"));
+    if (step.str(QStringLiteral("on")) == QLatin1String("stage")) {
+        const NodePtr node = path.isEmpty() ? nullptr : s->host().stage.find(path);
+        if (!node)
+            s->fail(QStringLiteral("the stage has no \"%1\"").arg(path));
+        return node;
+    }
     const Screens* screens = s->host().app.get<Screens>();
     const ScreenPtr top = screens ? screens->current() : nullptr;
-    const QString path = step.str(QStringLiteral("target"));
     const NodePtr node = top && !path.isEmpty() ? top->find(path) : nullptr;
     if (!node)
         s->fail(QStringLiteral("the screen on top has no \"%1\"").arg(path));
@@ -233,6 +240,12 @@ void open(const Record& step, const StepsRunner::StepPtr& s)
     args.screen = step.record(QStringLiteral("screen"));
     args.preset_override = step.record(QStringLiteral("preset_override"));
     args.elements = step.contains(QStringLiteral("elements")) ? step.value(QStringLiteral("elements")) : QJsonValue(false);
+    // "body":"register" gives the screen the registration form, which no navigation opens.
+    const QString body = step.str(QStringLiteral("body"));
+    if (body == QLatin1String("register"))
+        args.body = ScreenArguments::Body::Register;
+    else if (!body.isEmpty())
+        return s->fail(QStringLiteral("\"body\" can only be \"register\""));
     // "isAlert" opens the screen as the app opens its alerts (header bar hidden).
     const QString actionVar = step.str(QStringLiteral("actionVar"));
     screens->getScreen(args, &s->host().stage, false, step.flag(QStringLiteral("recreate")), {}, actionVar);
@@ -355,11 +368,11 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
          QStringLiteral(R"({"step":"swipe","x":540,"y":1800,"toX":540,"toY":600,"ms":300} | {"step":"swipe","target":"gestureContainer.contentContainer.element-98","dx":-0.6,"dy":0}  a finger drawn across (a target: through its centre, by fractions of its size))"),
          swipe},
         {QStringLiteral("press"),
-         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field; "ifShown":true: a part the screen lacks is no failure)"),
+         QStringLiteral(R"({"step":"press","target":"headerBar.backBtn"}  a tap on a named part of the screen on top, scrolled into view first; with "link":"https://..." on that link of a text field; "on":"stage": a part of the stage, such as the keyboard's keys; "times":2 a double tap; "ifShown":true: a part the screen lacks is no failure)"),
          press},
         {QStringLiteral("back"), QStringLiteral(R"({"step":"back"}  the Android back key (on iOS, which has none, the header's back button))"), backKey},
         {QStringLiteral("open"),
-         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it ("actionVar":"isAlert": as an alert))"),
+         QStringLiteral(R"({"step":"open","screen":{"name":"Offerte||Selvor","targetView":"screen","targetViewId":"20"},"preset_override":{}}  a screen opened as a link opens it ("actionVar":"isAlert": as an alert; "body":"register": with the registration form))"),
          open},
         {QStringLiteral("wait"),
          QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),

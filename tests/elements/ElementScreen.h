@@ -18,12 +18,7 @@
 //   e.home(R"([{"id": "1", "type": "1", "link_params": {"layout": "LinkRow"}, ...}])");
 //   auto row = e.link("1");
 struct ElementScreen {
-    static FakePlatformOptions device(const char* name)
-    {
-        FakePlatformOptions o;
-        o.profile = *DeviceProfiles::byName(QLatin1String(name));
-        return o;
-    }
+    static FakePlatformOptions device(const char* name) { return ScreenApp::device(name); }
 
     explicit ElementScreen(const FakePlatformOptions& options = {}) : t(options)
     {

@@ -8,6 +8,7 @@
 #include "display/InputEvents.h"
 #include "display/Renderer.h"
 #include "support/MessagingApp.h"
+#include "support/QtPrinters.h"
 #include "views/headerbars/HeaderBar.h"
 #include "Startup/HeaderBarActions.h"
 #include "Startup/HeaderBarView.h"
@@ -21,10 +22,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
 // Records what the header bars ask of the screen engine, in order.
 class RecordingHeaderBarActions final : public HeaderBarActions {

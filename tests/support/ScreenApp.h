@@ -134,6 +134,13 @@ struct ScreenApp : ChainApp {
     }
 
     static QJsonObject json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+    // The options of a device profile by its name ("ios-tablet").
+    static FakePlatformOptions device(const char* name)
+    {
+        FakePlatformOptions o;
+        o.profile = *DeviceProfiles::byName(QLatin1String(name));
+        return o;
+    }
     // A node holding a transparent w x h rectangle (a body of that size, say).
     static NodePtr box(double w, double h)
     {

@@ -144,7 +144,9 @@ void StageWindow::keyPressEvent(QKeyEvent* e)
         backKey();
         return;
     }
-    QWidget::keyPressEvent(e);
+    // The rest is the device's keyboard: it types into the focused text field.
+    stage_->keyPress(e->key(), e->text(), int(e->modifiers()), now());
+    e->accept();
 }
 
 double StageWindow::wheelPinch(int angleDelta)

@@ -13,7 +13,9 @@
 // size scaled down to fit the monitor (drawn at the screen's real pixel density, so
 // it stays sharp), turns the mouse and touch screens into the stage's touch points
 // with the app clock's timestamps, makes Ctrl+wheel (and a trackpad's pinch) a pinch
-// about the pointer, and maps Escape and the Back mouse button to the Android back key. nativeLayer() is a transparent widget above the stage, in stage
+// about the pointer, maps Escape and the Back mouse button to the Android back key and
+// hands every other key to the stage (Stage::keyPress), where the focused text field
+// types it: the desktop's keyboard plays the system keyboard. nativeLayer() is a transparent widget above the stage, in stage
 // proportions, for native views (the web view); where it has no child, input falls
 // through to the stage.
 class StageWindow : public QWidget {

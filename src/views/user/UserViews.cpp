@@ -5,12 +5,16 @@
 #include "views/user/BKP_settingRow.h"
 #include "views/user/FavoriteRow.h"
 #include "views/user/NotificationRow.h"
+#include "views/user/UserRegisterRow.h"
 #include "views/user/firebaseRow.h"
 #include "views/user/infoRow.h"
+#include "views/user/keyboard.h"
 #include "views/user/settingRow.h"
 
 void registerUserViews(ViewFactory& factory, Initialize& app)
 {
+    factory.registerView<keyboard>(QStringLiteral("keyboard"), app);
+    factory.registerView<UserRegisterRow>(QStringLiteral("UserRegisterRow"), app);
     factory.registerView<settingRow>(QStringLiteral("settingRow"), app);
     factory.registerView(QStringLiteral("BKP_settingRow"), [&factory, &app] {
         auto view = std::make_shared<BKP_settingRow>(app);
