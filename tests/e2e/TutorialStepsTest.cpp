@@ -1,5 +1,5 @@
 // A tutorial asked for twice at once through the real app and content server: it is
-// built and enters once, the back key (on iOS its close control) leaves it, and on
+// built, enters and is answered once, the back key (on iOS its close control) leaves it, and on
 // Android the consent question of the start can then be answered below it.
 #include "AppProcess.h"
 
@@ -22,7 +22,7 @@ TEST(TutorialStepsTest, ATutorialAskedForTwiceComesOnceAndBackLeavesIt)
                 alerts << s.value("title").toString();
         }
         tutorial.removeAll("waiting");
-        EXPECT_EQ(tutorial, (QStringList{"requested", "built", "entering", "requested", "entered", "leaving", "left"}))
+        EXPECT_EQ(tutorial, (QStringList{"requested", "built", "entering", "requested", "entered", "answer", "leaving", "left"}))
             << tutorial.join(", ").toStdString();
         EXPECT_EQ(alerts.size(), QLatin1String(device) == QLatin1String("android-phone") ? 1 : 0)
             << "the consent question, answered once the tutorial is gone";

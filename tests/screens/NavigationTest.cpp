@@ -281,6 +281,9 @@ TEST(TutorialRulesTest, OneTutorialScreenWhenTheFirstLaunchAndTheHomeNameTheSame
         t.answerScreen("home");
         t.params(R"({"catid": "3", "update_catid": "0"})");
         t.preset("10", R"({"tutorial_use": "1", "tutorial_catid": "3"})");
+        // A tutorial that has no pages.
+        t.http().on([](const HttpRequest& r) { return r.var(QStringLiteral("view")) == QLatin1String("tutorial"); },
+                    FakeAnswer::json(R"({"elements": []})").late(20));
         t.defaults->firstLaunch = true;
         t.openHome(3000);
         const auto tutorialLines = [&t](const char* change) {
