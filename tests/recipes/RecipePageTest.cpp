@@ -341,7 +341,8 @@ TEST_F(RecipePageTest, DifficultyPerPageKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.value);
-        t.answerItem("9001", ItemApp::itemWith({{"title", "T"}, {"subtitle", "S"}, {"extra_fields", fields({{"40", c.value}})}}));
+        t.answerItem("9001", ItemApp::itemWith({{"title", "T"}, {"subtitle", "S"}, {"image", "images/r/1.jpg"},
+                                               {"extra_fields", fields({{"40", c.value}})}}));
         const auto page = t.openRecipe("9001", c.view);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->kind(), QString(c.view) + "_item");
@@ -372,6 +373,42 @@ TEST_F(RecipePageTest, DifficultyPerPageKind)
             }
         }
         close();
+    }
+}
+
+// The bar's template place lies over the picture; without one it joins the head's flow
+// under the title, clear of the title and the subtitle.
+TEST(RecipePageLayout, BarClearsTheTitleWithoutAPicture)
+{
+    for (const char* device : {"android-phone", "ios-tablet"}) {
+        RecipeApp t(RecipeApp::device(device));
+        for (const bool picture : {true, false}) {
+            SCOPED_TRACE(std::string(device) + (picture ? " with a picture" : " without a picture"));
+            QJsonObject record{{"title", "Torta di mele della nonna con cannella"},
+                               {"subtitle", "Soffice"},
+                               {"extra_fields", fields({{"40", "2"}})}};
+            if (picture)
+                record.insert("image", "images/r/1.jpg");
+            t.answerItem("9001", ItemApp::itemWith(record));
+            const auto page = t.openRecipe("9001", "recipe3");
+            ASSERT_TRUE(page);
+            ASSERT_EQ(page->pictureShown(), picture);
+            const NodePtr widget = page->child("DifficultyMC");
+            const NodePtr title = page->child("TitleTF"), subtitle = page->child("SubtitleTF");
+            ASSERT_TRUE(widget && title && subtitle);
+            const QRectF bar = widget->boundsIn(page.get());
+            const QRectF titleBox = title->boundsIn(page.get());
+            if (picture) {
+                EXPECT_DOUBLE_EQ(widget->y(), 62) << "over the picture, where the template puts it";
+                EXPECT_DOUBLE_EQ(subtitle->y(), bottomOf(title));
+            } else {
+                EXPECT_FALSE(bar.intersects(titleBox));
+                EXPECT_GT(bar.top(), titleBox.bottom());
+                EXPECT_GT(subtitle->boundsIn(page.get()).top(), bar.bottom());
+            }
+            t.backKey();
+            t.settle();
+        }
     }
 }
 

@@ -35,3 +35,15 @@ void recipe3_item::afterPicture()
     if (const NodePtr widget = child(QStringLiteral("DifficultyMC")))
         RecipeDifficulty::moveBar(app(), widget->child(QStringLiteral("bar")), barOffset_);
 }
+
+void recipe3_item::layOutDifficulty()
+{
+    const NodePtr widget = child(QStringLiteral("DifficultyMC"));
+    if (!widget || pictureShown_)
+        return;
+    // Placed by its drawn box (the plate reaches above the widget's origin), p apart from
+    // the title above and the subtitle below.
+    const double top = widget->boundsIn(this).top() - widget->y();
+    widget->setY(nextY_ + p_ - top);
+    nextY_ = widget->boundsIn(this).bottom() + p_;
+}
