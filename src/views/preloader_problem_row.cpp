@@ -38,7 +38,7 @@ void preloader_problem_row::onFirstShown()
         button->setX(0);
         button->setWidth(rowW);
         if (message)
-            button->setHeight(message->height() + Margin);
+            button->setHeight(message->height() + 2 * Margin); // the margin below as above: the text sits centred
     }
     Node::onFirstShown();
 }

@@ -89,7 +89,7 @@ TEST(PreloaderLook, SpinnerTintedOrConfiguredForegroundAndBackground)
         ASSERT_TRUE(message);
         EXPECT_EQ(message->text(), "Troppo lento? Tocca qui");
         EXPECT_EQ(message->textColor(), 0xE30613u);
-        EXPECT_NEAR(row->child("CTA_button")->height(), message->height() + 20, 0.01);
+        EXPECT_NEAR(row->child("CTA_button")->height(), message->height() + 40, 0.01);
         EXPECT_NEAR(row->scaleX(), t.app->need<Stg>().stageScale, 1e-9);
         EXPECT_NEAR(row->y() + row->height(), t.stage->stageHeight(), 0.5) << "on the bottom edge";
         shoot(*t.stage, "preloader_problem_row");

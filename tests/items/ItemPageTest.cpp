@@ -92,8 +92,24 @@ TEST_F(ItemPageTest, TitleOnlyStartsUnderTheIconStripAndEndsTwoIndentsBelow)
     EXPECT_DOUBLE_EQ(title->y(), 40) << "the gallery icon's template height";
     EXPECT_DOUBLE_EQ(page->nextY(), title->y() + title->height() + 20);
     EXPECT_FALSE(page->needClosing());
-    EXPECT_DOUBLE_EQ(title->x(), 30);
-    EXPECT_DOUBLE_EQ(title->width(), 340);
+    EXPECT_DOUBLE_EQ(title->x(), 20);
+    EXPECT_DOUBLE_EQ(title->width(), 360);
+}
+
+TEST(ItemPageColumnTest, TitleAndSubtitleShareOneLeftEdge)
+{
+    for (const char* device : {"android-phone", "ios-tablet"}) {
+        SCOPED_TRACE(device);
+        ItemApp t({*DeviceProfiles::byName(device)});
+        t.answerItem("101", ItemApp::itemWith({{"title", "Termini e condizioni"}, {"subtitle", "Aggiornati a marzo"}}));
+        const auto page = t.openItem("101");
+        ASSERT_TRUE(page);
+        const NodePtr title = page->child("TitleTF");
+        const NodePtr subtitle = page->child("SubtitleTF");
+        ASSERT_TRUE(title && subtitle);
+        EXPECT_DOUBLE_EQ(title->x(), subtitle->x());
+        EXPECT_DOUBLE_EQ(title->width(), subtitle->width());
+    }
 }
 
 TEST_F(ItemPageTest, PartsGetTheirRecords)

@@ -4,6 +4,8 @@
 
 #include "display/InputEvents.h"
 #include "display/Node.h"
+#include "display/TextField.h"
+#include "platform/DeviceProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,32 @@ TEST_F(PreloaderTest, UnreadableShowtimeFallsBack)
     EXPECT_FALSE(rowShown());
     t.clock.advance(1);
     EXPECT_TRUE(rowShown());
+}
+
+TEST(PreloaderProblemRowTest, TextSitsCentredInItsBar)
+{
+    for (const char* device : {"android-phone", "ios-tablet"})
+        for (const char* text : {"Tocca qui per chiudere",
+                                 "Il caricamento sta impiegando più del previsto, molto più di quanto ci si "
+                                 "aspetterebbe da una rete veloce. Tocca qui per chiudere."}) {
+            SCOPED_TRACE(std::string(device) + ": " + text);
+            FakePlatformOptions options;
+            options.profile = *DeviceProfiles::byName(device);
+            MessagingApp t(options);
+            const std::string params =
+                std::string(R"({"page_preloader_problems_showtime":"1","page_preloader_problems":")") + text + "\"}";
+            t.params(params.c_str());
+            Messages& m = t.app->create<Messages>();
+            m.init();
+            m.showPreloader();
+            t.clock.advance(1000);
+            t.stage->prepareFrame();
+            const auto message = std::dynamic_pointer_cast<TextField>(m.button->child("MessageTF"));
+            const NodePtr bar = m.button->child("CTA_button");
+            ASSERT_TRUE(message && bar);
+            EXPECT_NEAR(message->y() + message->height() / 2, bar->y() + bar->height() / 2, 1.0);
+            EXPECT_NEAR(m.button->y() + m.button->height(), t.stage->stageHeight(), 0.5) << "on the bottom edge";
+        }
 }
 
 } // namespace

@@ -141,15 +141,12 @@ void news_item::applyColours()
 
 void news_item::placeColumns()
 {
-    for (const char* name : {"DateTF", "SubtitleTF", "IntrotextTF", "FulltextTF"})
+    // One text column: the title starts where its subtitle does.
+    for (const char* name : {"DateTF", "TitleTF", "SubtitleTF", "IntrotextTF", "FulltextTF"})
         if (const auto tf = ItemLayout::field(*this, QLatin1String(name))) {
             tf->setX(2 * p_);
             tf->setWidth(W_ - 4 * p_);
         }
-    if (const auto tf = ItemLayout::field(*this, QStringLiteral("TitleTF"))) {
-        tf->setX(3 * p_);
-        tf->setWidth(W_ - 6 * p_);
-    }
     if (const NodePtr bkg = child(QStringLiteral("rowBkg")))
         bkg->setWidth(W_);
     const NodePtr gallery = child(QStringLiteral("galleryIcon"));
