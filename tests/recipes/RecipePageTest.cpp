@@ -376,39 +376,52 @@ TEST_F(RecipePageTest, DifficultyPerPageKind)
     }
 }
 
-// The bar's template place lies over the picture; without one it joins the head's flow
-// under the title, clear of the title and the subtitle.
-TEST(RecipePageLayout, BarClearsTheTitleWithoutAPicture)
+// The difficulty's template place lies over the picture (the bar of recipe3; the plate, icon
+// and label of recipe2): without one it joins the head's flow under the title, clear of
+// the title and the subtitle.
+TEST(RecipePageLayout, DifficultyClearsTheTitleWithoutAPicture)
 {
+    struct Case {
+        const char* kind;
+        double templateY;
+        std::vector<const char*> parts;
+    };
+    const std::vector<Case> cases = {{"recipe3", 62, {"DifficultyMC"}}, {"recipe2", 54, {"difficultyPlate", "DifficultyMC", "DifficultyTF"}}};
     for (const char* device : {"android-phone", "ios-tablet"}) {
         RecipeApp t(RecipeApp::device(device));
-        for (const bool picture : {true, false}) {
-            SCOPED_TRACE(std::string(device) + (picture ? " with a picture" : " without a picture"));
-            QJsonObject record{{"title", "Torta di mele della nonna con cannella"},
-                               {"subtitle", "Soffice"},
-                               {"extra_fields", fields({{"40", "2"}})}};
-            if (picture)
-                record.insert("image", "images/r/1.jpg");
-            t.answerItem("9001", ItemApp::itemWith(record));
-            const auto page = t.openRecipe("9001", "recipe3");
-            ASSERT_TRUE(page);
-            ASSERT_EQ(page->pictureShown(), picture);
-            const NodePtr widget = page->child("DifficultyMC");
-            const NodePtr title = page->child("TitleTF"), subtitle = page->child("SubtitleTF");
-            ASSERT_TRUE(widget && title && subtitle);
-            const QRectF bar = widget->boundsIn(page.get());
-            const QRectF titleBox = title->boundsIn(page.get());
-            if (picture) {
-                EXPECT_DOUBLE_EQ(widget->y(), 62) << "over the picture, where the template puts it";
-                EXPECT_DOUBLE_EQ(subtitle->y(), bottomOf(title));
-            } else {
-                EXPECT_FALSE(bar.intersects(titleBox));
-                EXPECT_GT(bar.top(), titleBox.bottom());
-                EXPECT_GT(subtitle->boundsIn(page.get()).top(), bar.bottom());
+        for (const Case& c : cases)
+            for (const bool picture : {true, false}) {
+                SCOPED_TRACE(std::string(device) + " " + c.kind + (picture ? " with a picture" : " without a picture"));
+                QJsonObject record{{"title", "Torta di mele della nonna con cannella"},
+                                   {"subtitle", "Soffice"},
+                                   {"extra_fields", fields({{"40", "2"}})}};
+                if (picture)
+                    record.insert("image", "images/r/1.jpg");
+                t.answerItem("9001", ItemApp::itemWith(record));
+                const auto page = t.openRecipe("9001", c.kind);
+                ASSERT_TRUE(page);
+                ASSERT_EQ(page->pictureShown(), picture);
+                const NodePtr widget = page->child("DifficultyMC");
+                const NodePtr title = page->child("TitleTF"), subtitle = page->child("SubtitleTF");
+                ASSERT_TRUE(widget && title && subtitle);
+                const QRectF titleBox = title->boundsIn(page.get());
+                if (picture) {
+                    EXPECT_DOUBLE_EQ(widget->y(), c.templateY) << "over the picture, where the template puts it";
+                    EXPECT_DOUBLE_EQ(subtitle->y(), bottomOf(title));
+                } else {
+                    for (const char* name : c.parts) {
+                        SCOPED_TRACE(name);
+                        const NodePtr part = page->child(name);
+                        ASSERT_TRUE(part);
+                        const QRectF box = part->boundsIn(page.get());
+                        EXPECT_FALSE(box.intersects(titleBox));
+                        EXPECT_GT(box.top(), titleBox.bottom());
+                        EXPECT_GT(subtitle->boundsIn(page.get()).top(), box.bottom());
+                    }
+                }
+                t.backKey();
+                t.settle();
             }
-            t.backKey();
-            t.settle();
-        }
     }
 }
 

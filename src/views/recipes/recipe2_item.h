@@ -4,7 +4,8 @@
 
 // The recipe page of item_view "recipe2": its difficulty icon ("recipe_item_difficulty_"
 // + value) and label (pretext + label) stand where the template puts them, over the
-// picture's lower left corner, and take no room in the flow.
+// picture's lower left corner, and take no room in the flow; without a picture they take
+// their own line under the title.
 class recipe2_item : public RecipePage {
 public:
     explicit recipe2_item(Initialize& app);
@@ -12,4 +13,5 @@ public:
 
 protected:
     void setUpDifficulty() override;
+    void layOutDifficulty() override;
 };
