@@ -2,7 +2,8 @@
 // then fed at its pace to Qt's reader, and the positions that come of it.
 #include "FuzzSupport.h"
 
-#include "platform/QtPositionSource.h"
+#include "platform/NmeaRecording.h"
+#include "platform/desktop/QtPositionSource.h"
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray nmea = Fuzz::bytes(data, size);
-    const QList<QtPositionSource::NmeaGroup> groups = QtPositionSource::groupNmea(nmea);
+    const QList<NmeaRecording::Group> groups = NmeaRecording::groups(nmea);
     ManualClock clock;
     Scheduler scheduler(clock);
     auto source = QtPositionSource::nmeaReplayOf(scheduler, nmea);
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     request.intervalMs = 1000;
     source->start(request);
     // Through the whole walk, a moment at a time.
-    for (const QtPositionSource::NmeaGroup& g : groups)
+    for (const NmeaRecording::Group& g : groups)
         if (g.offsetMs >= clock.nowMs())
             clock.advance(g.offsetMs - clock.nowMs() + 1);
     clock.advance(2000);
