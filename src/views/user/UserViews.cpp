@@ -9,6 +9,7 @@
 #include "views/user/firebaseRow.h"
 #include "views/user/infoRow.h"
 #include "views/user/keyboard.h"
+#include "views/user/search_row.h"
 #include "views/user/settingRow.h"
 
 void registerUserViews(ViewFactory& factory, Initialize& app)
@@ -25,6 +26,7 @@ void registerUserViews(ViewFactory& factory, Initialize& app)
     factory.registerView<firebaseRow>(QStringLiteral("firebaseRow"), app);
     factory.registerView<FavoriteRow>(QStringLiteral("FavoriteRow"), app);
     factory.registerView<NotificationRow>(QStringLiteral("NotificationRow"), app);
+    factory.registerView<search_row>(QStringLiteral("search_row"), app);
     factory.registerView<ListIconClip>(QStringLiteral("FavoriteTrashBin"), app);
     factory.registerView<ListIconClip>(QStringLiteral("NotificationChevron"), app);
 }
