@@ -50,16 +50,17 @@ TEST(SearchStepsTest, ThePageSearchesAndTheResultsOpenTheirItems)
                              "search-again", "search-stores", "search-recipes"})
         EXPECT_EQ(shots.entryList({QStringLiteral("*-%1.png").arg(name)}).size(), 1) << name;
 
-    // The page's field shows over the row (grey), the restart button in its place once a
-    // result was opened (white behind its label).
-    const auto pixel = [&shots](const char* name, int x, int y) {
+    // The page's white field shows over the row's tinted plate; once a result was opened
+    // the plate shows there, with the white restart button in the middle.
+    const auto lightness = [&shots](const char* name, int x, int y) {
         const QStringList files = shots.entryList({QStringLiteral("*-%1.png").arg(name)});
-        return files.isEmpty() ? QColor() : QImage(shots.filePath(files.front())).pixelColor(x, y);
+        return files.isEmpty() ? -1 : QImage(shots.filePath(files.front())).pixelColor(x, y).lightness();
     };
     const int fieldY = 320;
-    EXPECT_LT(pixel("search", 540, fieldY).lightness(), 250) << "the page's field";
-    EXPECT_LT(pixel("search-again", 540, fieldY).lightness(), 250) << "the page again";
-    EXPECT_EQ(pixel("search-restart", 80, fieldY).lightness(), 255) << "the restart button's plate";
+    EXPECT_EQ(lightness("search", 80, fieldY), 255) << "the page's field";
+    EXPECT_EQ(lightness("search-again", 80, fieldY), 255) << "the page again";
+    EXPECT_LT(lightness("search-restart", 80, fieldY), 250) << "the row's plate";
+    EXPECT_EQ(lightness("search-restart", 540, fieldY), 255) << "the restart button";
 }
 
 } // namespace
