@@ -3,7 +3,11 @@
 #include "Startup/Geo.h"
 #include "Startup/Helper.h"
 #include "views/itemlists/ItemlistViews.h"
+#include "Startup/Ui.h"
+#include "display/TextField.h"
 #include "views/user/search_row.h"
+#include "views/user/search_row_Android2.h"
+#include "views/user/search_row_iOS.h"
 
 #include <QUrlQuery>
 
@@ -384,3 +388,104 @@ TEST(SearchTest, WithoutANativeWebViewOnlyTheRowShows)
 }
 
 } // namespace
+
+namespace {
+
+// A row of the older kind in place of the search screen's own.
+template <typename Row>
+std::shared_ptr<Row> olderRow(SearchApp& t, const QString& className)
+{
+    t.conf->Language.set(QStringLiteral("SEARCH_TEXTFIELD_HINT"), QStringLiteral("Cerca un prodotto"));
+    t.preset(QStringLiteral("80"), R"({"search_font_color": "#204080", "element_primary_font_size": "18"})");
+    t.fakes.webView->offersMore = false;
+    const ScreenPtr screen = t.openSearch();
+    const std::shared_ptr<ContentContainer> content = screen->contentContainer;
+    content->removeChildren();
+    const NodePtr view = t.factory->create(className);
+    auto row = std::dynamic_pointer_cast<Row>(view);
+    if (!row)
+        return nullptr;
+    row->setScreenContainer(screen);
+    row->parentContainer = content;
+    content->nextY = row->height();
+    content->addChild(row);
+    t.settle(100);
+    return row;
+}
+
+} // namespace
+
+TEST(OlderSearchRowTest, Android2EditsTheTextAtItsEndAndPostsTheOlderRequest)
+{
+    SearchApp t;
+    t.answerSearch(QStringLiteral("pas"), kTwoItems);
+    const auto row = olderRow<search_row_Android2>(t, QStringLiteral("search_row_Android2"));
+    ASSERT_NE(row, nullptr);
+    const std::shared_ptr<TextField> tf = row->field();
+    ASSERT_NE(tf, nullptr);
+    // The hint is a placeholder in the darkened font colour; the field has the focus.
+    EXPECT_EQ(tf->placeholder(), QStringLiteral("Cerca un prodotto"));
+    EXPECT_TRUE(tf->text().isEmpty());
+    EXPECT_EQ(row->fontColor(), 0x204080u);
+    EXPECT_EQ(tf->placeholderColor(), Ui::darkenColor(0x204080, 15));
+    EXPECT_EQ(tf->defaultTextFormat().size, 18);
+    EXPECT_TRUE(tf->hasFocus());
+    ASSERT_TRUE(tf->requestSoftKeyboard());
+    EXPECT_TRUE(row->inUse());
+    EXPECT_EQ(tf->textColor(), 0x204080u);
+
+    const struct {
+        int key;
+        const char* text;
+        const char* field;
+        int searches;
+    } keys[] = {
+        {Qt::Key_Backspace, "\b", "", 0}, // on an empty text: nothing
+        {Qt::Key_P, "p", "p", 0},
+        {Qt::Key_Shift, "", "p", 0},       // no character
+        {Qt::Key_A, "a", "pa", 0},
+        {Qt::Key_S, "s", "pas", 1},
+        {Qt::Key_Return, "\r", "pas", 2}, // Enter types nothing, the text is tested again
+        {Qt::Key_Backspace, "\b", "pa", 2},
+    };
+    for (const auto& k : keys) {
+        t.stage->keyPress(k.key, QString::fromLatin1(k.text), 0, t.clock.nowMs());
+        t.settle(100);
+        EXPECT_EQ(tf->text(), QString::fromLatin1(k.field)) << k.text;
+        EXPECT_EQ(tf->caretIndex(), int(tf->text().size()));
+        EXPECT_EQ(int(t.searches().size()), k.searches) << k.text;
+    }
+    const HttpRequest r = t.searches().front();
+    EXPECT_EQ(r.method, HttpRequest::Method::Post);
+    EXPECT_EQ(r.var(QStringLiteral("option")), QStringLiteral("com_qel"));
+    EXPECT_EQ(r.var(QStringLiteral("search")), QStringLiteral("pas"));
+    for (const char* absent : {"l", "appinfo", "u"})
+        EXPECT_FALSE(r.hasVar(QLatin1String(absent))) << absent;
+    EXPECT_TRUE(row->results().empty()); // "pa" took them away again
+
+    t.stage->lowerSoftKeyboard();
+    EXPECT_FALSE(row->inUse());
+    EXPECT_EQ(tf->textColor(), row->hintColor());
+}
+
+TEST(OlderSearchRowTest, IosSearchesOnEachChangeWhileTheFieldHasTheFocus)
+{
+    SearchApp t;
+    t.answerSearch(QStringLiteral("pas"), kTwoItems);
+    const auto row = olderRow<search_row_iOS>(t, QStringLiteral("search_row_iOS"));
+    ASSERT_NE(row, nullptr);
+    const std::shared_ptr<TextField> tf = row->field();
+    EXPECT_FALSE(tf->hasFocus());
+    t.stage->setFocus(tf);
+    EXPECT_TRUE(row->inUse());
+    for (const char* c : {"p", "a", "s"}) {
+        t.stage->keyPress(Qt::Key_A, QString::fromLatin1(c), 0, t.clock.nowMs());
+        t.settle(100);
+    }
+    EXPECT_EQ(tf->text(), QStringLiteral("pas"));
+    ASSERT_EQ(t.searches().size(), 1u);
+    EXPECT_EQ(t.searches().front().method, HttpRequest::Method::Post);
+    EXPECT_EQ(row->results().size(), 2u);
+    t.stage->setFocus(nullptr);
+    EXPECT_FALSE(row->inUse());
+}

@@ -60,9 +60,10 @@ HttpRequest search_row::searchRequest(const QString& text) const
     const ScreenPtr screen = screenContainer();
     const Record presets = screen ? screen->presets : Record();
     const Defaults* d = app_.get<Defaults>();
+    // The older search rows name their component as the server's older one did.
     FormVars vars = {
         {QStringLiteral("appkey"), app_.config().APP_KEY},
-        {QStringLiteral("option"), AppConstants::QEL_CODENAME},
+        {QStringLiteral("option"), olderRequest_ ? QStringLiteral("com_qel") : QString(AppConstants::QEL_CODENAME)},
         {QStringLiteral("view"), QStringLiteral("itemlist")},
         {QStringLiteral("search"), text},
     };
@@ -75,13 +76,16 @@ HttpRequest search_row::searchRequest(const QString& text) const
     vars.push_back({QStringLiteral("split"), presets.str(QStringLiteral("splitTitle"))});
     if (screen && !screen->datas.isEmpty(QStringLiteral("targetViewId")))
         vars.push_back({QStringLiteral("id"), screen->targetViewId()});
+    // The base URL ends with its slash: one before index.php.
+    const QUrl address(app_.config().DOMAIN_ROOT + QStringLiteral("index.php"));
+    if (olderRequest_)
+        return HttpRequest::post(address, vars);
     vars.push_back({QStringLiteral("l"), d ? d->usergroups : QString()});
     if (d && d->sendsUserId()) {
         vars.push_back({QStringLiteral("appinfo"), app_.helper().encrypt(d->userid)});
         vars.push_back({QStringLiteral("u"), d->userid});
     }
-    // The base URL ends with its slash: one before index.php.
-    return HttpRequest::get(QUrl(app_.config().DOMAIN_ROOT + QStringLiteral("index.php")), vars);
+    return HttpRequest::get(address, vars);
 }
 
 QRectF search_row::wvViewport() const
@@ -130,8 +134,15 @@ void search_row::layout()
                            : presets.num(QStringLiteral("element_background_opacity"), 1);
         if (!presets.isEmpty(QStringLiteral("search_bkg_opacity")))
             alpha = presets.num(QStringLiteral("search_bkg_opacity"), alpha);
+        plateAlpha_ = alpha;
         Ui::setColor(*plate, Loose::colour(presets.value(key), 0xFFFFFF), alpha);
     }
+    layoutInput();
+}
+
+void search_row::layoutInput()
+{
+    const ScreenPtr screen = screenContainer();
     if (const NodePtr button = restartButton()) {
         if (auto* rounded = dynamic_cast<CTAButtonRounded*>(button.get())) {
             const Conf* conf = app_.get<Conf>();
@@ -271,7 +282,11 @@ void search_row::javascriptMessageHandler(const WebScriptMessage& message)
                                  .arg(message.origin.isEmpty() ? QStringLiteral("null") : message.origin));
         return;
     }
-    const QString text = decode(message.text);
+    textChanged(decode(message.text));
+}
+
+void search_row::textChanged(const QString& text)
+{
     clearResults();
     if (text.size() < MinimumLength) {
         // An answer still under way belongs to a longer text: it is not shown.
@@ -351,7 +366,7 @@ void search_row::render(const QByteArray& body)
         r->setScreenContainer(screen);
         r->opacity = presets.value(QStringLiteral("itemlist_items_background_opacity"));
         r->datas = Record(list.at(k).toObject());
-        if (const NodePtr cta = row->child(QStringLiteral("CTA_button")))
+        if (const NodePtr cta = wv_ ? row->child(QStringLiteral("CTA_button")) : nullptr)
             cta->addListener(
                 PointerEvents::Click,
                 [this, alive](Event&) {

@@ -48,7 +48,8 @@ public:
 
     // The search page's address: the server's services page with the app key.
     QUrl searchPage() const;
-    // The search request for a decoded text.
+    // The search request for a decoded text (the older rows: POST to "com_qel" without
+    // the user context).
     HttpRequest searchRequest(const QString& text) const;
     // The web view's place in stage pixels: under the fixed headers, the stage's width,
     // the row's height.
@@ -66,8 +67,20 @@ public:
     std::vector<NodePtr> results() const;
 
 protected:
+    // The older rows, which take the text from a field of their own.
+    search_row(Initialize& app, bool olderRequest) : search_row(app) { olderRequest_ = olderRequest; }
+
     void layout() override;
+    // What takes the text: the page in the web view, with the restart button.
+    virtual void layoutInput();
     void onRemovedFromStage() override;
+    // The text to search changed: the results go, and from three units on it is searched.
+    void textChanged(const QString& text);
+
+    Initialize& app_;
+    double padding_ = 10;
+    double rowWidth_ = 400;
+    double plateAlpha_ = 1;
 
 private:
     void setUpWebView();
@@ -83,13 +96,12 @@ private:
     void place();
     NodePtr restartButton() const;
 
-    Initialize& app_;
     std::unique_ptr<WebView> wv_;
     PageState state_ = PageState::None;
     bool visible_ = false; // as the page and the buttons left it
     bool covered_ = false; // another screen is over this one, or it goes
-    double padding_ = 10;
-    double rowWidth_ = 400;
+    // POST, the older component name, no user context.
+    bool olderRequest_ = false;
     // Numbers the requests: an answer is laid out only when it is the latest one's.
     quint64 searches_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
