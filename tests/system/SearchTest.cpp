@@ -353,6 +353,13 @@ TEST(SearchTest, GoneWithItsScreen)
     SearchApp t;
     t.openSearch();
     ASSERT_EQ(t.fakes.webView->others().size(), 1u);
+    // The back key does what the header's back button does.
+    t.backKey();
+    t.settle();
+    EXPECT_TRUE(t.fakes.webView->others().empty());
+
+    t.openSearch();
+    ASSERT_EQ(t.fakes.webView->others().size(), 1u);
     // The home reload takes every screen away, the search's with its page.
     t.router->backToMain(false, true);
     t.settle();
