@@ -180,8 +180,8 @@ TEST_F(StorePageTest, EveryBlockInItsPlace)
     ASSERT_TRUE(page);
     QStringList expected{"picture", "openMC", "mainLogoContainer", "DateTF", "TitleTF", "SubtitleTF", "AnnounceTF",
                          "subLogoContainer", "subLogoTF", "header:Guarda il video"};
-    for (int i = 0; i < 7; ++i)
-        expected << "fixH_extrafield_row";
+    expected << "address_box" << "distance_box" << "surface_box" << "numbers_box" << "website_box" << "email_box"
+             << "open_time_box";
     expected << "header:Correlati" << "news_ItemListRow" << "IntrotextTF" << "FulltextTF" << "header:Reparti"
              << "departmentsContainer" << "servicesContainer" << "header:";
     for (int i = 0; i < 22; ++i)

@@ -91,12 +91,19 @@ void pdv_item::prepare()
 void pdv_item::applyTextStyles()
 {
     news_item::applyTextStyles();
-    // Title, subtitle and the secondary logo's note keep their centre.
+    // Title and subtitle keep their centre, their lines centred like the logos'.
     for (const char* name : {"TitleTF", "SubtitleTF"})
-        if (const auto tf = ItemLayout::field(*this, QLatin1String(name)))
+        if (const auto tf = ItemLayout::field(*this, QLatin1String(name))) {
+            TextFormat format = tf->defaultTextFormat();
+            format.align = TextAlign::Center;
+            tf->setTextFormat(format);
             tf->setAutoSize(TextAutoSize::Center);
+        }
     if (const auto note = ItemLayout::field(*this, QStringLiteral("subLogoTF"))) {
         styles_.secondary.applyTo(*note);
+        TextFormat format = note->defaultTextFormat();
+        format.align = TextAlign::Center;
+        note->setTextFormat(format);
         note->setAutoSize(TextAutoSize::Center);
     }
     if (const auto announce = ItemLayout::field(*this, QStringLiteral("AnnounceTF"))) {
@@ -310,6 +317,7 @@ void pdv_item::makeBoxes()
             leftOut_ << QStringLiteral("the info boxes (no box view)");
             break;
         }
+        view->setName(spec.name + QStringLiteral("_box")); // address_box, distance_box, ...
         view->parentContainer = weak_from_this();
         view->icon = spec.icon;
         view->introtext = spec.introtext;
