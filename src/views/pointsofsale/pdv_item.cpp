@@ -239,21 +239,8 @@ void pdv_item::layOutIconStrip()
 
 void pdv_item::layOutDate()
 {
-    const auto date = ItemLayout::field(*this, QStringLiteral("DateTF"));
-    const QString created = text(QStringLiteral("created"));
-    dateShown_ = date && !created.isEmpty() && preset_.flag(QStringLiteral("item_show_date"));
-    if (dateShown_) {
-        date->setAutoSize(TextAutoSize::None);
-        date->setPosition(2 * p_, nextY_);
-        date->setWidth(W_ - 4 * p_);
-        date->setText(created);
-        date->setAutoSize(TextAutoSize::Center);
-        nextY_ += date->height();
-    } else {
-        if (date)
-            removeChild(date);
+    if (!placeDate())
         nextY_ += p_;
-    }
     // The title starts under the icon strip when nothing else holds it down.
     if (preset_.flag(QStringLiteral("item_show_icons")) && !dateShown_ && !pictureShown_)
         nextY_ += galleryIconH_ - 2 * p_;
@@ -439,17 +426,6 @@ void pdv_item::layOutGrid(const char* which)
     }
     holder->setPosition(0, nextY_);
     nextY_ += grid.fill(app(), parentScreen(), *holder, W_) + (dep ? p_ : 2 * p_);
-}
-
-void pdv_item::layOutExtraFields()
-{
-    // The store page's keys are spelled item_show_extra_fields...
-    const QJsonArray fields = list(QStringLiteral("extra_fields"));
-    if (!preset_.flag(QStringLiteral("item_show_extra_fields")) || fields.isEmpty())
-        return;
-    stackBlockHeader(blockHeader(QStringLiteral("extra_fields")));
-    needClosing_ = true;
-    stackExtraFieldRows(fields);
 }
 
 void pdv_item::wireFavorite()

@@ -50,7 +50,7 @@ protected:
     void layOutDate() override;
     void layOutIntrotext() override;
     void layOutFulltext() override;
-    void layOutExtraFields() override;
+    QString extraFieldsBlock() const override { return QStringLiteral("extra_fields"); } // its spelling here
     void wireFavorite() override;
 
 private:
