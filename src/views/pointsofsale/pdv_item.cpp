@@ -298,32 +298,29 @@ void pdv_item::makeBoxes()
     if (!fields.isArray())
         leftOut_ << QStringLiteral("every store value (no extra fields)");
     const std::vector<PdvInfoBox> specs = PdvInfoBoxes::make(app(), fields, text(QStringLiteral("distance")), &leftOut_);
+    stack_ = std::make_unique<InfoBoxStack>(app(), *this, parentScreen());
     for (const PdvInfoBox& spec : specs) {
-        auto view = std::dynamic_pointer_cast<fixH_extrafield_row>(makePart(QStringLiteral("fixH_extrafield_row")));
+        const auto view = stack_->addFixed(); // added at x 0, placed by the second pass
         if (!view) {
             leftOut_ << QStringLiteral("the info boxes (no box view)");
             break;
         }
         view->setName(spec.name + QStringLiteral("_box")); // address_box, distance_box, ...
-        view->parentContainer = weak_from_this();
         view->icon = spec.icon;
         view->introtext = spec.introtext;
         view->detailsText = spec.detailsText;
         view->icon2 = spec.icon2;
         view->introtext2 = spec.introtext2;
         view->externalUrl = spec.externalUrl;
-        view->setPosition(0, 0);
-        addChild(view);
         boxes_.push_back({spec, view});
     }
 }
 
 void pdv_item::stackBoxes()
 {
-    for (const Box& box : boxes_) {
-        box.view->setY(nextY_);
-        nextY_ += box.view->height();
-    }
+    // Fixed boxes alone: stacked at once, each by its authored height.
+    if (stack_)
+        stack_->finish(nextY_, [this](double bottom) { nextY_ = bottom; });
 }
 
 // ------------------------------------------------------------------ the second pass

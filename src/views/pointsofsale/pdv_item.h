@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class InfoBoxStack;
 class fixH_extrafield_row;
 
 // The item page of a store (item_view "pdv"): the news page's skeleton with the store's
@@ -68,6 +69,7 @@ private:
     QString param(const char* key) const;
     QString byId(const char* paramKey) const;
 
+    std::unique_ptr<InfoBoxStack> stack_;
     std::vector<Box> boxes_;
     QStringList leftOut_;
     double imageH_ = 0;
