@@ -222,6 +222,18 @@ TEST_F(StorePageTest, EveryBlockInItsPlace)
     ASSERT_EQ(t.fakes.urls->opened().size(), 1);
     EXPECT_EQ(t.fakes.urls->opened().front(), QUrl("https://maps.example.com/?daddr=44.49%2C11.34&place=ChIJ123"));
     EXPECT_TRUE(requested(t, "images/icons/pdv_item_icon_opentime.png"));
+    close();
+
+    // The introduction goes in as the record has it: a line break of its source stays
+    // (a word break), not joined away.
+    QJsonObject answer = StorePageApp::store();
+    QJsonObject c = answer["content_params"].toObject();
+    c["introtext"] = "<p>Via\nRizzoli</p>";
+    answer["content_params"] = c;
+    t.answerItem("8001", answer);
+    const auto again = t.openStore("8001");
+    EXPECT_EQ(ItemLayout::field(*again, "IntrotextTF")->htmlText(), "<p>Via\nRizzoli</p>");
+    EXPECT_EQ(ItemLayout::field(*again, "IntrotextTF")->text(), "Via Rizzoli");
 }
 
 TEST_F(StorePageTest, HeadFromThePicture)
