@@ -62,7 +62,7 @@ TEST_F(StorePageTest, WhichBoxesAStoreGets)
     const QStringList every{"address", "distance", "surface", "numbers", "website", "email", "open_time"};
     struct Case {
         const char* name;
-        std::initializer_list<std::pair<int, const char*>> changes;
+        std::vector<std::pair<int, const char*>> changes;
         const char* distance;
         QStringList boxes;
     };
@@ -90,7 +90,7 @@ TEST_F(StorePageTest, WhatEachBoxSaysAndOpens)
 {
     struct Case {
         const char* name;
-        std::initializer_list<std::pair<int, const char*>> changes;
+        std::vector<std::pair<int, const char*>> changes;
         const char* box;
         QString PdvInfoBox::*field;
         const char* expected;

@@ -5,6 +5,8 @@
 #include "views/pointsofsale/PointsOfSaleViews.h"
 #include "views/pointsofsale/pdv_item.h"
 
+#include <vector>
+
 // The item app with the store views registered, the configuration's store parameters
 // and texts (the demo's ids), and a store with every value:
 //
@@ -86,7 +88,7 @@ struct StorePageApp : ItemApp {
         return out;
     }
     // The fields with some values changed ("" empties one).
-    static QJsonArray fieldsWith(std::initializer_list<std::pair<int, const char*>> changes, QJsonArray fields = allFields())
+    static QJsonArray fieldsWith(const std::vector<std::pair<int, const char*>>& changes, QJsonArray fields = allFields())
     {
         for (const auto& [id, value] : changes) {
             QJsonObject f = fields.at(id).toObject();
