@@ -1,6 +1,7 @@
 #include "views/items/InfoBoxes.h"
 
 #include "Initialize.h"
+#include "Startup/Conf.h"
 #include "display/ViewFactory.h"
 #include "views/items/ItemPart.h"
 #include "views/items/fixH_extrafield_row.h"
@@ -8,6 +9,7 @@
 #include "views/items/varH_extrafield_row.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,19 @@ QHash<QString, QString> ExtraFieldGrid::pairNames(const QString& pairs)
     return names;
 }
 
+int ExtraFieldGrid::deviceColumns(Initialize& app)
+{
+    const Conf* conf = app.get<Conf>();
+    const QString key = ItemLayout::tablet(app) ? QStringLiteral("pos_grid_col_t") : QStringLiteral("pos_grid_col_p");
+    const QJsonValue columns = conf ? conf->Params.value(key) : QJsonValue();
+    const int n = int(Loose::real(columns, 0));
+    if (n >= 1)
+        return n;
+    app.debug(QStringLiteral("application"),
+              QStringLiteral("%1 \"%2\" is not a column count: one column").arg(key, ItemLayout::text(columns)));
+    return 1;
+}
+
 double ExtraFieldGrid::cellWidth(double width) const
 {
     return std::floor(width / std::max(1, columns));
@@ -154,7 +169,9 @@ double ExtraFieldGrid::fill(Initialize& app, const ScreenPtr& screen, Node& hold
             return 0;
         ScreenBound::bind(*c, screen);
         c->ref = ref;
-        c->icon = QStringLiteral("images/") + imageFolder + QLatin1Char('/') + codes.at(i) + QStringLiteral(".png");
+        // The code is the server's: it stays inside its segment (" 02", "../x").
+        c->icon = QStringLiteral("images/") + imageFolder + QLatin1Char('/') +
+                  QString::fromLatin1(QUrl::toPercentEncoding(codes.at(i))) + QStringLiteral(".png");
         c->default_icon = defaultIcon;
         c->title = names.value(codes.at(i));
         // Scaled as a whole to the cell: the template is square.

@@ -60,7 +60,8 @@ private:
 // A store's departments or services grid: one gridExtraField per code, in order,
 // `columns` to a row (a count below 1 counts as 1), each cell floor(width / columns)
 // square. Codes are the value split at "," as they stand; names come from pairs
-// "code|name" split at "," (a later pair for a code wins).
+// "code|name" split at "," (a later pair for a code wins). A code goes into its icon's
+// address as one encoded path segment.
 struct ExtraFieldGrid {
     QString ref;          // "dep" or "serv"
     QString imageFolder;  // icons are "images/" + folder + "/" + code + ".png"
@@ -71,6 +72,9 @@ struct ExtraFieldGrid {
 
     static QStringList codesOf(const QString& value);
     static QHash<QString, QString> pairNames(const QString& pairs);
+    // The configuration's column count of this device (pos_grid_col_p on phones,
+    // pos_grid_col_t on tablets); empty, 0 or unreadable counts as 1, with a debug message.
+    static int deviceColumns(Initialize& app);
 
     double cellWidth(double width) const;
     // Fills `holder` with the cells (from its y 0); returns the grid's height, one cell

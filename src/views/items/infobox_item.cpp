@@ -1,7 +1,6 @@
 #include "views/items/infobox_item.h"
 
 #include "Initialize.h"
-#include "Startup/Conf.h"
 #include "views/items/InfoBoxes.h"
 #include "views/items/ItemPart.h"
 
@@ -55,15 +54,7 @@ void infobox_item::layOutGrid(const QString& key, const QString& ref, const QStr
     cells.imageFolder = t("img_folder");
     cells.defaultIcon = t("title_icon");
     cells.names = ExtraFieldGrid::pairNames(t("pair_names"));
-    const Conf* conf = app().get<Conf>();
-    const QString columnsKey = ItemLayout::tablet(app()) ? QStringLiteral("pos_grid_col_t") : QStringLiteral("pos_grid_col_p");
-    const QJsonValue columns = conf ? conf->Params.value(columnsKey) : QJsonValue();
-    cells.columns = int(Loose::real(columns, 0));
-    if (cells.columns < 1) {
-        app().debug(QStringLiteral("application"),
-                    QStringLiteral("%1 \"%2\" is not a column count: one column").arg(columnsKey, Loose::text(columns)));
-        cells.columns = 1;
-    }
+    cells.columns = ExtraFieldGrid::deviceColumns(app());
     if (!t("title").isEmpty()) {
         BlockHeader header;
         header.icon = cells.defaultIcon;

@@ -289,25 +289,31 @@ void news_item::layOutIconStrip()
 void news_item::layOutDate()
 {
     nextY_ += 2 * p_;
-    const auto date = ItemLayout::field(*this, QStringLiteral("DateTF"));
-    const QString created = text(QStringLiteral("created"));
-    dateShown_ = date && !created.isEmpty() && preset_.flag(QStringLiteral("item_show_date"));
-    if (date) {
-        if (dateShown_) {
-            // Sized around the column's centre, unlike the other texts.
-            date->setAutoSize(TextAutoSize::None);
-            date->setPosition(2 * p_, nextY_);
-            date->setWidth(W_ - 4 * p_);
-            date->setText(created);
-            date->setAutoSize(TextAutoSize::Center);
-            nextY_ += date->height();
-        } else {
-            removeChild(date);
-        }
-    }
+    placeDate();
     // The title starts under the icon strip when nothing else holds it down.
     if (preset_.flag(QStringLiteral("item_show_icons")) && !dateShown_ && !pictureShown_)
         nextY_ += galleryIconH_ - 2 * p_;
+}
+
+bool news_item::placeDate()
+{
+    const auto date = ItemLayout::field(*this, QStringLiteral("DateTF"));
+    const QString created = text(QStringLiteral("created"));
+    dateShown_ = date && !created.isEmpty() && preset_.flag(QStringLiteral("item_show_date"));
+    if (!date)
+        return false;
+    if (!dateShown_) {
+        removeChild(date);
+        return false;
+    }
+    // Sized around the column's centre, unlike the other texts.
+    date->setAutoSize(TextAutoSize::None);
+    date->setPosition(2 * p_, nextY_);
+    date->setWidth(W_ - 4 * p_);
+    date->setText(created);
+    date->setAutoSize(TextAutoSize::Center);
+    nextY_ += date->height();
+    return true;
 }
 
 void news_item::layOutTitle()
@@ -357,10 +363,11 @@ std::shared_ptr<TextField> news_item::placeText(const QString& fieldName, const 
 void news_item::layOutExtraFields()
 {
     const QJsonArray fields = list(QStringLiteral("extra_fields"));
-    if (!preset_.flag(QStringLiteral("item_show_extrafields")) || fields.isEmpty())
+    const QString block = extraFieldsBlock();
+    if (!preset_.flag(QStringLiteral("item_show_") + block) || fields.isEmpty())
         return;
     // The header shows whatever its title, even when no field has a value.
-    stackBlockHeader(blockHeader(QStringLiteral("extrafields")));
+    stackBlockHeader(blockHeader(block));
     needClosing_ = true;
     stackExtraFieldRows(fields);
 }

@@ -101,6 +101,11 @@ protected:
     virtual BlockHeader videoHeader() const;
     // Whether the gallery block may have its block header.
     virtual bool headsGallery() const { return true; }
+    // The preset's name of the extra-field list block (item_show_<block>, its header keys).
+    virtual QString extraFieldsBlock() const { return QStringLiteral("extrafields"); }
+    // The date at nextY, centred in the text column, when the record has one and the
+    // preset shows it (moving nextY by its height); otherwise the field goes. True when shown.
+    bool placeDate();
     // Whether the page tints its icon clips in the UI colour (item_colorize_icons).
     virtual bool tintsIcons() const { return preset_.flag(QStringLiteral("item_colorize_icons")); }
 

@@ -3,6 +3,7 @@
 #include "display/ViewFactory.h"
 #include "views/pointsofsale/PdvOpenState.h"
 #include "views/pointsofsale/PdvRows.h"
+#include "views/pointsofsale/pdv_item.h"
 
 void registerPointsOfSaleViews(ViewFactory& factory, Initialize& app)
 {
@@ -13,4 +14,6 @@ void registerPointsOfSaleViews(ViewFactory& factory, Initialize& app)
     factory.registerView<pdv5_ItemListRow>(QStringLiteral("pdv5_ItemListRow"), app);
     factory.registerView<pdv6_ItemListRow>(QStringLiteral("pdv6_ItemListRow"), app);
     factory.registerView<PdvOpenState>(QStringLiteral("PdvOpenState"), app);
+    // The store page is the news page's template with the store's own parts over it.
+    factory.registerView<pdv_item>(QStringLiteral("pdv_item"), app, QStringLiteral("news_item"));
 }
