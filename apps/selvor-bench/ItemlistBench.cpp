@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -191,22 +192,40 @@ struct ReferenceList {
 
     // From the request to the frame drawn with every picture in: the answer parsed, the
     // rows made and laid out, their images loaded and fitted (the pool's work waited
-    // for), the frame rendered.
-    void run()
+    // for), the frame rendered; with the milliseconds of each phase added to `phases`
+    // (placed, laid out, pictures, faded in, rendered, render CPU).
+    void run(double* phases = nullptr)
     {
         ListApp& t = list.t;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 at[5] = {};
         t.contents->getItemlist(list.screen);
         t.clock.advance(1);
+        at[0] = timer.nsecsElapsed();
         t.stage->prepareFrame();
+        at[1] = timer.nsecsElapsed();
         while (images->out() > 0) {
             QCoreApplication::processEvents();
             t.clock.advance(0);
             t.stage->prepareFrame();
         }
+        at[2] = timer.nsecsElapsed();
         // The rows fade their pictures in: the frame is counted with them whole.
         t.clock.advance(kPictureFadeMs);
         t.stage->prepareFrame();
+        at[3] = timer.nsecsElapsed();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         list.renderer.renderStageInto(*t.stage, list.target, QTransform());
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        at[4] = timer.nsecsElapsed();
+        if (!phases)
+            return;
+        for (int i = 0; i < 5; ++i)
+            phases[i] += double(at[i] - (i ? at[i - 1] : 0)) / 1e6;
+        // The frame's own thread: what the render costs beside what it waits for.
+        phases[5] += double((c1.tv_sec - c0.tv_sec) * 1000000000LL + (c1.tv_nsec - c0.tv_nsec)) / 1e6;
     }
 };
 
@@ -230,9 +249,17 @@ void BM_ItemListFirstFrame(benchmark::State& state)
             ref.list.target.save(dir + QStringLiteral("/selvor-firstlist-%1.png").arg(count));
         ref.list.clear();
     }
-    std::vector<double> ms = timedIterations(state, [&] { ref.run(); }, [&] { ref.list.clear(); });
+    double phases[6] = {};
+    std::vector<double> ms = timedIterations(state, [&] { ref.run(phases); }, [&] { ref.list.clear(); });
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
+    // Where the time goes, per run: answer and rows placed, laid out, pictures waited
+    // for, pictures faded in, frame rendered (and the render's CPU time on its thread).
+    const double n = std::max<double>(1, double(ms.size()));
+    const char* names[5] = {"placed_ms", "laidout_ms", "pictures_ms", "faded_ms", "rendered_ms"};
+    for (int i = 0; i < 5; ++i)
+        state.counters[names[i]] = phases[i] / n;
+    state.counters["render_cpu_ms"] = phases[5] / n;
     std::fprintf(stderr, "selvor-firstlist items=%d reps=%zu median=%.3f min=%.3f max=%.3f ms\n", count, ms.size(),
                  ms[ms.size() / 2], ms.front(), ms.back());
 }

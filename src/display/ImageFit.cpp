@@ -80,7 +80,28 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     const QRect visible = QRect(QPoint(x, y), scaled).intersected(QRect(QPoint(0, 0), area));
     if (visible.isEmpty())
         return {};
-    return {img.copy(visible.translated(-x, -y)), visible.topLeft()};
+    return {part(img, visible.translated(-x, -y)), visible.topLeft()};
+}
+
+QImage part(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return {};
+    // When little is cut off (a picture filling a screen, cropped at its sides), the part
+    // is a view into the image's own pixels, which it keeps: copying a screen of pixels
+    // costs more than the pixels cut off take.
+    const int depth = image.depth();
+    const qint64 kept = qint64(r.width()) * r.height();
+    const qint64 whole = qint64(image.width()) * image.height();
+    if (depth < 8 || (depth % 8) != 0 || kept * 4 < whole * 3)
+        return image.copy(r);
+    auto* owner = new QImage(image);
+    const uchar* first = owner->constBits() + qsizetype(r.y()) * owner->bytesPerLine() + qsizetype(r.x()) * (depth / 8);
+    QImage view(first, r.width(), r.height(), owner->bytesPerLine(), owner->format(),
+                [](void* held) { delete static_cast<QImage*>(held); }, owner);
+    view.setDevicePixelRatio(image.devicePixelRatio());
+    return view;
 }
 
 } // namespace ImageFit

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -26,4 +27,8 @@ HAlign hAlign(const QString& name);
 
 // Fits `source` into `area` (an empty area keeps the source size).
 FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAlign h, bool crop);
+
+// The pixels of `rect` in `image` (a copy, or a view that keeps the image when the rest
+// is small); the same pixels either way.
+QImage part(const QImage& image, const QRect& rect);
 } // namespace ImageFit

@@ -95,6 +95,23 @@ TEST(ImageFit, WithoutCropTheWholeImageHangsOver)
               QSize(40, 20));
 }
 
+TEST(ImageFit, APartHasTheSamePixelsAsACopyAndOutlivesItsImage)
+{
+    // Most of the image kept (a view into its pixels), and little of it (a copy).
+    for (const QRect& rect : {QRect(3, 0, 34, 20), QRect(5, 4, 10, 6), QRect(30, 10, 50, 50)}) {
+        SCOPED_TRACE(rect.x());
+        QImage source = twoColours();
+        source.setPixel(rect.intersected(source.rect()).topLeft(), qRgb(1, 2, 3));
+        const QImage expected = source.copy(rect.intersected(source.rect()));
+        QImage got = ImageFit::part(source, rect);
+        source = QImage(); // the part holds what it shows
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_EQ(got.convertToFormat(expected.format()), expected);
+        got.setPixel(0, 0, qRgb(9, 9, 9)); // writable as any image
+        EXPECT_EQ(got.pixel(0, 0), qRgb(9, 9, 9));
+    }
+}
+
 QByteArray png(const QImage& img)
 {
     QByteArray bytes;

@@ -54,6 +54,10 @@ void prepareDesktopProcess()
     // pools, the memory of one goes back to the system when it does, instead of staying
     // with the process at its peak. Smaller ones (rows, texts, masks) are reused there.
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    // What a frame lets go of (the pictures of rows and texts that left, a list cleared)
+    // stays with the process up to this much for the next frame to reuse: handing it back
+    // and asking again costs a first touch of every page, more than drawing into them.
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
