@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QElapsedTimer>
@@ -208,6 +209,45 @@ QString printable(QString s)
 bool idIsDeviceId(const QString& view)
 {
     return view == QLatin1String("user") || view == QLatin1String("gdpr") || view == QLatin1String("device");
+}
+
+// The item-list search: the items of the list `id` (every list without one) whose title
+// or subtitle holds the text, whatever its case, each once, in the lists' order; with
+// `geoOn` nearest first, as a list answers.
+QByteArray searchAnswer(const QDir& views, const QStringList& folders, const ContentServer::Seen& request,
+                        const QString& id)
+{
+    const QString text = request.var(QStringLiteral("search"));
+    QStringList files;
+    for (const QString& folder : folders) {
+        const QDir dir(views.filePath(folder));
+        const QStringList names = id.isEmpty()
+                                      ? dir.entryList({QStringLiteral("itemlist.*.json")}, QDir::Files, QDir::Name)
+                                      : QStringList{QStringLiteral("itemlist.") + id + QStringLiteral(".json")};
+        for (const QString& name : names)
+            if (dir.exists(name) && !files.contains(name))
+                files << dir.filePath(name);
+    }
+    QJsonArray found;
+    QSet<QString> ids;
+    for (const QString& path : std::as_const(files)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonArray items = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("items")).toArray();
+        for (const QJsonValue& v : items) {
+            const QJsonObject item = v.toObject();
+            const QString itemId = item.value(QStringLiteral("id")).toVariant().toString();
+            const bool matches = item.value(QStringLiteral("title")).toString().contains(text, Qt::CaseInsensitive) ||
+                                 item.value(QStringLiteral("subtitle")).toString().contains(text, Qt::CaseInsensitive);
+            if (matches && !ids.contains(itemId)) {
+                ids.insert(itemId);
+                found.append(item);
+            }
+        }
+    }
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("items"), found}}).toJson(QJsonDocument::Compact);
+    return pageOfList(body, request);
 }
 
 QByteArray jsonError(const QString& text)
@@ -539,6 +579,8 @@ ContentServer::Answer ContentServer::routeIndex(const Seen& request) const
     if (!options_.variant.isEmpty() && validName(options_.variant))
         folders << options_.variant + QLatin1Char('/');
     folders << QString();
+    if (view == QLatin1String("itemlist") && !page && !request.var(QStringLiteral("search")).isEmpty())
+        return {200, json, searchAnswer(views, folders, request, idOk ? id : QString()), QStringLiteral("search")};
     const QString prefix = option == QLatin1String("com_k2") ? QStringLiteral("com_k2/") : QString();
     const QString suffix = page ? QStringLiteral(".html") : QStringLiteral(".json");
     for (const QString& name : std::as_const(candidates)) {

@@ -104,7 +104,7 @@ public:
     // back; false when there is none and the screen is to be left.
     bool followBackLink(const ScreenPtr& screen);
     void getZoomImage(const ScreenPtr& screen);
-    // "system": the body of the call ("favorites", "notifications", "tutorial"); a
+    // "system": the body of the call ("favorites", "notifications", "search", "tutorial"); a
     // system screen is never a favourite.
     void getSystemContents(const ScreenPtr& screen, const QString& systemCall);
     // The registration form as the screen's only view (ScreenArguments::Body::Register):
@@ -118,6 +118,9 @@ public:
     // One FavoriteRow per stored favourite, in the order they were added; with none,
     // the instructions alert a second later, while the screen is still on top.
     void renderFavorites(const ScreenPtr& screen);
+    // "search": the search row as the screen's only view; it loads its page and asks
+    // for the results itself.
+    void getSearchItemlist(const ScreenPtr& screen);
     // "notifications": the notifications request; its entries go to screen.notifications.
     void getNotifications(const ScreenPtr& screen);
     FormVars notificationsVars(const ScreenContainer& screen) const;
@@ -147,12 +150,17 @@ public:
     // The last answer parsed, whatever screen it belongs to.
     Record contentResponse;
 
-private:
-    void removePreloader();
     // A view faded in from alpha 0 and from 2 x default_indent above its place (a view at
     // y 0 from its place: nothing comes from under the header) over
     // content_animation_time seconds, after the views already on the timeline.
     void animateIn(Timeline& timeline, const NodePtr& view) const;
+
+private:
+    void removePreloader();
+    // The one view of a screen's body (the registration form, the search row) at the
+    // cursor, given its screen, content area and opacity; the cursor moves by its
+    // template's height and the preloader goes.
+    void placeSingleView(const ScreenPtr& screen, const QString& className, const QString& missing);
     // A row of a system list at the cursor, given its record and opacity; the cursor
     // moves by its template's height. With a timeline the row fades in after the rows
     // before it.

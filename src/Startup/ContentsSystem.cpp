@@ -1,6 +1,6 @@
 // The bodies of "zoom" and "system" screens: the favourites, the notifications and the
-// tutorial. "search" is not built yet; "barcode", and "user" while users are off, have
-// no body of their own.
+// tutorial and the search. "barcode", and "user" while users are off, have no body of
+// their own.
 #include "Startup/Contents.h"
 
 #include "Initialize.h"
@@ -94,13 +94,23 @@ void Contents::getZoomImage(const ScreenPtr& screen)
 
 void Contents::getRegisterScreen(const ScreenPtr& screen)
 {
+    placeSingleView(screen, QStringLiteral("UserRegisterRow"), QStringLiteral("no registration form"));
+}
+
+void Contents::getSearchItemlist(const ScreenPtr& screen)
+{
+    placeSingleView(screen, QStringLiteral("search_row"), QStringLiteral("no search row"));
+}
+
+void Contents::placeSingleView(const ScreenPtr& screen, const QString& className, const QString& missing)
+{
     if (!screen || !screen->contentContainer)
         return;
     ViewFactory* factory = app_.get<ViewFactory>();
-    const NodePtr form = factory ? factory->create(QStringLiteral("UserRegisterRow")) : nullptr;
+    const NodePtr form = factory ? factory->create(className) : nullptr;
     ListRow* view = form ? ListRow::of(*form) : nullptr;
     if (!view) {
-        showWithoutBody(screen, QStringLiteral("no registration form"));
+        showWithoutBody(screen, missing);
         return;
     }
     FavoriteControl::disable(screen);
@@ -125,6 +135,8 @@ void Contents::getSystemContents(const ScreenPtr& screen, const QString& systemC
         getNotifications(screen);
     else if (systemCall == QLatin1String("tutorial"))
         getTutorial(screen);
+    else if (systemCall == QLatin1String("search"))
+        getSearchItemlist(screen);
     else
         showWithoutBody(screen, QStringLiteral("no body for the system call \"%1\"").arg(systemCall));
 }

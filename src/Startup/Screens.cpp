@@ -564,6 +564,7 @@ void Screens::hideWebView()
 {
     if (const Contents* contents = app_.get<Contents>(); contents && contents->wv)
         contents->wv->hide();
+    dispatch(ScreensMoving);
 }
 
 void Screens::setWebTitleHidden(const ScreenContainer& screen, bool hidden)

@@ -53,6 +53,9 @@ public:
     static inline const QString ScrollerCreated = QStringLiteral("scrollerCreated");
     static inline const QString ScreenEntered = QStringLiteral("screenEntered");
     static inline const QString ScreenLeft = QStringLiteral("screenLeft");
+    // A screen starts to enter over the one on top, or the one on top starts to leave:
+    // native views over a screen (web views) go out of sight until it is on top again.
+    static inline const QString ScreensMoving = QStringLiteral("screensMoving");
 
     // The fixed slideshow's height in base units for a preset: slideshow_height_t on
     // tablets, else slideshow_height; an empty one is 0 (no fallback between the two).

@@ -108,12 +108,19 @@ bool AppRunner::start(QString* why)
             shots_->continueNumbering();
         // The web view lies above the stage: the pictures show it where it stands.
         shots_->setOverlay([this](QPainter& painter) {
-            const WebView* web = app_->platform().webView.get();
-            if (!web || !web->visible())
+            WebView* web = app_->platform().webView.get();
+            if (!web)
                 return;
-            const QImage page = web->snapshot();
-            if (!page.isNull())
-                painter.drawImage(web->placement().topLeft(), page);
+            std::vector<WebView*> views{web};
+            for (WebView* other : web->others())
+                views.push_back(other);
+            for (const WebView* view : views) {
+                if (!view->visible())
+                    continue;
+                const QImage page = view->snapshot();
+                if (!page.isNull())
+                    painter.drawImage(view->placement().topLeft(), page);
+            }
         });
         // The splash just before it fades out (this listener comes before the chain's).
         app_->once(Initialize::FIREBASE_INIT_COMPLETED, [this](Event&) { screenshot(QStringLiteral("splash")); });

@@ -253,6 +253,19 @@ void open(const Record& step, const StepsRunner::StepPtr& s)
 }
 
 // Waits until `met` holds, looking again every 50 ms, or fails after the timeout.
+// The web view on top that shows a page: the last one made beside the app's, else the app's.
+WebView* shownPage(Initialize& app)
+{
+    WebView* web = app.platform().webView.get();
+    if (!web)
+        return nullptr;
+    const std::vector<WebView*> others = web->others();
+    for (auto it = others.rbegin(); it != others.rend(); ++it)
+        if ((*it)->visible() && (*it)->x() == 0)
+            return *it;
+    return web->visible() ? web : nullptr;
+}
+
 void waitUntil(const StepsRunner::StepPtr& s, qint64 timeout, const QString& what, std::function<bool()> met)
 {
     const qint64 deadline = s->scheduler().now() + timeout;
@@ -313,11 +326,25 @@ void wait(const Record& step, const StepsRunner::StepPtr& s)
         waitUntil(s, timeout, QStringLiteral("a web page"), [&app] {
             const Contents* contents = app.get<Contents>();
             const Screens* screens = app.get<Screens>();
-            return contents && contents->wv && contents->wv->visible() && screens && screens->transitionsRunning() == 0;
+            const bool shown = (contents && contents->wv && contents->wv->visible()) || shownPage(app);
+            return shown && screens && screens->transitionsRunning() == 0;
         });
     } else {
         s->fail(QStringLiteral("\"wait\" needs \"ms\", \"event\", \"screen\" or \"until\": \"settled\" or \"page\""));
     }
+}
+
+// A script run in the page on top: the last web view made that shows one, else the app's.
+void pageScript(const Record& step, const StepsRunner::StepPtr& s)
+{
+    const QString script = step.str(QStringLiteral("script"));
+    if (script.isEmpty())
+        return s->fail(QStringLiteral("\"page\" needs a \"script\""));
+    WebView* view = shownPage(s->host().app);
+    if (!view)
+        return s->fail(QStringLiteral("no web page is shown"));
+    view->evaluate(script);
+    s->done();
 }
 
 void screenshot(const Record& step, const StepsRunner::StepPtr& s)
@@ -377,6 +404,9 @@ const std::vector<StepsRunner::Kind>& StepsRunner::kinds()
         {QStringLiteral("wait"),
          QStringLiteral(R"({"step":"wait","event":"MainScreen_Entered"} | {"step":"wait","screen":"Offerte"} | {"step":"wait","until":"settled"} | {"step":"wait","until":"page"} | {"step":"wait","ms":500}; "timeout" ms (15000))"),
          wait},
+        {QStringLiteral("page"),
+         QStringLiteral(R"~({"step":"page","script":"typeSearch('pasta')"}  runs a script in the web page shown on top, as if the user did what it does)~"),
+         pageScript},
         {QStringLiteral("screenshot"),
          QStringLiteral(R"({"step":"screenshot","name":"home"}  a PNG of the stage into --screenshot-dir)"), screenshot},
         {QStringLiteral("alert"), QStringLiteral(R"({"step":"alert","option":1,"ifShown":true}  chooses an option of the alert on top (ifShown: none is fine))"),

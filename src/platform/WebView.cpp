@@ -2,6 +2,32 @@
 
 #include "platform/UrlOpener.h"
 
+WebView::~WebView()
+{
+    if (made_ && family_)
+        std::erase(*family_, this);
+}
+
+std::unique_ptr<WebView> WebView::another()
+{
+    std::unique_ptr<WebView> view = makeAnother();
+    if (!view)
+        return nullptr;
+    if (!family_)
+        family_ = std::make_shared<std::vector<WebView*>>();
+    family_->push_back(view.get());
+    view->family_ = family_;
+    view->made_ = true;
+    return view;
+}
+
+std::vector<WebView*> WebView::others() const
+{
+    if (!family_ || made_)
+        return {};
+    return *family_;
+}
+
 WebScriptMessage WebView::message(const Event& e)
 {
     return {e.field(TextField).toString(), e.field(OriginField).toString(), e.field(TopFrameField).toBool()};
@@ -56,6 +82,16 @@ FakeWebView::FakeWebView(Scheduler& scheduler, UrlOpener* opener) : WebView(open
 FakeWebView::~FakeWebView()
 {
     autoPlay_.cancel();
+}
+
+std::unique_ptr<WebView> FakeWebView::makeAnother()
+{
+    if (!offersMore)
+        return nullptr;
+    auto view = std::make_unique<FakeWebView>(scheduler_, opener());
+    if (auto_)
+        view->autoComplete(autoTitle_);
+    return view;
 }
 
 void FakeWebView::initialize(const QString& userAgent)

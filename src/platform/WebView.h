@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class UrlOpener;
 
@@ -60,6 +62,15 @@ public:
     static inline const QString OkField = QStringLiteral("ok");
 
     explicit WebView(UrlOpener* opener = nullptr) : opener_(opener) {}
+    ~WebView() override;
+
+    // A further native view of the same kind, for a view that shows a page of its own
+    // beside the app's one: it is initialised, made and loaded on its own and raises
+    // its own events. nullptr where the platform has only the one view.
+    std::unique_ptr<WebView> another();
+    // The views another() made that are still alive, oldest first (pictures of the
+    // stage draw them, the steps find them).
+    std::vector<WebView*> others() const;
 
     // The message a "scriptMessage" event carries.
     static WebScriptMessage message(const Event& e);
@@ -103,6 +114,9 @@ public:
     virtual QImage snapshot() const { return {}; }
 
 protected:
+    // What another() makes; the default: none.
+    virtual std::unique_ptr<WebView> makeAnother() { return nullptr; }
+    UrlOpener* opener() const { return opener_; }
     // A link asked for a new window: it goes to the system browser, if allowed.
     void openInBrowser(const QUrl& url);
 
@@ -113,6 +127,9 @@ protected:
 
 private:
     UrlOpener* opener_ = nullptr;
+    // The made views, shared by the maker and them; each takes itself out as it goes.
+    std::shared_ptr<std::vector<WebView*>> family_;
+    bool made_ = false;
 };
 
 // Test fake. Loads are recorded; the test plays the page's events (or lets each
@@ -178,6 +195,11 @@ public:
     void post(const QString& text, bool topFrame = true, const QString& origin = QStringLiteral("page"));
     // A page link that asks for a new window.
     void requestNewWindow(const QUrl& url) { openInBrowser(url); }
+    // Without it another() makes no view, as on a platform with a single one.
+    bool offersMore = true;
+
+protected:
+    std::unique_ptr<WebView> makeAnother() override;
 
 private:
     void played(const QUrl& url);

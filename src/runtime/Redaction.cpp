@@ -71,6 +71,7 @@ bool Redaction::personalName(const QString& variable)
         QStringLiteral("appinfo"),  QStringLiteral("deviceid"),     QStringLiteral("username"),
         QStringLiteral("email"),    QStringLiteral("u"),            QStringLiteral("userid"),
         QStringLiteral("code"),     QStringLiteral("barcode"),      QStringLiteral("userbarcode"),
+        QStringLiteral("search"), // what the user typed
     };
     return names.contains(variable.toLower());
 }

@@ -86,6 +86,15 @@ void LazyWebView::attach(StageWindow* window)
     }
 }
 
+std::unique_ptr<WebView> LazyWebView::makeAnother()
+{
+    DesktopWebViewOptions options = options_;
+    options.storageDir.clear();
+    auto view = std::make_unique<LazyWebView>(opener_, options);
+    view->attach(window_);
+    return view;
+}
+
 bool LazyWebView::ensure()
 {
     if (view_ || tried_)

@@ -58,6 +58,10 @@ public:
     QUrl url() const override { return view_ ? view_->url() : QUrl(); }
     QImage snapshot() const override { return view_ ? view_->snapshot() : QImage(); }
 
+protected:
+    // Another lazy view: off the record (the app's view keeps the stored profile).
+    std::unique_ptr<WebView> makeAnother() override;
+
 private:
     bool ensure();
 

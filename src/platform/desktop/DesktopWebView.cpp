@@ -160,6 +160,8 @@ QWidget* DesktopWebView::host()
         ownHost_->setObjectName(QStringLiteral("webViewHost"));
         ownHost_->resize(options_.stageSize.isEmpty() ? QSize(1080, 1920) : options_.stageSize);
         ownHost_->setAttribute(Qt::WA_DontShowOnScreen);
+        // A view that goes (a screen's own) must not end the app with its host.
+        ownHost_->setAttribute(Qt::WA_QuitOnClose, false);
         ownHost_->show();
     }
     return ownHost_.get();

@@ -9,6 +9,9 @@
 #include "views/user/firebaseRow.h"
 #include "views/user/infoRow.h"
 #include "views/user/keyboard.h"
+#include "views/user/search_row.h"
+#include "views/user/search_row_Android2.h"
+#include "views/user/search_row_iOS.h"
 #include "views/user/settingRow.h"
 
 void registerUserViews(ViewFactory& factory, Initialize& app)
@@ -25,6 +28,9 @@ void registerUserViews(ViewFactory& factory, Initialize& app)
     factory.registerView<firebaseRow>(QStringLiteral("firebaseRow"), app);
     factory.registerView<FavoriteRow>(QStringLiteral("FavoriteRow"), app);
     factory.registerView<NotificationRow>(QStringLiteral("NotificationRow"), app);
+    factory.registerView<search_row>(QStringLiteral("search_row"), app);
+    factory.registerView<search_row_Android2>(QStringLiteral("search_row_Android2"), app);
+    factory.registerView<search_row_iOS>(QStringLiteral("search_row_iOS"), app);
     factory.registerView<ListIconClip>(QStringLiteral("FavoriteTrashBin"), app);
     factory.registerView<ListIconClip>(QStringLiteral("NotificationChevron"), app);
 }
