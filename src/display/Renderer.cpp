@@ -217,12 +217,16 @@ void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& r
 {
     beginFrame();
     if (const std::optional<QRegion> redraw = mend(stage, target, rootToDevice)) {
+        // Mending makes no new pictures: the kept pixels do what they are for, and a new
+        // row's picture would cost more than its strip.
+        const int budget = std::exchange(newPicturesPerFrame_, 0);
         for (const QRect& r : *redraw) {
             plan(stage, rootToDevice, QRectF(r));
             fillOutside(target, cover_, stage.background(), r);
             QPainter p(&target);
             paintPass(stage, p, rootToDevice, QRectF(r));
         }
+        newPicturesPerFrame_ = budget;
     } else {
         // Only what opaque drawing leaves bare is cleared: rows and screens fill the frame.
         const QRectF frame(target.rect());
@@ -617,7 +621,10 @@ bool Renderer::moveScrolled(Stage& stage, const Node& node, const QRectF& from, 
         std::memmove(bits + y * stride + moved.left() * bpp, bits + (y - shift.y()) * stride + (moved.left() - shift.x()) * bpp,
                      bytes);
     };
-    if (shift.y() > 0)
+    if (shift.x() == 0 && moved.left() == 0 && qsizetype(bytes) == stride)
+        // Whole lines: one move, which copies at the memory's pace.
+        std::memmove(bits + moved.top() * stride, bits + (moved.top() - shift.y()) * stride, bytes * moved.height());
+    else if (shift.y() > 0)
         for (int y = moved.bottom(); y >= moved.top(); --y)
             line(y);
     else
