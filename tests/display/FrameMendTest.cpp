@@ -7,9 +7,7 @@
 
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -96,20 +94,6 @@ struct ListScreen {
     NodePtr content, bar, header, badge;
 };
 
-::testing::AssertionResult near(const QImage& a, const QImage& b, int tolerance)
-{
-    if (tolerance == 0)
-        return sameImage(a, b);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                          std::abs(qAlpha(p) - qAlpha(q))}) > tolerance)
-                return ::testing::AssertionFailure() << "differ at " << x << "," << y;
-        }
-    return ::testing::AssertionSuccess();
-}
-
 struct FrameMendTest : ::testing::Test {
     FrameMendTest() { fonts.registerFrom(); }
     Fonts fonts;
@@ -164,7 +148,7 @@ TEST_F(FrameMendTest, AScrolledListMendedFrameByFrameLooksAsDrawnWhole)
                     c.during(s, i);
                 s.scrollBy(i < 9 ? 10 : -7); // down the list, then back
                 moved += s.f.renderer.stats().movedRows > 0;
-                ASSERT_TRUE(near(s.kept, s.whole(), cached ? c.tolerance : 0)) << "frame " << i;
+                ASSERT_TRUE(sameImage(s.kept, s.whole(), cached ? c.tolerance : 0)) << "frame " << i;
             }
             if (c.moves)
                 EXPECT_GE(moved, 10);
