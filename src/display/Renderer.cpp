@@ -538,6 +538,21 @@ std::optional<QRegion> Renderer::mend(Stage& stage, QImage& target, const QTrans
         if (!moveScrolled(stage, *scrolled, d.scrolledFrom, rootToDevice, target, damage, redraw))
             redraw += deviceArea(scrolled->boundsIn(&stage));
     }
+    // Each area drawn walks the tree: areas near each other go as one.
+    std::vector<QRect> areas(redraw.begin(), redraw.end());
+    std::sort(areas.begin(), areas.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    QRegion merged;
+    QRect run;
+    for (const QRect& r : areas) {
+        if (!run.isNull() && r.top() > run.bottom() + 32) {
+            merged += run;
+            run = QRect();
+        }
+        run = run.united(r);
+    }
+    if (!run.isNull())
+        merged += run;
+    redraw = merged;
     // Most of the frame: drawn whole, in one pass.
     qint64 pixels = 0;
     for (const QRect& r : redraw)
