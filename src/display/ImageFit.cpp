@@ -1,5 +1,7 @@
 #include "display/ImageFit.h"
 
+#include "display/LargeImage.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ QImage scaledUniformRows(const QImage& source, QSize size)
 {
     const QImage strip = source.copy(0, 0, 2, source.height());
     const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(size, column.format());
+    QImage out = LargeImage::make(size, column.format());
     out.setDevicePixelRatio(source.devicePixelRatio());
     if (out.isNull() || column.height() != size.height())
         return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
