@@ -12,14 +12,13 @@ namespace {
 // True when every row of `image` is one colour (a vertical gradient, a flat fill).
 bool rowsAreUniform(const QImage& image)
 {
-    if (image.depth() != 32 || image.width() < 2)
+    const int w = image.width();
+    if (image.depth() != 32 || w < 2)
         return false;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0, h = image.height(); y < h; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        const quint32 first = row[0];
-        for (int x = 1; x < image.width(); ++x)
-            if (row[x] != first)
-                return false;
+        if (std::find_if(row + 1, row + w, [first = row[0]](quint32 p) { return p != first; }) != row + w)
+            return false;
     }
     return true;
 }
