@@ -220,8 +220,10 @@ ImageLoader::ImageLoader(HttpTransport& transport, Options options) : state_(std
 
 ImageLoader::~ImageLoader()
 {
-    // Answers still on their way find the state gone.
+    // Answers still on their way find the state gone; what has not started decoding
+    // or fitting yet has no one left to show it to.
     state_->requestsSent = nullptr;
+    state_->pool.clear();
 }
 
 qint64 ImageLoader::diskCacheSize() const
