@@ -6,7 +6,7 @@
 
 namespace {
 constexpr size_t HugePage = size_t(2) << 20;
-#ifndef MADV_POPULATE_WRITE
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
 } // namespace
@@ -35,9 +35,13 @@ QImage make(QSize size, QImage::Format format, bool prefault)
     const size_t length = (bytes + 4095) & ~size_t(4095);
     if (mapped - head > length)
         ::munmap(start + length, mapped - head - length);
+#ifdef __linux__
     ::madvise(start, length, MADV_HUGEPAGE);
     if (prefault)
         ::madvise(start, length, MADV_POPULATE_WRITE); // where it is unknown the first draw touches it
+#else
+    (void)prefault;
+#endif
     struct Mapping {
         void* at;
         size_t bytes;
