@@ -208,10 +208,29 @@ void Node::detachStage()
 
 void Node::requestRedraw()
 {
-    if (stage_)
-        stage_->invalidate();
-    else if (maskedBy_)
-        maskedBy_->requestRedraw();
+    if (!stage_) {
+        if (maskedBy_)
+            maskedBy_->requestRedraw();
+        return;
+    }
+    // A change under a hidden node shows nowhere (a tween still running on a screen
+    // left for the cache): no frame for it. A node's own change may be its hiding, which
+    // shows. A mask's change shows where it masks.
+    int hops = 0;
+    bool own = true;
+    for (const Node* n = this; n;) {
+        if (n->maskedBy_ && hops < 8) {
+            n = n->maskedBy_;
+            own = true;
+            ++hops;
+            continue;
+        }
+        if (!own && !n->visible_)
+            return;
+        own = false;
+        n = n->parent_;
+    }
+    stage_->invalidate();
 }
 
 void Node::bumpRevision(int depth)
