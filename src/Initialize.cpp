@@ -385,7 +385,10 @@ void Initialize::fadeSplash()
 
 void Initialize::removeSplashLayers()
 {
-    for (const NodePtr& layer : {background_, foreground_, spinner_})
-        if (layer && layer->parent() == view_.get())
-            view_->removeChild(layer);
+    for (NodePtr* layer : {&background_, &foreground_, &spinner_}) {
+        if (*layer && (*layer)->parent() == view_.get())
+            view_->removeChild(*layer);
+        // Gone with its pictures: the background alone is a screen and more of pixels.
+        layer->reset();
+    }
 }

@@ -22,6 +22,7 @@
 #include "Startup/Ui.h"
 #include "display/Stage.h"
 #include "display/ViewFactory.h"
+#include "platform/FreedMemory.h"
 
 #include <QColor>
 
@@ -821,6 +822,9 @@ void Screens::afterExit(const ScreenPtr& screen, bool removeScreen, quint64 gene
         router->updateNavArray(screen, QStringLiteral("exit"));
     dispatch(ScreenLeft, {{QStringLiteral("name"), screen->name()},
                           {QStringLiteral("title"), screen->datas.str(QStringLiteral("name"))}});
+    // The screen left has let go of its pictures and the one below of its moving copy:
+    // nothing new is built now (the one below is whole), so their memory goes back.
+    FreedMemory::giveBack();
 }
 
 // ------------------------------------------------------------------ openers

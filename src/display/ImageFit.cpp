@@ -133,13 +133,14 @@ QImage part(const QImage& image, const QRect& rect)
     const QRect r = rect.intersected(image.rect());
     if (r.isEmpty())
         return {};
-    // When little is cut off (a picture filling a screen, cropped at its sides), the part
-    // is a view into the image's own pixels, which it keeps: copying a screen of pixels
-    // costs more than the pixels cut off take.
+    // When little is cut off (a row's picture cropped at its sides), the part is a view
+    // into the image's own pixels, which it keeps: copying costs more than the pixels cut
+    // off take. Cut off from a picture the size of a screen, they are worth a copy.
     const int depth = image.depth();
     const qint64 kept = qint64(r.width()) * r.height();
     const qint64 whole = qint64(image.width()) * image.height();
-    if (depth < 8 || (depth % 8) != 0 || kept * 4 < whole * 3)
+    constexpr qint64 kMostCutOffBytes = 512 * 1024;
+    if (depth < 8 || (depth % 8) != 0 || kept * 4 < whole * 3 || (whole - kept) * (depth / 8) > kMostCutOffBytes)
         return image.copy(r);
     auto* owner = new QImage(image);
     const uchar* first = owner->constBits() + qsizetype(r.y()) * owner->bytesPerLine() + qsizetype(r.x()) * (depth / 8);

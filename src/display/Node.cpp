@@ -210,17 +210,42 @@ void Node::detachStage()
 
 void Node::requestRedraw()
 {
-    if (stage_)
+    if (!stage_) {
+        if (maskedBy_)
+            maskedBy_->requestRedraw();
+        return;
+    }
+    if (changeShows())
         stage_->noteChanged(*this);
-    else if (maskedBy_)
-        maskedBy_->requestRedraw();
 }
 
 void Node::noteBeforeChange()
 {
     // Where the node stands before it moves or changes size: the frame mends both places.
-    if (stage_)
+    if (stage_ && changeShows())
         stage_->noteChanged(*this);
+}
+
+bool Node::changeShows() const
+{
+    // A change under a hidden node shows nowhere (a tween still running on a screen
+    // left for the cache): no frame for it. A node's own change may be its hiding, which
+    // shows. A mask's change shows where it masks.
+    int hops = 0;
+    bool own = true;
+    for (const Node* n = this; n;) {
+        if (n->maskedBy_ && hops < 8) {
+            n = n->maskedBy_;
+            own = true;
+            ++hops;
+            continue;
+        }
+        if (!own && !n->visible_)
+            return false;
+        own = false;
+        n = n->parent_;
+    }
+    return true;
 }
 
 void Node::bumpRevision(int depth)

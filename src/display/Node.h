@@ -349,6 +349,8 @@ private:
     void visualChanged();
     void boundsChanged();
     void noteBeforeChange();
+    // False when a hidden node above hides what changes.
+    bool changeShows() const;
     void childrenChanged(const Node& child);
     void bumpRevision(int depth = 0);
     void requestRedraw();

@@ -43,7 +43,7 @@ std::optional<AppConfig> AppRunner::configFor(const RunOptions& options, QString
 
 AppRunner::AppRunner(Scheduler& scheduler, std::shared_ptr<Stage> stage, Platform platform, AppConfig config,
                      RunOptions options)
-    : scheduler_(scheduler), stage_(std::move(stage)), options_(std::move(options))
+    : scheduler_(scheduler), stage_(std::move(stage)), options_(std::move(options)), freed_(scheduler_)
 {
     app_ = std::make_unique<Initialize>(std::move(platform), scheduler_, std::move(config));
     app_->adopt<Stage>(stage_);
@@ -322,6 +322,7 @@ void AppRunner::drawFrame()
     if (frame_.size() != stage_->size())
         frame_ = frameBuffer(stage_->size());
     renderer_->renderStageInto(*stage_, frame_, QTransform());
+    freed_.frameDrawn();
     if (++framesDrawn_ == 1)
         if (Trace* trace = app_->get<Trace>())
             trace->frame(framesDrawn_);

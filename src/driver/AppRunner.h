@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Startup/AppConfig.h"
+#include "platform/FreedMemory.h"
 #include "platform/Platform.h"
 
 #include <QImage>
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<ScreenshotWriter> shots_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame_;
+    FreedMemory freed_;
     int framesDrawn_ = 0;
     std::unique_ptr<StepsRunner> steps_;
     bool exiting_ = false;

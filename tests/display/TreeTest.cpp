@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -228,6 +229,36 @@ TEST(TreeTest, AWholeTransformSetsPositionScaleAndRotationInOneCall)
     auto n = StageFixture::box("n", 10, 10);
     n->setTransform(QTransform(std::nan(""), 0, 0, 1, 0, 0));
     EXPECT_TRUE(n->transform().isIdentity());
+}
+
+TEST(TreeTest, AChangeUnderAHiddenNodeAsksForNoFrame)
+{
+    // A screen kept hidden for the cache, a badge on it still wiggling; a mask left hidden.
+    struct Case {
+        const char* what;
+        std::function<void(Node& screen, Node& badge, Node& masked, Node& mask)> change;
+        bool frame;
+    };
+    const Case cases[] = {
+        {"a hidden screen's part moves", [](Node&, Node& badge, Node&, Node&) { badge.setX(5); }, false},
+        {"a hidden screen's part changes its look", [](Node&, Node& badge, Node&, Node&) { badge.setAlpha(0.5); }, false},
+        {"the hidden screen shows again", [](Node& screen, Node&, Node&, Node&) { screen.setVisible(true); }, true},
+        {"a shown node is hidden", [](Node&, Node&, Node& masked, Node&) { masked.setVisible(false); }, true},
+        {"a hidden mask changes its shape", [](Node&, Node&, Node&, Node& mask) { mask.setScaleX(0.5); }, true},
+    };
+    for (const auto& c : cases) {
+        StageFixture f;
+        auto screen = f.stage->addChild(Node::create("screen"));
+        auto badge = screen->addChild(StageFixture::box("badge", 10, 10));
+        screen->setVisible(false);
+        auto masked = f.stage->addChild(StageFixture::box("masked", 20, 20));
+        auto mask = f.stage->addChild(StageFixture::box("mask", 20, 20));
+        ASSERT_TRUE(masked->setMask(mask));
+        mask->setVisible(false);
+        f.stage->markDrawn();
+        c.change(*screen, *badge, *masked, *mask);
+        EXPECT_EQ(f.stage->needsRedraw(), c.frame) << c.what;
+    }
 }
 
 TEST(TreeTest, StageEventsAndFirstShownOncePerNode)

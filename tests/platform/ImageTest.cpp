@@ -112,6 +112,23 @@ TEST(ImageFit, APartHasTheSamePixelsAsACopyAndOutlivesItsImage)
     }
 }
 
+TEST(ImageFit, AScreenSizedPictureCutAtItsSidesKeepsOnlyWhatShows)
+{
+    // A background scaled to fill a tall screen: most of it shows, but what is cut off
+    // is a lot of memory. The fit keeps no more than the area's pixels.
+    QImage source(540, 960, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    const QSize area(1080, 2340);
+    const FittedImage f = ImageFit::fit(source, area, ScaleMode::ProportionalOutside, VAlign::Center, HAlign::Center, true);
+    ASSERT_EQ(f.image.size(), area);
+    EXPECT_EQ(f.image.sizeInBytes(), qsizetype(area.width()) * area.height() * 4) << "a copy, not a view of the wider scaled image";
+    const QImage scaled = source.scaled(QSize(1316, 2340), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(f.image, scaled.copy(QRect(QPoint(118, 0), area)));
+    EXPECT_EQ(f.offset, QPoint(0, 0));
+}
+
 TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
 {
     // A splash-like vertical gradient (opaque, and translucent with sharp steps), fitted

@@ -55,6 +55,7 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     a.clock.advance(5);
     ASSERT_TRUE(fg->child("foreground"));
     ASSERT_TRUE(a.app->backgroundClip()->child("background"));
+    const std::weak_ptr<Node> background = a.app->backgroundClip();
     EXPECT_LT(fg->child("foreground")->alpha(), 0.2);
     EXPECT_EQ(a.app->backgroundClip()->child("background")->alpha(), 1.0);
 
@@ -73,6 +74,7 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     EXPECT_LE(fade, 2040);
     EXPECT_FALSE(a.app->foregroundClip());
     EXPECT_FALSE(a.app->backgroundClip()) << "the main screen removes what is left of the splash";
+    EXPECT_TRUE(background.expired()) << "nothing keeps the splash's screen-sized picture once it is gone";
     for (const QString& e : kChain)
         EXPECT_EQ(a.chainEvents().count(e), 1) << e.toStdString();
 

@@ -57,7 +57,12 @@ void prepareDesktopProcess()
     // What a frame lets go of (the pictures of rows and texts that left, a list cleared)
     // stays with the process up to this much for the next frame to reuse: handing it back
     // and asking again costs a first touch of every page, more than drawing into them.
+    // FreedMemory gives it back once drawing pauses and when a screen has been left.
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    // Threads other than the main one (decoding, fitting, Qt's painting helpers) share one
+    // arena: each arena of its own keeps freed memory of its own, and pictures made on a
+    // thread are freed on the main one long after.
+    mallopt(M_ARENA_MAX, 2);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -19,7 +19,7 @@ namespace {
 constexpr int kTouchIdBase = 1000;
 } // namespace
 
-StageWindow::StageWindow(std::shared_ptr<Stage> stage, QWidget* parent) : QWidget(parent), stage_(std::move(stage))
+StageWindow::StageWindow(std::shared_ptr<Stage> stage, QWidget* parent) : QWidget(parent), stage_(std::move(stage)), freed_(stage_->scheduler())
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -106,6 +106,7 @@ void StageWindow::paintEvent(QPaintEvent*)
         }
         stage_->markDrawn();
         stale_ = false;
+        freed_.frameDrawn();
     }
     QPainter p(this);
     backing_.setDevicePixelRatio(dpr);

@@ -2,6 +2,7 @@
 
 #include "display/Renderer.h"
 #include "display/Stage.h"
+#include "platform/FreedMemory.h"
 
 #include <QImage>
 #include <QWidget>
@@ -64,6 +65,7 @@ private:
 
     std::shared_ptr<Stage> stage_;
     Renderer renderer_;
+    FreedMemory freed_;
     QWidget* layer_ = nullptr;
     QImage backing_;
     bool stale_ = true;
