@@ -98,11 +98,6 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
     if (seeThrough(node))
         return std::nullopt;
     const quint64 revision = node.subtreeRevision();
-    if (!sighted_ && render) {
-        sighted_ = true;
-        seen_ = revision;
-        return std::nullopt;
-    }
     const bool changed = renders_ > 0 && revision != seen_;
     seen_ = revision;
     if (std::optional<Layer> moved = kept(node, device, deviceArea)) {

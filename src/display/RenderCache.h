@@ -14,8 +14,6 @@
 // drawn uncached, as alpha applies to each shape, not to the picture as a whole; so is
 // a subtree that changes frame after frame (a tween inside it), until a frame finds it
 // at rest: drawing a new picture each frame would cost more than drawing it as it is.
-// Its first frame draws it as it is too: the picture is made when a frame shows it again
-// (most of a list's first frame is drawn once and never moved).
 class BitmapRenderCache : public NodeRenderCache {
 public:
     std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
@@ -37,6 +35,5 @@ private:
     quint64 seen_ = 0;     // of the subtree at the last frame
     int changing_ = 0;     // frames in a row that found the subtree changed
     bool valid_ = false;
-    bool sighted_ = false; // drawn once as it is, before any picture
     int renders_ = 0;
 };

@@ -463,28 +463,8 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
         painter.restore();
         return;
     }
-    const QPointF origin = t.map(QPointF(0, 0));
-    const QPoint grid(int(std::lround(origin.x())), int(std::lround(origin.y())));
-    const bool same = bitmap_.version == look_ && bitmap_.m11 == t.m11() && bitmap_.m22 == t.m22()
-        && bitmap_.boxW == boxW_ && bitmap_.boxH == boxH_;
-    if (!same || (bitmap_.image.isNull() && !bitmap_.sighted)) {
-        // First sight: straight into the target, on the grid the bitmap would take. Most
-        // texts are drawn once (or into a row's picture): a bitmap pays only when reused.
-        bitmap_ = {};
-        bitmap_.m11 = t.m11();
-        bitmap_.m22 = t.m22();
-        bitmap_.version = look_;
-        bitmap_.boxW = boxW_;
-        bitmap_.boxH = boxH_;
-        bitmap_.sighted = true;
-        painter.save();
-        painter.setTransform(QTransform(t.m11(), 0, 0, t.m22(), grid.x(), grid.y()));
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        drawText(painter);
-        painter.restore();
-        return;
-    }
-    if (bitmap_.image.isNull()) {
+    if (bitmap_.image.isNull() || bitmap_.version != look_ || bitmap_.m11 != t.m11()
+        || bitmap_.m22 != t.m22() || bitmap_.boxW != boxW_ || bitmap_.boxH != boxH_) {
         const QSize size(int(std::ceil(boxW_ * t.m11())), int(std::ceil(boxH_ * t.m22())));
         bitmap_.image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         bitmap_.image.fill(Qt::transparent);
@@ -494,12 +474,18 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
             p.scale(t.m11(), t.m22());
             drawText(p);
         }
+        bitmap_.m11 = t.m11();
+        bitmap_.m22 = t.m22();
+        bitmap_.version = look_;
+        bitmap_.boxW = boxW_;
+        bitmap_.boxH = boxH_;
         ++bitmapRenders_;
     }
     // On the device's pixel grid, so the glyphs stay sharp wherever the field moves.
+    const QPointF origin = t.map(QPointF(0, 0));
     painter.save();
     painter.resetTransform();
-    painter.drawImage(grid, bitmap_.image);
+    painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), bitmap_.image);
     painter.restore();
 }
 

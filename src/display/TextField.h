@@ -23,9 +23,8 @@
 // beyond it is cut off. Lines wrap at the box's width less the gutters.
 //
 // Layout happens once per change, at once, so sizes read right after setting text are
-// final. The first drawing of a look goes straight to the target; from the second on the
-// field keeps a bitmap at the display's scale and pixel grid and only blits it until the
-// text, format or scale changes.
+// final. Drawing keeps a bitmap of the field at the display's scale and pixel grid and
+// only blits it until the text, format or scale changes.
 //
 // Links: a click on a link raises "link" (not bubbling) with "href" (as written) and
 // "text" (the href without an "event:" prefix). Nothing is followed or loaded.
@@ -197,7 +196,6 @@ private:
         double m11 = 0, m22 = 0;
         quint64 version = 0;
         double boxW = 0, boxH = 0;
-        bool sighted = false; // drawn once without a bitmap for this look
     };
     mutable Bitmap bitmap_;
     bool bitmapCache_ = true;
