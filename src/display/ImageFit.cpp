@@ -1,8 +1,55 @@
 #include "display/ImageFit.h"
 
+#include "display/LargeImage.h"
+
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// True when every row of `image` is one colour (a vertical gradient, a flat fill).
+bool rowsAreUniform(const QImage& image)
+{
+    const int w = image.width();
+    if (image.depth() != 32 || w < 2)
+        return false;
+    for (int y = 0, h = image.height(); y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        if (std::find_if(row + 1, row + w, [first = row[0]](quint32 p) { return p != first; }) != row + w)
+            return false;
+    }
+    return true;
+}
+
+// `source` smoothly scaled up in width to `size`, when every row of it is one colour:
+// only a narrow strip is scaled, and each of its rows fills the row it becomes. Widening
+// a one-colour row interpolates between equal pixels, so the pixels are those of the
+// whole image scaled; a background gradient filling a screen costs a fill, not a scale.
+QImage scaledUniformRows(const QImage& source, QSize size)
+{
+    const QImage strip = source.copy(0, 0, 2, source.height());
+    const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = LargeImage::make(size, column.format());
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    if (out.isNull() || column.height() != size.height())
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        std::fill(row, row + size.width(), reinterpret_cast<const quint32*>(column.constScanLine(y))[0]);
+    }
+    return out;
+}
+
+QImage smoothScaled(const QImage& source, QSize size)
+{
+    if (size.width() > source.width() && rowsAreUniform(source))
+        return scaledUniformRows(source, size);
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 namespace ImageFit {
 
@@ -70,9 +117,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     const int x = h == HAlign::Left ? 0 : h == HAlign::Right ? freeX : freeX / 2;
     const int y = v == VAlign::Top ? 0 : v == VAlign::Bottom ? freeY : freeY / 2;
 
-    QImage img = scaled == source.size()
-                     ? source
-                     : source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage img = scaled == source.size() ? source : smoothScaled(source, scaled);
     if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y))
         return {img, {x, y}};
 

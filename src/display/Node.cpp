@@ -79,7 +79,7 @@ void Node::insertChild(const NodePtr& child, int index)
 {
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
-    boundsChanged();
+    childrenChanged(*child);
 }
 
 bool Node::removeChild(Node* child)
@@ -88,9 +88,11 @@ bool Node::removeChild(Node* child)
     if (it == children_.end())
         return false;
     NodePtr keep = *it;
+    if (stage_)
+        stage_->noteChanged(*keep);
     children_.erase(it);
     keep->parent_ = nullptr;
-    boundsChanged();
+    childrenChanged(*keep);
     if (keep->stage_)
         keep->detachStage();
     return true;
@@ -209,9 +211,16 @@ void Node::detachStage()
 void Node::requestRedraw()
 {
     if (stage_)
-        stage_->invalidate();
+        stage_->noteChanged(*this);
     else if (maskedBy_)
         maskedBy_->requestRedraw();
+}
+
+void Node::noteBeforeChange()
+{
+    // Where the node stands before it moves or changes size: the frame mends both places.
+    if (stage_)
+        stage_->noteChanged(*this);
 }
 
 void Node::bumpRevision(int depth)
@@ -251,6 +260,7 @@ void Node::visualChanged()
 
 void Node::boundsChanged()
 {
+    noteBeforeChange();
     invalidateBoundsUp();
     bumpRevision();
     requestRedraw();
@@ -259,6 +269,19 @@ void Node::boundsChanged()
 void Node::contentChanged()
 {
     boundsChanged();
+}
+
+void Node::childrenChanged(const Node& child)
+{
+    // What this node draws itself stays: only the child's area shows the change.
+    invalidateBoundsUp();
+    bumpRevision();
+    if (stage_) {
+        if (child.parent_ == this)
+            stage_->noteChanged(child);
+        else
+            stage_->redrawDue();
+    }
 }
 
 // ---------------------------------------------------------------- transform
@@ -277,6 +300,7 @@ void Node::setTransformValue(double& field, double v)
 {
     if (v == field || !usable(v))
         return;
+    noteBeforeChange();
     field = v;
     transformChanged();
 }
@@ -295,6 +319,7 @@ void Node::setPosition(double x, double y)
 {
     if ((x == x_ && y == y_) || !usable(x) || !usable(y))
         return;
+    noteBeforeChange();
     x_ = x;
     y_ = y;
     transformChanged();
@@ -314,6 +339,7 @@ void Node::setScale(double v)
 {
     if ((v == sx_ && v == sy_) || !usable(v))
         return;
+    noteBeforeChange();
     sx_ = sy_ = v;
     transformChanged();
 }
@@ -361,6 +387,7 @@ void Node::setTransform(const QTransform& m)
         qWarning() << "Node: dropped the perspective of a transform set on" << name_;
     if (x_ == m.dx() && y_ == m.dy() && sx_ == sx && sy_ == sy && rot_ == rot)
         return;
+    noteBeforeChange();
     x_ = m.dx();
     y_ = m.dy();
     sx_ = sx;
@@ -611,8 +638,16 @@ void Node::setScrollRect(const std::optional<QRectF>& r)
         return;
     if (r && !(usable(r->x()) && usable(r->y()) && usable(r->width()) && usable(r->height())))
         return;
-    scrollRect_ = r;
-    boundsChanged();
+    if (stage_ && r && scrollRect_ && r->size() == scrollRect_->size()) {
+        // Only the window moved: the frame before may be moved with it.
+        stage_->noteScrolled(*this, *scrollRect_);
+        scrollRect_ = r;
+        invalidateBoundsUp();
+        bumpRevision();
+    } else {
+        scrollRect_ = r;
+        boundsChanged();
+    }
     if (parent_) {
         parent_->invalidateBoundsUp();
         parent_->bumpRevision();
@@ -627,8 +662,12 @@ bool Node::setMask(const NodePtr& mask)
         qWarning() << "Node: refused a mask for" << name_;
         return false;
     }
-    if (mask_)
+    if (mask_) {
         mask_->maskedBy_ = nullptr;
+        mask_->requestRedraw(); // drawn again where it stands
+    }
+    if (mask && mask->stage_ && !mask->maskedBy_)
+        mask->stage_->noteChanged(*mask); // no longer drawn where it stands
     if (mask && mask->maskedBy_) { // a mask masks one node at a time
         Node* other = mask->maskedBy_;
         other->mask_.reset();

@@ -94,6 +94,9 @@ public:
     // to the visible area plus outsets); a cache may render more to keep it on moves.
     virtual std::optional<Layer> layerFor(const Node& node, const QTransform& device, const QRect& deviceArea,
                                           const RenderFn& render) = 0;
+    // Whether this frame's picture would fall on the pixels the subtree's own drawing
+    // covers at `device` (false: it may land up to a pixel apart).
+    virtual bool landsExactly(const Node&, const QTransform&) const { return false; }
 };
 
 // A display node: a named element of the retained display tree.
@@ -345,6 +348,8 @@ private:
     void setExtent(double v, bool horizontal); // width or height, by scaling
     void visualChanged();
     void boundsChanged();
+    void noteBeforeChange();
+    void childrenChanged(const Node& child);
     void bumpRevision(int depth = 0);
     void requestRedraw();
     void invalidateBoundsUp();

@@ -139,6 +139,16 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
     return layer_;
 }
 
+bool BitmapRenderCache::landsExactly(const Node& node, const QTransform& device) const
+{
+    // Only a kept picture moved by a fraction of a pixel lands apart; a new one is drawn
+    // at this transform.
+    if (!valid_ || revision_ != node.subtreeRevision() || !sameLinear(device, device_))
+        return true;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < kPixelSlack; };
+    return whole(device.dx() - device_.dx()) && whole(device.dy() - device_.dy());
+}
+
 Renderer::CacheFactory BitmapRenderCache::factory()
 {
     return [](const Node&) { return std::make_shared<BitmapRenderCache>(); };

@@ -20,6 +20,8 @@ public:
                                   const RenderFn& render) override;
 
     // The factory to give Renderer::setCacheFactory().
+    bool landsExactly(const Node& node, const QTransform& device) const override;
+
     static Renderer::CacheFactory factory();
 
     int renders() const { return renders_; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -75,13 +76,13 @@ void fillLines(QImage& target, const QRegion& region, const QColor& colour)
             std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
 }
 
-void fillOutside(QImage& target, const QRegion& covered, const QColor& colour)
+void fillOutside(QImage& target, const QRegion& covered, const QColor& colour, const QRect& within = {})
 {
-    if (covered.isEmpty() || !fillsByLines(target)) {
+    if (within.isNull() && (covered.isEmpty() || !fillsByLines(target))) {
         target.fill(colour);
         return;
     }
-    fillLines(target, QRegion(target.rect()).subtracted(covered), colour);
+    fillLines(target, QRegion(within.isNull() ? target.rect() : within & target.rect()).subtracted(covered), colour);
 }
 } // namespace
 
@@ -151,8 +152,20 @@ void Renderer::plan(const Node& root, const QTransform& rootToDevice, const QRec
 void Renderer::paintPlanned(const Node& root, QPainter& painter, const QTransform& rootToDevice,
                             const QRectF& deviceClip)
 {
+    beginFrame();
+    paintPass(root, painter, rootToDevice, deviceClip);
+    endFrame();
+}
+
+void Renderer::beginFrame()
+{
     stats_ = {};
     newPictures_ = 0;
+}
+
+void Renderer::paintPass(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip)
+{
+    ++stats_.areas;
     PaintContext top;
     top.device = rootToDevice;
     top.rootToDevice = rootToDevice;
@@ -165,6 +178,10 @@ void Renderer::paintPlanned(const Node& root, QPainter& painter, const QTransfor
     occluded_.clear();
     underContent_.clear();
     occludedIn_ = nullptr;
+}
+
+void Renderer::endFrame()
+{
     // A dimmed picture's copy is kept only while frames draw one.
     if (!scratchUsed_)
         scratch_ = QImage();
@@ -193,7 +210,9 @@ void Renderer::coverNode(const Node& node, const QTransform& parentDevice, QRect
     if (device.type() > QTransform::TxScale || !overlaps(device.mapRect(*lb), clip))
         return;
     // A kept picture is put on the nearest pixel: up to a pixel off where its shapes would fall.
-    inCache = inCache || (node.cacheAsBitmap_ && cacheFactory_);
+    inCache = inCache
+        || (node.cacheAsBitmap_ && cacheFactory_
+            && !(!node.renderCache_ || node.renderCache_->landsExactly(node, device)));
     if (node.scrollRect_)
         clip = clip.intersected(device.mapRect(*node.scrollRect_));
     for (const Graphics::Item& i : node.graphics_.items()) {
@@ -227,14 +246,29 @@ QImage Renderer::renderStage(Stage& stage, double scale)
 
 void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice)
 {
-    // Only what opaque drawing leaves bare is cleared: rows and screens fill the frame.
-    const QRectF frame(target.rect());
-    plan(stage, rootToDevice, frame);
-    fillOutside(target, cover_, stage.background());
-    QPainter p(&target);
-    paintPlanned(stage, p, rootToDevice, frame);
-    p.end();
+    beginFrame();
+    if (const std::optional<QRegion> redraw = mend(stage, target, rootToDevice)) {
+        // Mending makes no new pictures: the kept pixels do what they are for, and a new
+        // row's picture would cost more than its strip.
+        const int budget = std::exchange(newPicturesPerFrame_, 0);
+        for (const QRect& r : *redraw) {
+            plan(stage, rootToDevice, QRectF(r));
+            fillOutside(target, cover_, stage.background(), r);
+            QPainter p(&target);
+            paintPass(stage, p, rootToDevice, QRectF(r));
+        }
+        newPicturesPerFrame_ = budget;
+    } else {
+        // Only what opaque drawing leaves bare is cleared: rows and screens fill the frame.
+        const QRectF frame(target.rect());
+        plan(stage, rootToDevice, frame);
+        fillOutside(target, cover_, stage.background());
+        QPainter p(&target);
+        paintPass(stage, p, rootToDevice, frame);
+    }
+    endFrame();
     stage.markDrawn();
+    kept_ = {&stage, stage.drawCount(), target.constBits(), target.cacheKey(), target.size(), rootToDevice};
 }
 
 QMarginsF Renderer::filterOutset(const Node& node, const FilterContext& fc) const
@@ -528,4 +562,149 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
             f->apply(layer, fc);
     }
     return layer;
+}
+
+// ---------------------------------------------------------------- frame to frame
+
+std::optional<QRegion> Renderer::mend(Stage& stage, QImage& target, const QTransform& rootToDevice)
+{
+    // The image must hold this renderer's last frame of the stage as it left it, and the
+    // stage must know every change since.
+    const Stage::Damage& d = stage.damage();
+    if (d.all || kept_.stage != &stage || kept_.drawCount != stage.drawCount() || kept_.bits != target.constBits()
+        || kept_.key != target.cacheKey() || kept_.size != target.size() || kept_.rootToDevice != rootToDevice
+        || rootToDevice.type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRect frame = target.rect();
+    // Antialiased edges reach a pixel past the bounds.
+    const auto deviceArea = [&](const QRectF& stageRect) {
+        return areaOf(rootToDevice.mapRect(stageRect)).adjusted(-2, -2, 2, 2) & frame;
+    };
+    QRegion damage;
+    for (const auto& [weak, before] : d.nodes) {
+        if (!before.isNull())
+            damage += deviceArea(before);
+        const auto n = weak.lock();
+        if (!n || n->stage() != &stage)
+            continue; // taken off: only where it stood
+        const Node* area = Stage::damagedArea(*n);
+        if (!area)
+            return std::nullopt;
+        if (const QRectF now = area->boundsIn(&stage); !now.isNull())
+            damage += deviceArea(now);
+    }
+    QRegion redraw = damage;
+    if (const auto scrolled = d.scrolled.lock(); scrolled && scrolled->stage() == &stage) {
+        if (!moveScrolled(stage, *scrolled, d.scrolledFrom, rootToDevice, target, damage, redraw))
+            redraw += deviceArea(scrolled->boundsIn(&stage));
+    }
+    // Each area drawn walks the tree: areas near each other go as one.
+    std::vector<QRect> areas(redraw.begin(), redraw.end());
+    std::sort(areas.begin(), areas.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    QRegion merged;
+    QRect run;
+    for (const QRect& r : areas) {
+        if (!run.isNull() && r.top() > run.bottom() + 32) {
+            merged += run;
+            run = QRect();
+        }
+        run = run.united(r);
+    }
+    if (!run.isNull())
+        merged += run;
+    redraw = merged;
+    // Most of the frame: drawn whole, in one pass.
+    qint64 pixels = 0;
+    for (const QRect& r : redraw)
+        pixels += qint64(r.width()) * r.height();
+    if (pixels * 10 > qint64(frame.width()) * frame.height() * 8)
+        return std::nullopt;
+    return redraw;
+}
+
+bool Renderer::moveScrolled(Stage& stage, const Node& node, const QRectF& from, const QTransform& rootToDevice,
+                            QImage& target, const QRegion& damage, QRegion& redraw)
+{
+    // Moving pixels is what drawing gives only for plain content on the way to the frame:
+    // no see-through, mask, filter, colour or picture of its own on the node or above it.
+    if (!node.scrollRect_ || node.maskedBy_)
+        return false;
+    for (const Node* n = &node; n; n = n->parent_)
+        if (!n->visible_ || n->alpha_ < 1 || n->mask_ || n->maskedBy_ || !n->filters_.empty()
+            || !n->colorTransform().isIdentity() || (n->cacheAsBitmap_ && cacheFactory_))
+            return false;
+    const QTransform device = node.localToGlobalTransform() * rootToDevice;
+    if (device.type() > QTransform::TxScale)
+        return false;
+    // The window's whole pixels move; a pixel its edge cuts is drawn as clipped.
+    const QRectF window = device.mapRect(*node.scrollRect_);
+    QRect area = pixelsInside(window) & target.rect();
+    redraw += QRegion(areaOf(window) & target.rect()).subtracted(area);
+    // Ancestors' scroll rectangles clip it too.
+    for (const Node* n = node.parent_; n; n = n->parent_)
+        if (n->scrollRect_) {
+            const QRectF clip = (n->localToGlobalTransform() * rootToDevice).mapRect(*n->scrollRect_);
+            if (!onPixels(clip))
+                return false;
+            area &= pixelsInside(clip);
+        }
+    if (area.isEmpty())
+        return true;
+    // A whole number of pixels, as the content's place in device pixels moved.
+    const QPointF shiftF = device.map(from.topLeft()) - device.map(node.scrollRect_->topLeft());
+    const QPoint shift(int(std::lround(shiftF.x())), int(std::lround(shiftF.y())));
+    if (std::abs(shiftF.x() - shift.x()) > 1e-4 || std::abs(shiftF.y() - shift.y()) > 1e-4)
+        return false;
+
+    // What lies above the content in the area, as it does in both frames.
+    QRegion above;
+    for (const Node* child = &node; child->parent_; child = child->parent_) {
+        const auto& siblings = child->parent_->children_;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](const NodePtr& c) { return c.get() == child; });
+        for (++it; it != siblings.end(); ++it) {
+            const Node& s = **it;
+            if (!s.visible_ || s.alpha_ <= 0 || s.maskedBy_)
+                continue;
+            const QRectF b = s.boundsIn(&stage);
+            if (!b.isNull())
+                above += areaOf(rootToDevice.mapRect(b)).adjusted(-2, -2, 2, 2) & area;
+        }
+    }
+    // Where the content isn't opaque, what lies below shows through and doesn't move.
+    QRegion opaque;
+    coverNode(node, node.parent_ ? node.parent_->localToGlobalTransform() * rootToDevice : rootToDevice, QRectF(area),
+              false, opaque);
+    const QRegion stale = above.united(damage & area);
+    QRect moved = area & area.translated(shift);
+    redraw += QRegion(area).subtracted(moved);
+    redraw += QRegion(area).subtracted(opaque);
+    redraw += stale;
+    redraw += stale.translated(shift) & area;
+    // Only the lines that keep some moved pixels.
+    moved &= QRegion(moved).subtracted(redraw).boundingRect();
+    if (moved.isEmpty())
+        return true;
+
+    // The kept pixels, line by line in the order that reads each before it is written.
+    const int bpp = target.depth() / 8;
+    if (bpp * 8 != target.depth())
+        return false;
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const size_t bytes = size_t(moved.width()) * bpp;
+    const auto line = [&](int y) {
+        std::memmove(bits + y * stride + moved.left() * bpp, bits + (y - shift.y()) * stride + (moved.left() - shift.x()) * bpp,
+                     bytes);
+    };
+    if (shift.x() == 0 && moved.left() == 0 && qsizetype(bytes) == stride)
+        // Whole lines: one move, which copies at the memory's pace.
+        std::memmove(bits + moved.top() * stride, bits + (moved.top() - shift.y()) * stride, bytes * moved.height());
+    else if (shift.y() > 0)
+        for (int y = moved.bottom(); y >= moved.top(); --y)
+            line(y);
+    else
+        for (int y = moved.top(); y <= moved.bottom(); ++y)
+            line(y);
+    stats_.movedRows += moved.height();
+    return true;
 }

@@ -39,6 +39,8 @@ public:
         int drawn = 0;   // nodes whose own drawing was painted
         int culled = 0;  // subtrees skipped as outside the visible area
         int layers = 0;  // offscreen layers made
+        int areas = 0;   // areas drawn: 1 for a whole frame, those mended for one kept from the last
+        int movedRows = 0; // lines of pixels moved with a scrolled area
     };
 
     // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
@@ -57,6 +59,9 @@ public:
     // The stage at `scale` into a new image of its size times the scale (background first).
     QImage renderStage(Stage& stage, double scale = 1.0);
     // The stage into an existing image (its size kept), background first; marks the stage drawn.
+    // When the image holds this renderer's last frame of the stage, untouched since, only
+    // what changed is drawn again, and a scrolled area that moved by whole pixels has its
+    // pixels moved: the same pixels as drawing it whole.
     void renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice);
 
     // A node's subtree (own drawing, children, mask and filters; not its alpha or colour
@@ -82,6 +87,24 @@ private:
     // root lie wholly under opaque ones above them (occluded_: not drawn).
     void plan(const Node& root, const QTransform& rootToDevice, const QRectF& deviceClip);
     void paintPlanned(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
+    void beginFrame();
+    void paintPass(const Node& root, QPainter& painter, const QTransform& rootToDevice, const QRectF& deviceClip);
+    void endFrame();
+    // Frame to frame: what to draw again in the kept frame after moving the scrolled
+    // area's pixels, or nullopt for a whole frame.
+    std::optional<QRegion> mend(Stage& stage, QImage& target, const QTransform& rootToDevice);
+    // Moves the kept pixels of a node's scroll area for its window's move since the last
+    // frame and adds what must be drawn anew to `redraw`; false when they can't be moved.
+    bool moveScrolled(Stage& stage, const Node& node, const QRectF& from, const QTransform& rootToDevice,
+                      QImage& target, const QRegion& damage, QRegion& redraw);
+    struct KeptFrame {
+        const Stage* stage = nullptr;
+        quint64 drawCount = 0;
+        const uchar* bits = nullptr;
+        qint64 key = 0;
+        QSize size;
+        QTransform rootToDevice;
+    } kept_;
     // The device pixels that the subtree certainly fills with opaque paint (whole,
     // straight, unmasked opaque rectangles), added to `out`.
     void coverNode(const Node& node, const QTransform& parentDevice, QRectF clip, bool inCache, QRegion& out) const;

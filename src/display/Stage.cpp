@@ -60,9 +60,90 @@ void Stage::setQuality(StageQuality q)
 
 void Stage::invalidate()
 {
+    damage_.all = true;
+    damage_.nodes.clear();
+    damage_.scrolled.reset();
+    redrawDue();
+}
+
+void Stage::redrawDue()
+{
     dirty_ = true;
     if (redrawHook_)
         ensureTicking();
+}
+
+void Stage::markDrawn()
+{
+    dirty_ = false;
+    damage_ = Damage{false, {}, {}, {}};
+    ++drawCount_;
+}
+
+namespace {
+// Beyond this many changed nodes a frame is drawn whole: locating them costs more.
+constexpr size_t kMaxDamagedNodes = 12;
+} // namespace
+
+const Node* Stage::damagedArea(const Node& node)
+{
+    const Node* area = &node;
+    for (const Node* n = &node; n; n = n->parent()) {
+        if (!n->filters().empty() || (n != &node && n->isMask()))
+            return nullptr;
+        if (n->cacheAsBitmap())
+            area = n;
+    }
+    std::vector<const Node*> todo{&node};
+    while (!todo.empty()) {
+        const Node* n = todo.back();
+        todo.pop_back();
+        // A mask moved with it changes a node elsewhere.
+        if (!n->filters().empty() || (n->isMask() && !node.contains(n->maskedBy_)))
+            return nullptr;
+        for (const auto& c : n->children())
+            todo.push_back(c.get());
+    }
+    return area;
+}
+
+void Stage::noteChanged(const Node& node)
+{
+    redrawDue();
+    if (damage_.all)
+        return;
+    // A mask's change shows as the masked node's.
+    const Node* target = &node;
+    for (int i = 0; target->isMask() && i < 8; ++i)
+        target = target->maskedBy_;
+    for (const auto& [n, r] : damage_.nodes)
+        if (n.lock().get() == target)
+            return;
+    const Node* area = damagedArea(*target);
+    if (!area || damage_.nodes.size() >= kMaxDamagedNodes || target->weak_from_this().expired()) {
+        invalidate();
+        return;
+    }
+    damage_.nodes.emplace_back(target->weak_from_this(), area->boundsIn(this));
+}
+
+void Stage::noteScrolled(const Node& node, const QRectF& from)
+{
+    redrawDue();
+    if (damage_.all)
+        return;
+    if (const auto s = damage_.scrolled.lock(); s && s.get() != &node) {
+        noteChanged(node); // one scrolled area a frame is moved; another is drawn
+        return;
+    }
+    if (damage_.scrolled.expired()) {
+        if (node.weak_from_this().expired()) {
+            invalidate();
+            return;
+        }
+        damage_.scrolled = node.weak_from_this();
+        damage_.scrolledFrom = from;
+    }
 }
 
 void Stage::setRedrawHook(std::function<void()> hook)

@@ -103,8 +103,27 @@ public:
 
     // Something visible changed since the last redraw.
     bool needsRedraw() const { return dirty_; }
-    void markDrawn() { dirty_ = false; }
+    void markDrawn();
+    // Everything must be drawn again (size, background, or a change nobody located).
     void invalidate();
+
+    // What changed since the last markDrawn(), so a frame kept from the one before can
+    // be mended instead of drawn whole: the areas (stage pixels) of the changed nodes as
+    // they stood before the change (the renderer adds where they stand now), and one
+    // node whose scroll rectangle only moved. `all` when that can't be told.
+    struct Damage {
+        bool all = true;
+        std::vector<std::pair<std::weak_ptr<const Node>, QRectF>> nodes;
+        std::weak_ptr<const Node> scrolled;
+        QRectF scrolledFrom; // its scroll rectangle at the last frame
+    };
+    const Damage& damage() const { return damage_; }
+    // Where a change of `node` shows: its drawing, or the whole picture of a cached
+    // ancestor (drawn again, it may land a pixel apart). Null when that can't be
+    // bounded: a filter in or above it reaches beyond the bounds.
+    static const Node* damagedArea(const Node& node);
+    // Grows with every markDrawn(): a renderer tells whether the damage is all since its frame.
+    quint64 drawCount() const { return drawCount_; }
     // Called at a frame tick when a redraw is due (the window schedules its paint).
     void setRedrawHook(std::function<void()> hook);
 
@@ -119,6 +138,10 @@ private:
     void dropFocus(TextField& field);
     void focusOnPress(const NodePtr& target, QPointF pos);
     void queueFirstShown(Node* node);
+    // Change notes from the nodes (see Damage).
+    void noteChanged(const Node& node);
+    void noteScrolled(const Node& node, const QRectF& from);
+    void redrawDue();
     void visibilityChanged();
     void ensureTicking();
     void tick();
@@ -142,6 +165,8 @@ private:
     StageQuality quality_ = StageQuality::High;
     bool touchEnabled_ = false;
     bool dirty_ = true;
+    Damage damage_;
+    quint64 drawCount_ = 0;
     std::function<void()> redrawHook_;
     TimerHandle frame_;
 

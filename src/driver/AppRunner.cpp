@@ -8,12 +8,12 @@
 #include "Startup/Screens.h"
 #include "driver/Steps.h"
 #include "driver/Trace.h"
+#include "display/LargeImage.h"
 #include "display/RenderCache.h"
 #include "display/Renderer.h"
 #include "display/Screenshots.h"
 #include "display/Stage.h"
 
-#include <sys/mman.h>
 
 #include <QDebug>
 #include <QFile>
@@ -309,28 +309,11 @@ void AppRunner::watchExitEvent()
     stage_->addListener(options_.exitOn, exit, alive_);
 }
 
-// The frame image's memory mapped in one go (the kernel zeroes it faster than the
-// first frame faulting it in page by page); a plain image where that fails.
+// The frame image's memory faulted in at once, in huge pages where it can (the first
+// frame would otherwise fault it in page by page).
 QImage AppRunner::frameBuffer(QSize size)
 {
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    void* memory = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
-                         : MAP_FAILED;
-    if (memory == MAP_FAILED)
-        return QImage(size, QImage::Format_ARGB32_Premultiplied);
-    struct Mapping {
-        void* at;
-        size_t bytes;
-    };
-    return QImage(
-        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-        [](void* info) {
-            auto* m = static_cast<Mapping*>(info);
-            ::munmap(m->at, m->bytes);
-            delete m;
-        },
-        new Mapping{memory, bytes});
+    return LargeImage::make(size, QImage::Format_ARGB32_Premultiplied, true);
 }
 
 void AppRunner::drawFrame()

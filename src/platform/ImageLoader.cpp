@@ -29,7 +29,15 @@ Decoded decode(const QByteArray& bytes, int maxDimension, qint64 maxPixels)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // A PNG goes straight to Qt's own reader: deciding from the content (or asking who
+    // reads "png") first loads every image format plugin, and its libraries, to ask it.
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.startsWith(pngSignature)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     // The allocation limit backs up the size check for formats that lie about size.
     reader.setAllocationLimit(int(std::max<qint64>(16, maxPixels * 4 / (1024 * 1024) + 1)));
     const QSize size = reader.size();
@@ -212,8 +220,10 @@ ImageLoader::ImageLoader(HttpTransport& transport, Options options) : state_(std
 
 ImageLoader::~ImageLoader()
 {
-    // Answers still on their way find the state gone.
+    // Answers still on their way find the state gone; what has not started decoding
+    // or fitting yet has no one left to show it to.
     state_->requestsSent = nullptr;
+    state_->pool.clear();
 }
 
 qint64 ImageLoader::diskCacheSize() const

@@ -112,6 +112,36 @@ TEST(ImageFit, APartHasTheSamePixelsAsACopyAndOutlivesItsImage)
     }
 }
 
+TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
+{
+    // A splash-like vertical gradient (opaque, and translucent with sharp steps), fitted
+    // up and down in height; widening it takes the fill, the rest Qt's own scale.
+    const auto gradient = [](QImage::Format format, int w, int h) {
+        QImage img(w, h, format);
+        for (int y = 0; y < h; ++y) {
+            const int a = format == QImage::Format_RGB32 ? 255 : (y % 7 == 0 ? 0 : 128 + y % 128);
+            img.scanLine(y); // detach
+            const QColor c = QColor::fromRgb((y * 7) % 256, 255 - y % 256, (y * 31) % 256, a);
+            for (int x = 0; x < w; ++x)
+                img.setPixelColor(x, y, c);
+        }
+        return img;
+    };
+    struct Case {
+        QImage::Format format;
+        QSize source, area;
+    };
+    for (const Case& c : {Case{QImage::Format_RGB32, {540, 960}, {1316, 2340}},
+                          Case{QImage::Format_RGB32, {54, 96}, {131, 50}},
+                          Case{QImage::Format_ARGB32_Premultiplied, {30, 300}, {77, 1000}},
+                          Case{QImage::Format_ARGB32_Premultiplied, {30, 300}, {40, 120}}}) {
+        SCOPED_TRACE(c.area.width());
+        const QImage source = gradient(c.format, c.source.width(), c.source.height());
+        const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::Stretch, VAlign::Top, HAlign::Left, false);
+        EXPECT_EQ(f.image, source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
 QByteArray png(const QImage& img)
 {
     QByteArray bytes;

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-// Equal images, or how many pixels differ and by how much at most.
-inline ::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
+// Equal images (each channel within `tolerance`), or how many pixels differ and by how much at most.
+inline ::testing::AssertionResult sameImage(const QImage& a, const QImage& b, int tolerance = 0)
 {
     if (a.size() != b.size())
         return ::testing::AssertionFailure() << "sizes differ";
@@ -31,7 +31,7 @@ inline ::testing::AssertionResult sameImage(const QImage& a, const QImage& b)
             worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
-    if (count == 0)
+    if (count == 0 || worst <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst << ", first at "
                                          << first.x() << "," << first.y();
