@@ -56,23 +56,33 @@ void transformPicture(const ColorTransform& t, QImage& image)
 
 // Fills the parts of `target` outside `covered` with `colour`, line by line (the painter
 // would split large fills into tasks for its thread pool, which costs more than the fill).
-void fillOutside(QImage& target, const QRegion& covered, const QColor& colour, const QRect& within = {})
+bool fillsByLines(const QImage& target)
 {
     const QImage::Format f = target.format();
-    if (within.isNull() && (covered.isEmpty() || (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32
-                              && f != QImage::Format_ARGB32))) {
-        target.fill(colour);
-        return;
-    }
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
+}
+
+// Sets the pixels of `region` (inside the image) to `colour`, line by line.
+void fillLines(QImage& target, const QRegion& region, const QColor& colour)
+{
+    const QImage::Format f = target.format();
     const QRgb pixel = f == QImage::Format_ARGB32 ? colour.rgba()
         : f == QImage::Format_RGB32               ? (colour.rgb() | 0xFF000000u)
                                                   : qPremultiply(colour.rgba());
-    const QRegion rest = QRegion(within.isNull() ? target.rect() : within & target.rect()).subtracted(covered);
     uchar* const bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    for (const QRect& r : rest)
+    for (const QRect& r : region)
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+}
+
+void fillOutside(QImage& target, const QRegion& covered, const QColor& colour, const QRect& within = {})
+{
+    if (within.isNull() && (covered.isEmpty() || !fillsByLines(target))) {
+        target.fill(colour);
+        return;
+    }
+    fillLines(target, QRegion(within.isNull() ? target.rect() : within & target.rect()).subtracted(covered), colour);
 }
 } // namespace
 
@@ -86,6 +96,7 @@ void Renderer::plan(const Node& root, const QTransform& rootToDevice, const QRec
 {
     cover_ = QRegion();
     occluded_.clear();
+    underContent_.clear();
     occludedIn_ = &root;
     if (!root.visible_ || root.maskedBy_ || root.alpha_ < 1 || root.mask_ || !root.filters_.empty()
         || root.scrollRect_) {
@@ -110,6 +121,25 @@ void Renderer::plan(const Node& root, const QTransform& rootToDevice, const QRec
                     continue;
                 }
             }
+        if (!root.cacheAsBitmap_ && !c.cacheAsBitmap_ && c.alpha_ >= 1 && !c.mask_ && c.filters_.empty()
+            && !c.scrollRect_ && c.graphics_.items().size() == 1 && c.localBounds()) {
+            // A screen's background: what its content covers is left to the content.
+            const QTransform d = c.localToParent() * device;
+            const QRect own = d.type() <= QTransform::TxScale && onPixels(d.mapRect(c.graphics_.items()[0].rect))
+                ? opaqueRect(c.graphics_.items()[0], d, deviceClip)
+                : QRect();
+            if (!own.isEmpty()) {
+                QRegion content;
+                for (const auto& child : c.children_)
+                    coverNode(*child, d, deviceClip, false, content);
+                above += own;
+                if (!content.isEmpty()) {
+                    above += content;
+                    underContent_.emplace_back(&c, std::move(content));
+                }
+                continue;
+            }
+        }
         coverNode(c, device, deviceClip, root.cacheAsBitmap_ && cacheFactory_, above);
     }
     QRegion own;
@@ -146,6 +176,7 @@ void Renderer::paintPass(const Node& root, QPainter& painter, const QTransform& 
     paintNode(root, painter, top);
     painter.restore();
     occluded_.clear();
+    underContent_.clear();
     occludedIn_ = nullptr;
 }
 
@@ -303,7 +334,7 @@ void Renderer::paintOwn(const Node& node, QPainter& painter, const PaintContext&
     ++stats_.drawn;
     painter.setTransform(ctx.device);
     painter.setOpacity(ctx.alpha);
-    if (hasGraphics)
+    if (hasGraphics && !fillOwnBackground(node, painter, ctx))
         node.graphics_.paint(painter, ctx);
     if (!content)
         return;
@@ -333,6 +364,35 @@ void Renderer::paintOwn(const Node& node, QPainter& painter, const PaintContext&
     painter.resetTransform();
     painter.setOpacity(ctx.alpha);
     painter.drawImage(area.topLeft(), img);
+}
+
+bool Renderer::fillOwnBackground(const Node& node, QPainter& painter, const PaintContext& ctx) const
+{
+    if (underContent_.empty() || ctx.coverage || ctx.alpha < 1 || !ctx.color.isIdentity())
+        return false;
+    const auto it = std::find_if(underContent_.begin(), underContent_.end(),
+                                 [&](const auto& u) { return u.first == &node; });
+    if (it == underContent_.end())
+        return false;
+    const Graphics::Item& i = node.graphics_.items()[0];
+    const QRectF r = ctx.device.mapRect(i.rect);
+    if (ctx.device.type() > QTransform::TxScale || !onPixels(r))
+        return false;
+    // Whole pixels, so the parts are the very pixels the whole fill would set.
+    const QColor colour = i.fill->color;
+    QPaintDevice* device = painter.device();
+    QImage* frame = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (frame && ctx.exactClip && fillsByLines(*frame) && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QRect inside = ctx.clip.toRect().intersected(frame->rect());
+        fillLines(*frame, QRegion(r.toRect().intersected(inside)).subtracted(it->second), colour);
+        return true;
+    }
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& part : QRegion(r.toRect()).subtracted(it->second))
+        painter.fillRect(part, colour);
+    painter.restore();
+    return true;
 }
 
 void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext ctx)

@@ -124,5 +124,9 @@ private:
     bool scratchUsed_ = false;
     QRegion cover_;
     std::vector<const Node*> occluded_;
+    // Screens whose background fill lies partly under their own opaque content: only
+    // the rest of it is filled.
+    std::vector<std::pair<const Node*, QRegion>> underContent_;
+    bool fillOwnBackground(const Node& node, QPainter& painter, const PaintContext& ctx) const;
     const Node* occludedIn_ = nullptr;
 };

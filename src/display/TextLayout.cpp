@@ -81,6 +81,15 @@ void TextLayout::setColorOverride(std::optional<quint32> color)
     ++version_;
 }
 
+void TextLayout::setAlwaysDocument(bool on)
+{
+    if (alwaysDocument_ == on)
+        return;
+    alwaysDocument_ = on;
+    contentDirty_ = true;
+    ++version_;
+}
+
 void TextLayout::setWordWrap(bool wrap)
 {
     if (wrap_ == wrap)
@@ -118,8 +127,20 @@ void TextLayout::ensure() const
         relayout();
 }
 
-void TextLayout::rebuild() const
+void TextLayout::rebuild(bool document) const
 {
+    plainLines_ = !document && linesFit();
+    if (plainLines_) {
+        doc_.reset();
+        docDirty_ = true;
+        buildLines();
+        anyAligned_ = format_.align != TextAlign::Left;
+        contentDirty_ = false;
+        layoutDirty_ = true;
+        return;
+    }
+    paragraphs_.clear();
+    docDirty_ = false;
     doc_ = std::make_unique<InertDocument>();
     doc_->setUndoRedoEnabled(false);
     doc_->setDocumentMargin(0);
@@ -140,6 +161,9 @@ void TextLayout::rebuild() const
     }
     anyAligned_ = false;
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        // The shaped glyphs stay with the lines: drawing would shape the text again.
+        if (QTextLayout* l = b.layout())
+            l->setCacheEnabled(true);
         const Qt::Alignment a = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         if (!(a & Qt::AlignLeft))
             anyAligned_ = true;
@@ -150,6 +174,12 @@ void TextLayout::rebuild() const
 
 void TextLayout::relayout() const
 {
+    if (plainLines_) {
+        docDirty_ = true;
+        layOutLines();
+        layoutDirty_ = false;
+        return;
+    }
     QTextOption option = doc_->defaultTextOption();
     option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -191,9 +221,120 @@ void TextLayout::relayout() const
     layoutDirty_ = false;
 }
 
+bool TextLayout::linesFit() const
+{
+    if (alwaysDocument_ || html_ || format_.align == TextAlign::Justify || format_.leftMargin != 0 || source_.isRightToLeft())
+        return false;
+    bool breaks = false;
+    for (const QChar c : source_) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == 0x2028 || u == 0x2029 || u == 0xFFFC)
+            return false;
+        breaks = breaks || u == u'\n' || u == u'\r';
+    }
+    // Space between paragraphs is the document's to collapse.
+    return !(breaks && multiline_ && format_.bottomMargin != 0);
+}
+
+void TextLayout::buildLines() const
+{
+    QString t = source_;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!multiline_)
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFont font = HtmlText::charFormat(format_, fonts_).font();
+    paragraphs_.clear();
+    for (const QString& line : t.split(QLatin1Char('\n'))) {
+        auto l = std::make_unique<QTextLayout>(line, font);
+        l->setCacheEnabled(true);
+        paragraphs_.push_back(std::move(l));
+    }
+}
+
+void TextLayout::layOutLines() const
+{
+    // As the document lays out a block: leading included, each line ceil(ascent +
+    // descent + leading) plus the format's leading below the one before, in 1/64 units.
+    const auto fixed = [](double v) { return std::round(v * 64) / 64; };
+    constexpr double kUnbounded = 2147483647.0 / 64; // the document's width when it has none
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(format_.align == TextAlign::Center ? Qt::Alignment(Qt::AlignHCenter)
+                            : format_.align == TextAlign::Right ? (Qt::AlignRight | Qt::AlignAbsolute)
+                                                                : (Qt::AlignLeft | Qt::AlignAbsolute));
+    const auto pass = [&](double width) {
+        double ideal = 0;
+        double y = 0;
+        for (const auto& l : paragraphs_) {
+            l->setTextOption(option);
+            l->setPosition(QPointF(0, y));
+            double ly = 0;
+            l->beginLayout();
+            for (QTextLine line = l->createLine(); line.isValid(); line = l->createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, ly));
+                ly = fixed(ly + fixed(std::ceil(line.ascent() + line.descent() + line.leading()) + format_.leading));
+            }
+            l->endLayout();
+            ideal = std::max(ideal, fixed(l->maximumWidth()));
+            y = fixed(y + ly);
+        }
+        return ideal;
+    };
+    if (width_ >= 0) {
+        layoutWidth_ = wrap_ ? std::max(1.0, width_) : width_;
+        pass(layoutWidth_);
+    } else {
+        layoutWidth_ = pass(kUnbounded);
+        if (anyAligned_)
+            pass(layoutWidth_);
+    }
+    textWidth_ = 0;
+    textHeight_ = 0;
+    lines_ = 0;
+    for (const auto& l : paragraphs_) {
+        const QPointF at = l->position();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            ++lines_;
+            textWidth_ = std::max(textWidth_, at.x() + line.x() + line.naturalTextWidth());
+            textHeight_ = std::max(textHeight_, at.y() + line.y() + line.height());
+        }
+    }
+    textWidth_ = std::max(textWidth_, 0.0);
+    if (lines_ == 0 || source_.isEmpty())
+        textWidth_ = 0;
+}
+
+void TextLayout::ensureDocument() const
+{
+    ensure();
+    if (!plainLines_ || !docDirty_)
+        return;
+    // What a caret or a hit asks goes through the document, as for any other text.
+    auto keep = std::move(paragraphs_);
+    rebuild(true);
+    relayout();
+    paragraphs_ = std::move(keep);
+    plainLines_ = true;
+    docDirty_ = false;
+}
+
 QString TextLayout::plainText() const
 {
     ensure();
+    if (plainLines_) {
+        QStringList parts;
+        for (const auto& l : paragraphs_)
+            parts.push_back(l->text());
+        QString t = parts.join(QLatin1Char('\n'));
+        t.replace(QChar::Nbsp, QLatin1Char(' '));
+        return t;
+    }
     QString t = doc_->toPlainText();
     t.replace(QChar::LineSeparator, QLatin1Char('\n'));
     t.replace(QChar::Nbsp, QLatin1Char(' '));
@@ -227,6 +368,8 @@ double TextLayout::layoutWidth() const
 QString TextLayout::linkAt(QPointF point) const
 {
     ensure();
+    if (plainLines_)
+        return {};
     if (point.x() < 0 || point.y() < 0 || point.y() > textHeight_)
         return {};
     return doc_->documentLayout()->anchorAt(point);
@@ -235,7 +378,7 @@ QString TextLayout::linkAt(QPointF point) const
 std::optional<QPointF> TextLayout::linkPoint(const QString& href) const
 {
     ensure();
-    if (href.isEmpty())
+    if (href.isEmpty() || plainLines_)
         return std::nullopt;
     const QAbstractTextDocumentLayout* docLayout = doc_->documentLayout();
     for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
@@ -263,7 +406,7 @@ std::optional<QPointF> TextLayout::linkPoint(const QString& href) const
 
 QRectF TextLayout::cursorRect(int position) const
 {
-    ensure();
+    ensureDocument();
     const int last = std::max(0, doc_->characterCount() - 1);
     position = std::clamp(position, 0, last);
     const QTextBlock block = doc_->findBlock(position);
@@ -280,7 +423,7 @@ QRectF TextLayout::cursorRect(int position) const
 
 int TextLayout::cursorAt(QPointF point) const
 {
-    ensure();
+    ensureDocument();
     const int at = doc_->documentLayout()->hitTest(point, Qt::FuzzyHit);
     return std::clamp(at, 0, std::max(0, doc_->characterCount() - 1));
 }
@@ -290,6 +433,14 @@ void TextLayout::draw(QPainter& painter, QPointF origin) const
     ensure();
     painter.save();
     painter.translate(origin);
+    if (plainLines_) {
+        const quint32 rgb = colorOverride_ ? *colorOverride_ : format_.color;
+        painter.setPen(QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu))));
+        for (const auto& l : paragraphs_)
+            l->draw(&painter, QPointF());
+        painter.restore();
+        return;
+    }
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | format_.color)));
     doc_->documentLayout()->draw(&painter, ctx);

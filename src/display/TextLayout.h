@@ -10,9 +10,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
+class QTextLayout;
 
 // The text of one text field, laid out once per change: plain text or the HTML
 // subset (p, div, br, a, strong, b, i, em, u, ul, ol, li, h1-h6, font color/face/size,
@@ -42,6 +44,10 @@ public:
     void setWidth(double width);
     // Off: line breaks, paragraphs and list items run on as one line.
     void setMultiline(bool multiline);
+
+    // On: plain text too goes through a document, as rich text does (the lines it draws
+    // are the same; tests and benchmarks compare the two).
+    void setAlwaysDocument(bool on);
 
     bool isHtml() const { return html_; }
     const QString& source() const { return source_; }
@@ -81,8 +87,14 @@ public:
 
 private:
     void ensure() const;
-    void rebuild() const;
+    void rebuild(bool document = false) const;
     void relayout() const;
+    // Plain text of one format goes without a document: its paragraphs laid out as a
+    // document would lay them out, the document made only when a caret or a hit asks.
+    bool linesFit() const;
+    void buildLines() const;
+    void layOutLines() const;
+    void ensureDocument() const;
 
     const Fonts& fonts_;
     QString source_;
@@ -93,8 +105,12 @@ private:
     bool wrap_ = false;
     bool multiline_ = true;
     double width_ = -1;
+    bool alwaysDocument_ = false;
 
     mutable std::unique_ptr<QTextDocument> doc_;
+    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_; // without a document
+    mutable bool plainLines_ = false;
+    mutable bool docDirty_ = true;
     mutable bool contentDirty_ = true;
     mutable bool layoutDirty_ = true;
     mutable bool anyAligned_ = false;

@@ -345,3 +345,85 @@ TEST_F(TextLayoutTest, RestylingAndColourOverrideRebuildTheText)
 }
 
 } // namespace
+
+// Plain text is laid out without a document: the same lines, glyphs and sizes as the
+// document gives, at the display's scales, and the same carets.
+TEST_F(TextLayoutTest, PlainTextDrawsAsItsDocumentWould)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        double size = 20;
+        bool bold = false, italic = false, underline = false;
+        double leading = 0, letterSpacing = 0;
+        TextAlign align = TextAlign::Left;
+        bool wrap = false, multiline = true;
+        double width = -1;
+        quint32 colour = 0x202020;
+    };
+    const QString longText = QStringLiteral("Nuovi reparti freschi e più casse veloci nel punto vendita di via Emilia");
+    const Case cases[] = {
+        {"plain", QStringLiteral("Riapre il punto vendita")},
+        {"bold", QStringLiteral("Settimana del biologico"), 17, true},
+        {"italic underlined", QStringLiteral("Fino a domenica"), 15, false, true, true},
+        {"small", QStringLiteral("28/03/2024"), 9},
+        {"fractional size", QStringLiteral("Consegna a casa"), 13.5},
+        {"large", QStringLiteral("Ag"), 48},
+        {"wrapped", longText, 16, false, false, false, 0, 0, TextAlign::Left, true, true, 180},
+        {"wrapped with leading", longText, 16, false, false, false, 5, 0, TextAlign::Left, true, true, 150},
+        {"negative leading", longText, 16, false, false, false, -3, 0, TextAlign::Left, true, true, 150},
+        {"letter spacing", QStringLiteral("OFFERTA"), 14, true, false, false, 0, 1.5},
+        {"multi-line", QStringLiteral("Prima riga\r\nseconda\n\nquarta"), 18},
+        {"one line", QStringLiteral("Prima riga\nseconda"), 18, false, false, false, 0, 0, TextAlign::Left, false, false},
+        {"centred, no box", QStringLiteral("uno\ndue righe"), 18, false, false, false, 0, 0, TextAlign::Center},
+        {"right in a box", QStringLiteral("1,99 €"), 18, false, false, false, 0, 0, TextAlign::Right, false, true, 140},
+        {"centred wrapped", longText, 14, false, false, false, 2, 0, TextAlign::Center, true, true, 200},
+        {"clipped", longText, 20, false, false, false, 0, 0, TextAlign::Left, false, true, 90},
+        {"one word, narrow box", QStringLiteral("Supercalifragilistico"), 16, false, false, false, 0, 0,
+         TextAlign::Left, true, true, 40},
+        {"trailing spaces", QStringLiteral("spazi   "), 16, false, false, false, 0, 0, TextAlign::Right, false, true, 120},
+        {"emoji and accents", QStringLiteral("Caffè 🍕 però"), 18},
+        {"empty", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextFormat f = format(c.size);
+        f.bold = c.bold;
+        f.italic = c.italic;
+        f.underline = c.underline;
+        f.leading = c.leading;
+        f.letterSpacing = c.letterSpacing;
+        f.align = c.align;
+        f.color = c.colour;
+        TextLayout lines(*fonts_), document(*fonts_);
+        document.setAlwaysDocument(true);
+        for (TextLayout* t : {&lines, &document}) {
+            t->setPlainText(c.text, f);
+            t->setWordWrap(c.wrap);
+            t->setMultiline(c.multiline);
+            t->setWidth(c.width);
+        }
+        EXPECT_DOUBLE_EQ(lines.textWidth(), document.textWidth());
+        EXPECT_DOUBLE_EQ(lines.textHeight(), document.textHeight());
+        EXPECT_DOUBLE_EQ(lines.layoutWidth(), document.layoutWidth());
+        EXPECT_EQ(lines.lineCount(), document.lineCount());
+        EXPECT_EQ(lines.plainText(), document.plainText());
+        for (const double scale : {1.0, 2.75}) {
+            const auto draw = [&](const TextLayout& t) {
+                QImage img(int(320 * scale), int(220 * scale), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                QPainter p(&img);
+                p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                p.scale(scale, scale);
+                t.draw(p, {3.25, 2});
+                return img;
+            };
+            EXPECT_TRUE(draw(lines) == draw(document)) << "at scale " << scale;
+        }
+        // The caret asks the document: the lines stay as they were.
+        const QRectF caret = lines.cursorRect(int(c.text.size() / 2));
+        EXPECT_EQ(caret, document.cursorRect(int(c.text.size() / 2)));
+        EXPECT_EQ(lines.cursorAt(caret.center()), document.cursorAt(caret.center()));
+        EXPECT_DOUBLE_EQ(lines.textHeight(), document.textHeight());
+    }
+}
