@@ -198,26 +198,11 @@ void TextLayout::relayout() const
     doc_->size(); // lays the whole document out now, not on first paint
     layoutWidth_ = doc_->textWidth() >= 0 ? doc_->textWidth() : doc_->idealWidth();
 
-    textWidth_ = 0;
-    textHeight_ = 0;
-    lines_ = 0;
-    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* l = b.layout();
-        if (!l)
-            continue;
-        const QPointF at = l->position();
-        for (int i = 0; i < l->lineCount(); ++i) {
-            const QTextLine line = l->lineAt(i);
-            ++lines_;
-            // Natural width from the line's start, margins and list indents included;
-            // the height stops at the last line's descent, so no leading after it.
-            textWidth_ = std::max(textWidth_, at.x() + line.x() + line.naturalTextWidth());
-            textHeight_ = std::max(textHeight_, at.y() + line.y() + line.height());
-        }
-    }
-    textWidth_ = std::max(textWidth_, 0.0);
-    if (lines_ == 0 || source_.isEmpty())
-        textWidth_ = 0;
+    std::vector<const QTextLayout*> blocks;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
+        if (const QTextLayout* l = b.layout())
+            blocks.push_back(l);
+    measure(blocks);
     layoutDirty_ = false;
 }
 
@@ -293,14 +278,24 @@ void TextLayout::layOutLines() const
         if (anyAligned_)
             pass(layoutWidth_);
     }
+    std::vector<const QTextLayout*> laid;
+    for (const auto& l : paragraphs_)
+        laid.push_back(l.get());
+    measure(laid);
+}
+
+void TextLayout::measure(const std::vector<const QTextLayout*>& layouts) const
+{
     textWidth_ = 0;
     textHeight_ = 0;
     lines_ = 0;
-    for (const auto& l : paragraphs_) {
+    for (const QTextLayout* l : layouts) {
         const QPointF at = l->position();
         for (int i = 0; i < l->lineCount(); ++i) {
             const QTextLine line = l->lineAt(i);
             ++lines_;
+            // Natural width from the line's start, margins and list indents included;
+            // the height stops at the last line's descent, so no leading after it.
             textWidth_ = std::max(textWidth_, at.x() + line.x() + line.naturalTextWidth());
             textHeight_ = std::max(textHeight_, at.y() + line.y() + line.height());
         }

@@ -94,6 +94,8 @@ private:
     bool linesFit() const;
     void buildLines() const;
     void layOutLines() const;
+    // Line count and the lines' extent over laid-out paragraphs.
+    void measure(const std::vector<const QTextLayout*>& layouts) const;
     void ensureDocument() const;
 
     const Fonts& fonts_;
