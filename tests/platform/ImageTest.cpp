@@ -157,6 +157,29 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::Stretch, VAlign::Top, HAlign::Left, false);
         EXPECT_EQ(f.image, source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
+    // Filling a box of another shape and cropped to it (the splash background on a tall
+    // screen, cut at its sides or at its top and bottom): only what shows is made, with
+    // the pixels of the whole scale's part.
+    struct Cropped {
+        QSize source, area;
+        VAlign v;
+        HAlign h;
+        QSize scaled;
+        QPoint cut;
+    };
+    for (const Cropped& c : {Cropped{{540, 960}, {1080, 2340}, VAlign::Center, HAlign::Center, {1316, 2340}, {118, 0}},
+                             Cropped{{540, 960}, {1080, 2340}, VAlign::Top, HAlign::Right, {1316, 2340}, {236, 0}},
+                             Cropped{{30, 300}, {77, 100}, VAlign::Bottom, HAlign::Left, {77, 770}, {0, 670}},
+                             Cropped{{30, 300}, {77, 100}, VAlign::Center, HAlign::Center, {77, 770}, {0, 335}}}) {
+        SCOPED_TRACE(c.cut.x() * 1000 + c.cut.y());
+        const QImage source = gradient(QImage::Format_ARGB32_Premultiplied, c.source.width(), c.source.height());
+        const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::ProportionalOutside, c.v, c.h, true);
+        const QImage whole = source.scaled(c.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(f.image.size(), c.area);
+        EXPECT_EQ(f.image, whole.copy(QRect(c.cut, c.area)));
+        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(c.area.width()) * c.area.height() * 4);
+        EXPECT_EQ(f.offset, QPoint(0, 0));
+    }
 }
 
 QByteArray png(const QImage& img)
