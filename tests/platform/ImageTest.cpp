@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // 40x20: left half red, right half blue.
@@ -389,6 +392,34 @@ TEST_F(ImageLoaderTest, AnswerAfterTheLoaderIsGoneIsDropped)
     clock.advance(20);
     spinUntil([] { return false; }, 100);
     EXPECT_FALSE(called);
+}
+
+TEST_F(ImageLoaderTest, AProcessEndingWithTheLoaderNeitherWaitsForNorHearsItsRunningWork)
+{
+    // The app leaves without its teardown: pictures still being decoded and fitted as
+    // the loader goes are neither waited for nor answered, and the process ends cleanly.
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    http.setFallback(FakeAnswer::json(png(img)));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int answered = 0;
+            {
+                ImageLoader loader(http, options());
+                for (int i = 0; i < 8; ++i)
+                    loader.load(request(QUrl(QStringLiteral("http://127.0.0.1:1/images/%1.png").arg(i)), {1080, 2340}),
+                                [&](const ImageResult&) { ++answered; });
+                clock.advance(0); // the answers are in: their decodes start on the pool
+                loader.leaveRunningWorkToTheProcessEnd();
+            }
+            spinUntil([] { return false; }, 100);
+            std::fflush(nullptr);
+            std::_Exit(answered == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImageLoaderServer, IconFromTheContentServerHasItsPathColour)
