@@ -784,6 +784,10 @@ void Screens::screenExit(ScreenPtr screen, bool removeScreen)
         setWebTitleHidden(*below, true);
 
     screen->setCacheAsBitmap(true);
+    // The transition makes two pictures the size of the screen; what the visit let go
+    // of (frames kept coming: no pause gave it back) goes back before they are made.
+    if (onTop)
+        FreedMemory::giveBack();
     traceScreen(app_, QStringLiteral("leaving"), *screen, {{QStringLiteral("seconds"), screen->transitionTimeOut}});
     transition(screen, nullptr, screen->tweenParamsOut, screen->transitionTimeOut, screen->easeOut, below,
                screen->tweenParamsInBelowTo, [this, removeScreen](const ScreenPtr& sc, quint64 generation) {

@@ -105,8 +105,14 @@ std::optional<Layer> BitmapRenderCache::layerFor(const Node& node, const QTransf
         return moved;
     }
     changing_ = changed ? changing_ + 1 : 0;
+    // A picture of an older subtree is never shown again: it goes now, not when the
+    // next one is made (a screen's picture is as large as the screen).
+    if (revision_ != revision)
+        dropLayer();
     if (changing_ > 1 || !render)
         return std::nullopt;
+    // Nor do two pictures of one node live at once while the new one is drawn.
+    dropLayer();
 
     // Draw the whole subtree (with what the filters add) so later moves find it; the
     // renderer's area gives the filters' reach beyond the bounds.

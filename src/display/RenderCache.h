@@ -30,6 +30,11 @@ private:
     // The kept picture moved for this transform, when it is still valid and holds the area.
     std::optional<Layer> kept(const Node& node, const QTransform& device, const QRect& deviceArea) const;
     static bool seeThrough(const Node& node);
+    void dropLayer()
+    {
+        layer_ = {};
+        valid_ = false;
+    }
 
     Layer layer_;
     QTransform device_;

@@ -261,6 +261,44 @@ TEST_F(RenderCacheTest, ARowThatChangesFrameAfterFrameIsDrawnAsItIsUntilItRests)
     EXPECT_EQ(renders(row), 3);
 }
 
+TEST_F(RenderCacheTest, AStalePictureIsLetGoBeforeAnotherIsDrawnAndWhenNoneMayBe)
+{
+    auto screen = f.stage->addChild(StageFixture::box("screen", 200, 200, Qt::white));
+    auto badge = screen->addChild(StageFixture::box("badge", 20, 20, Qt::red));
+    BitmapRenderCache cache;
+    const QRect area(0, 0, 200, 200);
+    QImage old; // a second reference to the picture the cache keeps
+    bool oldKeptWhileDrawing = true;
+    const auto draw = [&](const QTransform&, const QRect& a) {
+        oldKeptWhileDrawing = !old.isNull() && !old.isDetached();
+        QImage image(a.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return Layer{image, a.topLeft(), {}};
+    };
+    old = cache.layerFor(*screen, {}, area, draw)->image;
+    ASSERT_FALSE(old.isDetached());
+
+    // Changed once: a new picture, drawn once the old one is gone.
+    badge->setX(30);
+    std::optional<Layer> fresh = cache.layerFor(*screen, {}, area, draw);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(oldKeptWhileDrawing) << "two screen-sized pictures at once";
+    EXPECT_TRUE(old.isDetached());
+
+    // Changed again in a frame that makes no pictures: the stale one goes all the same.
+    old = std::move(fresh->image);
+    fresh.reset();
+    badge->setX(60);
+    EXPECT_FALSE(cache.layerFor(*screen, {}, area, {}));
+    EXPECT_TRUE(old.isDetached()) << "a picture of an older subtree is kept";
+    EXPECT_TRUE(cache.landsExactly(*screen, {}));
+
+    // At rest it is made again.
+    old = {};
+    EXPECT_TRUE(cache.layerFor(*screen, {}, area, draw));
+    EXPECT_EQ(cache.renders(), 3);
+}
+
 TEST_F(RenderCacheTest, AHiddenScreenLetsGoOfItsPicturesAndMakesThemAgainWhenShown)
 {
     Fonts fonts;
