@@ -305,7 +305,9 @@ void TextField::clearTextColor()
 
 void TextField::setAutoSize(TextAutoSize mode)
 {
-    settle(); // a fit still due belongs to the old anchor
+    // A fit still due from the left edge belongs to it (with none, the box stays as set).
+    if (mode != autoSize_ && autoSize_ == TextAutoSize::Left)
+        settle();
     autoSize_ = mode;
     changed();
 }

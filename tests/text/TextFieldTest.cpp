@@ -159,6 +159,8 @@ TEST_F(TextFieldTest, SizesAskedOnlyAtTheEndMatchSizesAskedAtEveryStep)
         {mode(TextAutoSize::Left), width(300), text("Selvor"), mode(TextAutoSize::Center), text("Selvor punti vendita")},
         {mode(TextAutoSize::Left), text("Selvor punti vendita"), width(400), mode(TextAutoSize::Right), text("S")},
         {mode(TextAutoSize::Center), text("Selvor"), mode(TextAutoSize::Left), width(250), text("Punti vendita")},
+        {mode(TextAutoSize::Left), width(300), text("Selvor"), mode(TextAutoSize::None), text("Selvor punti vendita")},
+        {mode(TextAutoSize::None), width(300), text("Selvor"), mode(TextAutoSize::Center), text("Punti")},
         // wrapping keeps the width: the lines follow the last one set
         {mode(TextAutoSize::Left), wrap(true), width(120), text("Ci sono problemi con la connessione a internet"),
          width(300), sized(26)},
