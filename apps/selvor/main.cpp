@@ -307,6 +307,8 @@ int main(int argc, char** argv)
     const int exitCode = runner->exitCode();
     const int restartFrom = rc == 0 ? runner->restartFrom() : 0;
     redacted.reset();
+    // Both ways on, the process leaves without Qt's teardown (below, or by exec).
+    runner->processEndsAfter();
     runner.reset();
     if (restartFrom > 0) {
         std::fflush(nullptr);

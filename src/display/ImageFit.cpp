@@ -23,29 +23,35 @@ bool rowsAreUniform(const QImage& image)
     return true;
 }
 
-// `source` smoothly scaled up in width to `size`, when every row of it is one colour:
-// only a narrow strip is scaled, and each of its rows fills the row it becomes. Widening
-// a one-colour row interpolates between equal pixels, so the pixels are those of the
-// whole image scaled; a background gradient filling a screen costs a fill, not a scale.
-QImage scaledUniformRows(const QImage& source, QSize size)
+// The part `shown` of `source` smoothly scaled up in width to `size`, when every row of
+// it is one colour: only a narrow strip is scaled, and each of its rows fills the row it
+// becomes. Widening a one-colour row interpolates between equal pixels, so the pixels are
+// those of the whole image scaled; a background gradient filling a screen costs a fill,
+// not a scale, and no more than what shows of it is ever made.
+QImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown)
 {
     const QImage strip = source.copy(0, 0, 2, source.height());
     const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out = LargeImage::make(size, column.format());
+    QImage out = LargeImage::make(shown.size(), column.format());
     out.setDevicePixelRatio(source.devicePixelRatio());
     if (out.isNull() || column.height() != size.height())
-        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    for (int y = 0; y < size.height(); ++y) {
+        return ImageFit::part(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown);
+    for (int y = 0; y < shown.height(); ++y) {
         auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        std::fill(row, row + size.width(), reinterpret_cast<const quint32*>(column.constScanLine(y))[0]);
+        std::fill(row, row + shown.width(), reinterpret_cast<const quint32*>(column.constScanLine(shown.y() + y))[0]);
     }
     return out;
 }
 
+bool widensUniformRows(const QImage& source, QSize size)
+{
+    return size.width() > source.width() && rowsAreUniform(source);
+}
+
 QImage smoothScaled(const QImage& source, QSize size)
 {
-    if (size.width() > source.width() && rowsAreUniform(source))
-        return scaledUniformRows(source, size);
+    if (widensUniformRows(source, size))
+        return scaledUniformRows(source, size, QRect(QPoint(0, 0), size));
     return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -117,15 +123,17 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     const int x = h == HAlign::Left ? 0 : h == HAlign::Right ? freeX : freeX / 2;
     const int y = v == VAlign::Top ? 0 : v == VAlign::Bottom ? freeY : freeY / 2;
 
-    QImage img = scaled == source.size() ? source : smoothScaled(source, scaled);
     if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y))
-        return {img, {x, y}};
+        return {scaled == source.size() ? source : smoothScaled(source, scaled), {x, y}};
 
     // Keep only what lies inside the area.
     const QRect visible = QRect(QPoint(x, y), scaled).intersected(QRect(QPoint(0, 0), area));
     if (visible.isEmpty())
         return {};
-    return {part(img, visible.translated(-x, -y)), visible.topLeft()};
+    const QRect shown = visible.translated(-x, -y);
+    if (scaled != source.size() && widensUniformRows(source, scaled))
+        return {scaledUniformRows(source, scaled, shown), visible.topLeft()};
+    return {part(scaled == source.size() ? source : smoothScaled(source, scaled), shown), visible.topLeft()};
 }
 
 QImage part(const QImage& image, const QRect& rect)

@@ -13,6 +13,7 @@
 #include "display/Renderer.h"
 #include "display/Screenshots.h"
 #include "display/Stage.h"
+#include "platform/ImageLoader.h"
 
 
 #include <QDebug>
@@ -56,6 +57,12 @@ AppRunner::~AppRunner()
         stage_->setRedrawHook({});
     steps_.reset();
     app_.reset();
+}
+
+void AppRunner::processEndsAfter()
+{
+    if (auto* loader = dynamic_cast<ImageLoader*>(app_->platform().images.get()))
+        loader->leaveRunningWorkToTheProcessEnd();
 }
 
 bool AppRunner::readPayload(const QString& path, QByteArray* payload, QString* why) const

@@ -67,6 +67,10 @@ public:
     // The step a "restart" step asks the next run to start with; 0 when none asked.
     int restartFrom() const { return restartFrom_; }
 
+    // The process ends once this runner is gone, without the rest of its teardown: work
+    // whose result no one will see (decodes and fits under way) is not waited for.
+    void processEndsAfter();
+
     Initialize& app() { return *app_; }
     const std::shared_ptr<Stage>& stage() const { return stage_; }
 

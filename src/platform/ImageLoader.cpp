@@ -80,7 +80,10 @@ struct ImageLoader::State {
     // Decoding and fitting have threads of their own: Qt's painting splits large
     // fills and copies over the global pool and waits for them, so a frame never
     // waits behind a decode there.
-    QThreadPool pool;
+    std::unique_ptr<QThreadPool> ownPool = std::make_unique<QThreadPool>();
+    QThreadPool& pool = *ownPool;
+    // The process ends with the loader: running work is not waited for.
+    bool leaveRunning = false;
     HttpTransport* transport;
     Options options;
     // Fitted copies by address and fit, least recently used out first; a decoded
@@ -224,6 +227,16 @@ ImageLoader::~ImageLoader()
     // or fitting yet has no one left to show it to.
     state_->requestsSent = nullptr;
     state_->pool.clear();
+    // A decode or fit under way (a screen-sized picture takes milliseconds) would hold
+    // up the process's end; its answer finds the state gone, and the threads end with
+    // the process.
+    if (state_->leaveRunning)
+        (void)state_->ownPool.release();
+}
+
+void ImageLoader::leaveRunningWorkToTheProcessEnd()
+{
+    state_->leaveRunning = true;
 }
 
 qint64 ImageLoader::diskCacheSize() const

@@ -48,6 +48,10 @@ public:
     int requestsSent() const { return requestsSent_; }
     qint64 diskCacheSize() const;
     void clearMemoryCache();
+    // For a process that ends right after the loader (it leaves without its teardown):
+    // going, the loader drops the work not started and does not wait for the decodes
+    // and fits under way, whose threads then end with the process.
+    void leaveRunningWorkToTheProcessEnd();
 
     struct State;
 

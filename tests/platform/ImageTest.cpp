@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // 40x20: left half red, right half blue.
@@ -156,6 +159,29 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         const QImage source = gradient(c.format, c.source.width(), c.source.height());
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::Stretch, VAlign::Top, HAlign::Left, false);
         EXPECT_EQ(f.image, source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    // Filling a box of another shape and cropped to it (the splash background on a tall
+    // screen, cut at its sides or at its top and bottom): only what shows is made, with
+    // the pixels of the whole scale's part.
+    struct Cropped {
+        QSize source, area;
+        VAlign v;
+        HAlign h;
+        QSize scaled;
+        QPoint cut;
+    };
+    for (const Cropped& c : {Cropped{{540, 960}, {1080, 2340}, VAlign::Center, HAlign::Center, {1316, 2340}, {118, 0}},
+                             Cropped{{540, 960}, {1080, 2340}, VAlign::Top, HAlign::Right, {1316, 2340}, {236, 0}},
+                             Cropped{{30, 300}, {77, 100}, VAlign::Bottom, HAlign::Left, {77, 770}, {0, 670}},
+                             Cropped{{30, 300}, {77, 100}, VAlign::Center, HAlign::Center, {77, 770}, {0, 335}}}) {
+        SCOPED_TRACE(c.cut.x() * 1000 + c.cut.y());
+        const QImage source = gradient(QImage::Format_ARGB32_Premultiplied, c.source.width(), c.source.height());
+        const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::ProportionalOutside, c.v, c.h, true);
+        const QImage whole = source.scaled(c.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(f.image.size(), c.area);
+        EXPECT_EQ(f.image, whole.copy(QRect(c.cut, c.area)));
+        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(c.area.width()) * c.area.height() * 4);
+        EXPECT_EQ(f.offset, QPoint(0, 0));
     }
 }
 
@@ -366,6 +392,34 @@ TEST_F(ImageLoaderTest, AnswerAfterTheLoaderIsGoneIsDropped)
     clock.advance(20);
     spinUntil([] { return false; }, 100);
     EXPECT_FALSE(called);
+}
+
+TEST_F(ImageLoaderTest, AProcessEndingWithTheLoaderNeitherWaitsForNorHearsItsRunningWork)
+{
+    // The app leaves without its teardown: pictures still being decoded and fitted as
+    // the loader goes are neither waited for nor answered, and the process ends cleanly.
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    http.setFallback(FakeAnswer::json(png(img)));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int answered = 0;
+            {
+                ImageLoader loader(http, options());
+                for (int i = 0; i < 8; ++i)
+                    loader.load(request(QUrl(QStringLiteral("http://127.0.0.1:1/images/%1.png").arg(i)), {1080, 2340}),
+                                [&](const ImageResult&) { ++answered; });
+                clock.advance(0); // the answers are in: their decodes start on the pool
+                loader.leaveRunningWorkToTheProcessEnd();
+            }
+            spinUntil([] { return false; }, 100);
+            std::fflush(nullptr);
+            std::_Exit(answered == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImageLoaderServer, IconFromTheContentServerHasItsPathColour)
