@@ -571,14 +571,19 @@ QString decodeEntities(const QString& s)
     return out;
 }
 
+QFont font(const TextFormat& f, const Fonts& fonts)
+{
+    QFont q = fonts.font(f.font, int(std::lround(f.size)), f.bold, f.italic);
+    q.setUnderline(f.underline);
+    if (f.letterSpacing != 0)
+        q.setLetterSpacing(QFont::AbsoluteSpacing, f.letterSpacing);
+    return q;
+}
+
 QTextCharFormat charFormat(const TextFormat& f, const Fonts& fonts)
 {
     QTextCharFormat cf;
-    QFont font = fonts.font(f.font, int(std::lround(f.size)), f.bold, f.italic);
-    font.setUnderline(f.underline);
-    if (f.letterSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, f.letterSpacing);
-    cf.setFont(font, QTextCharFormat::FontPropertiesAll);
+    cf.setFont(font(f, fonts), QTextCharFormat::FontPropertiesAll);
     cf.setForeground(QColor::fromRgb(QRgb(0xFF000000u | (f.color & 0xFFFFFFu))));
     return cf;
 }

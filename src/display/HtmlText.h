@@ -33,6 +33,8 @@ void buildPlain(QTextDocument& doc, const QString& text, const Options& options)
 // "&amp;", "&#233;", "&egrave;" ... decoded; unknown entities stay as written.
 QString decodeEntities(const QString& text);
 
+// The font of a format, as charFormat() carries it.
+QFont font(const TextFormat& format, const Fonts& fonts);
 QTextCharFormat charFormat(const TextFormat& format, const Fonts& fonts);
 QTextBlockFormat blockFormat(const TextFormat& format);
 

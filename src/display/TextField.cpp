@@ -129,7 +129,7 @@ void TextField::setCaretIndex(int index)
 
 QRectF TextField::caretRect() const
 {
-    const QRectF r = layout_.cursorRect(caret_);
+    const QRectF r = settled().cursorRect(caret_);
     return r.translated(Gutter - scrollX_, Gutter);
 }
 
@@ -264,6 +264,7 @@ void TextField::keyPressed(const KeyboardEvent& key)
 // A one-line input field moves its text so the caret stays inside the box.
 void TextField::keepCaretInView()
 {
+    settle();
     const double before = scrollX_;
     const double inner = std::max(0.0, boxW_ - 2 * Gutter);
     if (!isInput() || layout_.wordWrap() || autoSize_ != TextAutoSize::None || layout_.textWidth() <= inner) {
@@ -304,6 +305,9 @@ void TextField::clearTextColor()
 
 void TextField::setAutoSize(TextAutoSize mode)
 {
+    // A fit still due from the left edge belongs to it (with none, the box stays as set).
+    if (mode != autoSize_ && autoSize_ == TextAutoSize::Left)
+        settle();
     autoSize_ = mode;
     changed();
 }
@@ -320,10 +324,21 @@ void TextField::setMultiline(bool on)
     changed();
 }
 
-// Lays the text out for the box and fits the box to it when auto-sizing.
+// A box that keeps its left edge can wait for its fit; one anchored at its centre or
+// right moves the field, and an input field's scroll follows its caret, so those fit now.
 void TextField::changed()
 {
     ++look_;
+    fitDue_ = true;
+    if (isInput() || autoSize_ == TextAutoSize::Center || autoSize_ == TextAutoSize::Right)
+        fit();
+    contentChanged();
+}
+
+// Lays the text out for the box and fits the box to it when auto-sizing.
+void TextField::fit()
+{
+    fitDue_ = false;
     const double inner = std::max(0.0, boxW_ - 2 * Gutter);
     if (layout_.wordWrap() || autoSize_ == TextAutoSize::None)
         layout_.setWidth(inner);
@@ -360,11 +375,10 @@ void TextField::changed()
         placeholderLayout_.reset();
     }
     keepCaretInView();
-    contentChanged();
 }
 
-double TextField::width() const { return tidySize(boxW_ * std::abs(scaleX())); }
-double TextField::height() const { return tidySize(boxH_ * std::abs(scaleY())); }
+double TextField::width() const { return settle(), tidySize(boxW_ * std::abs(scaleX())); }
+double TextField::height() const { return settle(), tidySize(boxH_ * std::abs(scaleY())); }
 
 void TextField::setWidth(double w)
 {
@@ -393,7 +407,7 @@ QString TextField::linkAt(QPointF local) const
 
 std::optional<QPointF> TextField::linkPoint(const QString& href) const
 {
-    const std::optional<QPointF> p = layout_.linkPoint(href);
+    const std::optional<QPointF> p = settled().linkPoint(href);
     if (!p)
         return std::nullopt;
     const QPointF local = *p + QPointF(Gutter, Gutter);
@@ -401,10 +415,15 @@ std::optional<QPointF> TextField::linkPoint(const QString& href) const
     return contentHit(local) ? std::optional<QPointF>(local) : std::nullopt;
 }
 
-std::optional<QRectF> TextField::contentBounds() const { return QRectF(0, 0, boxW_, boxH_); }
+std::optional<QRectF> TextField::contentBounds() const
+{
+    settle();
+    return QRectF(0, 0, boxW_, boxH_);
+}
 
 bool TextField::contentHit(const QPointF& local) const
 {
+    settle();
     return local.x() >= 0 && local.y() >= 0 && local.x() <= boxW_ && local.y() <= boxH_;
 }
 
@@ -436,6 +455,7 @@ void TextField::drawText(QPainter& painter) const
 
 void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
 {
+    settle();
     if (boxW_ <= 0 || boxH_ <= 0)
         return;
     if (!layout_.source().isEmpty() || placeholderLayout_)

@@ -22,8 +22,9 @@
 // ("left", "center", "right"), so x moves for the last two. "none" keeps the box; text
 // beyond it is cut off. Lines wrap at the box's width less the gutters.
 //
-// Layout happens once per change, at once, so sizes read right after setting text are
-// final. Drawing keeps a bitmap of the field at the display's scale and pixel grid and
+// Sizes read right after setting text are final. A field that only grows or shrinks from
+// its left edge lays its text out when something first asks for a size or draws it, so
+// a row's template texts replaced before it is shown are never shaped. Drawing keeps a bitmap of the field at the display's scale and pixel grid and
 // only blits it until the text, format or scale changes.
 //
 // Links: a click on a link raises "link" (not bubbling) with "href" (as written) and
@@ -120,11 +121,11 @@ public:
     bool multiline() const { return layout_.multiline(); }
     void setMultiline(bool on);
 
-    double textWidth() const { return layout_.textWidth(); }
-    double textHeight() const { return layout_.textHeight(); }
-    int numLines() const { return layout_.lineCount(); }
-    double boxWidth() const { return boxW_; }
-    double boxHeight() const { return boxH_; }
+    double textWidth() const { return settled().textWidth(); }
+    double textHeight() const { return settled().textHeight(); }
+    int numLines() const { return settled().lineCount(); }
+    double boxWidth() const { return settle(), boxW_; }
+    double boxHeight() const { return settle(), boxH_; }
 
     double width() const override;
     double height() const override;
@@ -163,6 +164,14 @@ private:
     void edited(const QString& text, int caret);
     void showText();
     void changed();
+    // Fits the box to the text (and lays it out) as the last change left it.
+    void fit();
+    void settle() const
+    {
+        if (fitDue_)
+            const_cast<TextField*>(this)->fit();
+    }
+    const TextLayout& settled() const { return settle(), layout_; }
     void keepCaretInView();
     void restartBlink();
     void drawText(QPainter& painter) const;
@@ -188,6 +197,7 @@ private:
     quint64 look_ = 1; // grows with every change of what the bitmap shows
     std::optional<quint32> colorBeforeOverride_;
     TextAutoSize autoSize_ = TextAutoSize::None;
+    bool fitDue_ = false;
     double boxW_ = 100;
     double boxH_ = 100;
 

@@ -228,7 +228,7 @@ void TextLayout::buildLines() const
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!multiline_)
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFont font = HtmlText::charFormat(format_, fonts_).font();
+    const QFont font = HtmlText::font(format_, fonts_);
     paragraphs_.clear();
     for (const QString& line : t.split(QLatin1Char('\n'))) {
         auto l = std::make_unique<QTextLayout>(line, font);

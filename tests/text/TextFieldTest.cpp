@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct TextFieldTest : ::testing::Test {
@@ -126,6 +129,65 @@ TEST_F(TextFieldTest, WordWrapKeepsTheWidthAndGrowsTheHeight)
     const int lines = tf->numLines();
     tf->setWidth(300);
     EXPECT_LT(tf->numLines(), lines);
+}
+
+// A field fits its box when a size is first asked (a row's template text replaced
+// before anyone looks is never laid out): the box and place must be those of a field
+// asked after every step, whatever the order of the changes.
+TEST_F(TextFieldTest, SizesAskedOnlyAtTheEndMatchSizesAskedAtEveryStep)
+{
+    using Step = std::function<void(TextField&)>;
+    const auto text = [](const char* t) { return Step([t](TextField& f) { f.setText(t); }); };
+    const auto html = [](const char* t) { return Step([t](TextField& f) { f.setHtmlText(t); }); };
+    const auto width = [](double w) { return Step([w](TextField& f) { f.setWidth(w); }); };
+    const auto height = [](double h) { return Step([h](TextField& f) { f.setHeight(h); }); };
+    const auto mode = [](TextAutoSize m) { return Step([m](TextField& f) { f.setAutoSize(m); }); };
+    const auto wrap = [](bool on) { return Step([on](TextField& f) { f.setWordWrap(on); f.setMultiline(on); }); };
+    const auto sized = [](double size) {
+        return Step([size](TextField& f) {
+            TextFormat fmt = f.defaultTextFormat();
+            fmt.size = size;
+            f.setTextFormat(fmt);
+        });
+    };
+    const auto scaled = [](double s) { return Step([s](TextField& f) { f.setScale(s); }); };
+    const std::vector<std::vector<Step>> cases = {
+        // a template's text, styled, widened and replaced, as a list row does
+        {width(300), height(40), mode(TextAutoSize::None), text("Titolo"), mode(TextAutoSize::Left), width(500),
+         text("Offerte della settimana")},
+        // an anchor taken while a left-edge fit is still due
+        {mode(TextAutoSize::Left), width(300), text("Selvor"), mode(TextAutoSize::Center), text("Selvor punti vendita")},
+        {mode(TextAutoSize::Left), text("Selvor punti vendita"), width(400), mode(TextAutoSize::Right), text("S")},
+        {mode(TextAutoSize::Center), text("Selvor"), mode(TextAutoSize::Left), width(250), text("Punti vendita")},
+        {mode(TextAutoSize::Left), width(300), text("Selvor"), mode(TextAutoSize::None), text("Selvor punti vendita")},
+        {mode(TextAutoSize::None), width(300), text("Selvor"), mode(TextAutoSize::Center), text("Punti")},
+        // wrapping keeps the width: the lines follow the last one set
+        {mode(TextAutoSize::Left), wrap(true), width(120), text("Ci sono problemi con la connessione a internet"),
+         width(300), sized(26)},
+        {mode(TextAutoSize::Left), text("Uno"), wrap(true), width(90), html("<b>Due</b> tre quattro cinque sei"),
+         wrap(false)},
+        {mode(TextAutoSize::Left), scaled(2), width(200), text("Selvor"), height(10), text("Selvor punti vendita")},
+        {mode(TextAutoSize::None), width(80), height(20), text("Troppo lungo per il suo box"), sized(12)},
+    };
+    int n = 0;
+    for (const auto& steps : cases) {
+        auto eager = TextField::create(fonts, "eager");
+        auto lazy = TextField::create(fonts, "lazy");
+        for (auto* tf : {eager.get(), lazy.get()})
+            tf->setPosition(100, 20);
+        for (const Step& step : steps) {
+            step(*eager);
+            (void)eager->width(); // asked at every step: fitted at once
+            step(*lazy);
+        }
+        EXPECT_DOUBLE_EQ(lazy->boxWidth(), eager->boxWidth()) << "case " << n;
+        EXPECT_DOUBLE_EQ(lazy->boxHeight(), eager->boxHeight()) << "case " << n;
+        EXPECT_DOUBLE_EQ(lazy->x(), eager->x()) << "case " << n;
+        EXPECT_DOUBLE_EQ(lazy->y(), eager->y()) << "case " << n;
+        EXPECT_EQ(lazy->numLines(), eager->numLines()) << "case " << n;
+        EXPECT_DOUBLE_EQ(lazy->textWidth(), eager->textWidth()) << "case " << n;
+        ++n;
+    }
 }
 
 TEST_F(TextFieldTest, ALinkClickReportsTheHref)
