@@ -389,6 +389,7 @@ private:
 
     bool shownDone_ = false;
     bool shownQueued_ = false;
+    quint64 shownAt_ = 0; // the stage's draw count when first shown
 
     std::vector<std::shared_ptr<void>> attachments_;
 

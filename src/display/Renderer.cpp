@@ -232,7 +232,9 @@ void Renderer::drawStage(Stage& stage, QPainter& painter, const QTransform& root
     const QRegion bare = QRegion(deviceClip.toAlignedRect()).subtracted(cover_);
     for (const QRect& r : bare)
         painter.fillRect(QRectF(r).intersected(deviceClip), stage.background());
+    beginStageFrame(stage);
     paintPlanned(stage, painter, rootToDevice, deviceClip);
+    stageFrame_.reset();
 }
 
 QImage Renderer::renderStage(Stage& stage, double scale)
@@ -244,9 +246,17 @@ QImage Renderer::renderStage(Stage& stage, double scale)
     return image;
 }
 
+void Renderer::beginStageFrame(const Stage& stage)
+{
+    stageFrame_.reset();
+    if (stage.cachedShown() > 1)
+        stageFrame_ = stage.drawCount();
+}
+
 void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& rootToDevice)
 {
     beginFrame();
+    beginStageFrame(stage);
     if (const std::optional<QRegion> redraw = mend(stage, target, rootToDevice)) {
         // Mending makes no new pictures: the kept pixels do what they are for, and a new
         // row's picture would cost more than its strip.
@@ -267,6 +277,7 @@ void Renderer::renderStageInto(Stage& stage, QImage& target, const QTransform& r
         paintPass(stage, p, rootToDevice, frame);
     }
     endFrame();
+    stageFrame_.reset();
     stage.markDrawn();
     kept_ = {&stage, stage.drawCount(), target.constBits(), target.cacheKey(), target.size(), rootToDevice};
 }
@@ -429,8 +440,8 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
         if (node.renderCache_) {
             // A frame makes only its share of new pictures, and none inside a picture being
             // made (that one will hold this one's drawing).
-            const bool mayDraw =
-                drawingPictures_ == 0 && (newPicturesPerFrame_ < 0 || newPictures_ < newPicturesPerFrame_);
+            const bool mayDraw = drawingPictures_ == 0 && !shownThisFrame(node)
+                && (newPicturesPerFrame_ < 0 || newPictures_ < newPicturesPerFrame_);
             const QTransform rootToDevice = ctx.rootToDevice;
             NodeRenderCache::RenderFn render;
             if (mayDraw)
@@ -460,6 +471,8 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
             paintContents(node, painter, ctx);
             return;
         }
+        if (!colourLayer && node.filters_.empty() && paintMaskedInPlace(node, painter, ctx, area))
+            return;
         layer = neutralLayer(node, ctx.device, area, ctx.rootToDevice);
     }
     if (layer->isNull())
@@ -503,6 +516,132 @@ void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintCont
     }
 }
 
+namespace {
+// Whether a shape item paints nothing (a box kept for its size or hits).
+bool paintsNothing(const Graphics::Item& i)
+{
+    if (i.kind == Graphics::Kind::Bitmap)
+        return false;
+    const bool fill = i.fill && (i.fill->alpha > 0 || !i.fill->gradient.empty());
+    const bool stroke = i.stroke && i.stroke->alpha > 0;
+    return !fill && !stroke;
+}
+
+// Counts the pictures the subtree draws; false when it draws anything else, or through
+// a node that is more than a place (a mask, filters, a picture of its own, a clip, a
+// colour). One picture drawn straight onto what lies below gives the pixels of its
+// layer composited there, its opacity included: alpha is applied once either way.
+bool drawsOnlyPictures(const Node& node, const QTransform& parentDevice, int& pictures, bool& evenSteps)
+{
+    if (!node.visible() || node.isMask() || node.alpha() <= 0)
+        return true;
+    if (node.mask() || !node.filters().empty() || node.cacheAsBitmap() || node.scrollRect()
+        || !node.colorTransform().isIdentity() || node.contentBounds())
+        return false;
+    const QTransform device = node.localToParent() * parentDevice;
+    for (const Graphics::Item& i : node.graphics().items()) {
+        if (i.kind != Graphics::Kind::Bitmap) {
+            if (!paintsNothing(i))
+                return false;
+            continue;
+        }
+        ++pictures;
+        // The painter samples a scaled picture stepping along each line from where the
+        // line starts drawing, in steps of 1/65536 of a source pixel: a line started at
+        // another pixel lands on the same samples only when the step is exact.
+        if (i.image.isNull())
+            continue;
+        QTransform toDevice = device;
+        toDevice.translate(i.rect.x(), i.rect.y());
+        toDevice.scale(i.rect.width() / i.image.width(), i.rect.height() / i.image.height());
+        const double step = toDevice.inverted().m11() * 65536;
+        evenSteps = evenSteps && toDevice.type() <= QTransform::TxScale && step == std::floor(step);
+    }
+    for (const auto& c : node.children())
+        if (!drawsOnlyPictures(*c, device, pictures, evenSteps))
+            return false;
+    return true;
+}
+
+// The device pixels that a mask of one filled rectangle or rounded rectangle covers
+// whole between its corners (the full width of its shape), or an empty rect when the
+// mask is of another kind.
+QRect wholeMaskRows(const Node& mask, const QTransform& maskDevice)
+{
+    if (!mask.children().empty() || mask.contentBounds() || mask.graphics().items().size() != 1
+        || maskDevice.type() > QTransform::TxScale)
+        return {};
+    const Graphics::Item& i = mask.graphics().items()[0];
+    if ((i.kind != Graphics::Kind::Rect && i.kind != Graphics::Kind::RoundRect) || !i.fill || i.stroke)
+        return {};
+    const QRectF r = maskDevice.mapRect(i.rect.normalized());
+    double ry = 0;
+    if (i.kind == Graphics::Kind::RoundRect)
+        // The corners' height as the path makes them (at most half the shape), a pixel
+        // more for the edges' antialiasing.
+        ry = std::min(std::abs(i.ry), i.rect.height() / 2) * std::abs(maskDevice.m22()) + 1;
+    return pixelsInside(r.adjusted(0, ry, 0, -ry));
+}
+} // namespace
+
+bool Renderer::paintMaskedInPlace(const Node& node, QPainter& painter, const PaintContext& ctx, const QRect& area)
+{
+    // A picture under a rounded mask (a list's thumbnail) is drawn straight into the
+    // frame where the mask lets all of it through, and through a layer only along the
+    // mask's corners and edges: the same pixels, without a layer of the whole picture
+    // and its mask.
+    if (ctx.alpha < 1 || !ctx.color.isIdentity() || !ctx.exactClip || node.scrollRect_
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<QImage*>(device)->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return false;
+    if (node.contentBounds())
+        return false;
+    int pictures = 0;
+    bool evenSteps = true;
+    for (const Graphics::Item& i : node.graphics_.items())
+        if (!paintsNothing(i))
+            return false;
+    for (const auto& c : node.children_)
+        if (!drawsOnlyPictures(*c, ctx.device, pictures, evenSteps))
+            return false;
+    if (pictures != 1 || !evenSteps)
+        return false;
+    const QRect whole = wholeMaskRows(*node.mask_, node.maskToLocal() * ctx.device) & area;
+    if (whole.isEmpty())
+        return false;
+
+    ++stats_.maskedInPlace;
+    if (maskLog_)
+        maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
+    // The edges' layer is placed as the whole one would be, so the picture is sampled
+    // at the very same places: only its edge pixels are drawn.
+    if (const QRegion edges = QRegion(area).subtracted(whole); !edges.isEmpty()) {
+        auto* log = std::exchange(maskLog_, nullptr);
+        const Layer layer = neutralLayer(node, ctx.device, area, ctx.rootToDevice, &edges);
+        maskLog_ = log;
+        painter.resetTransform();
+        painter.setOpacity(1);
+        for (const QRect& r : edges)
+            painter.drawImage(r.topLeft(), layer.image, r.translated(-layer.origin));
+    }
+
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRect(whole, Qt::IntersectClip);
+    // As a layer's fresh painter draws it.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintContext inside = ctx;
+    inside.clip = ctx.clip.intersected(QRectF(whole));
+    paintContents(node, painter, inside);
+    painter.restore();
+    return true;
+}
+
 void Renderer::dropRenderCaches(const Node& node)
 {
     node.renderCache_.reset();
@@ -516,7 +655,7 @@ Layer Renderer::renderLayer(const Node& node, const QTransform& device, const QR
 }
 
 Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const QRect& area,
-                             const QTransform& rootToDevice)
+                             const QTransform& rootToDevice, const QRegion* only)
 {
     Layer layer;
     if (area.isEmpty())
@@ -525,33 +664,46 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
     const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
     layer.origin = area.topLeft();
     layer.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.image.fill(Qt::transparent);
+    const QRegion part = only ? only->translated(-area.topLeft()) & QRect(QPoint(0, 0), area.size()) : QRegion();
+    // Clipped alike, a layer and its mask are drawn within the part only.
+    const auto begin = [&](QImage& image, QPainter& p, const QRectF& clip) {
+        if (only) {
+            fillLines(image, part, Qt::transparent);
+            p.begin(&image);
+            p.setClipRegion(part);
+        } else {
+            image.fill(Qt::transparent);
+            p.begin(&image);
+            p.setClipRect(clip);
+        }
+    };
     {
-        QPainter lp(&layer.image);
+        QPainter lp;
         PaintContext c;
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
-        c.clip = QRectF(0, 0, area.width(), area.height());
-        lp.setClipRect(c.clip);
+        c.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
+        begin(layer.image, lp, c.clip);
         paintContents(node, lp, c);
     }
     if (node.mask_) {
         if (maskLog_)
             maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
         QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
-        m.fill(Qt::transparent);
         {
-            QPainter mp(&m);
+            QPainter mp;
             PaintContext mc;
             mc.device = node.maskToLocal() * device * shift;
             mc.rootToDevice = rootToDevice * shift;
-            mc.clip = QRectF(0, 0, area.width(), area.height());
+            mc.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
             mc.coverage = true;
-            mp.setClipRect(mc.clip);
+            begin(m, mp, mc.clip);
             // The mask counts by its shape: its own alpha and visibility don't matter.
             paintContents(*node.mask_, mp, mc);
         }
         QPainter lp(&layer.image);
+        if (only)
+            lp.setClipRegion(part);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         lp.drawImage(0, 0, m);
     }

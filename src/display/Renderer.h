@@ -41,6 +41,7 @@ public:
         int layers = 0;  // offscreen layers made
         int areas = 0;   // areas drawn: 1 for a whole frame, those mended for one kept from the last
         int movedRows = 0; // lines of pixels moved with a scrolled area
+        int maskedInPlace = 0; // masked pictures drawn mostly straight into the frame
     };
 
     // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
@@ -48,6 +49,9 @@ public:
     // How many render caches may draw their picture anew in one frame (< 0: any); the
     // nodes over that are drawn as they are until a later frame makes theirs, so the
     // first frame of a list doesn't draw each row twice, into its picture and from it.
+    // Nodes that the stage shows for the first time together in a frame (a list's rows)
+    // get no picture in it: they have just laid themselves out, and later frames make
+    // them; one alone (a scroll bar) may have its picture at once.
     // (A picture made for a node holds its descendants' drawing: theirs are let go, and
     // none is made while it is drawn.)
     void setNewPicturesPerFrame(int n) { newPicturesPerFrame_ = n; }
@@ -81,7 +85,11 @@ private:
     // `out`: the filters' outset, as paintNode found it.
     void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
                       const QMarginsF& out, bool colourLayer);
-    Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice);
+    // `only`: the device pixels to draw (the rest of the image is left undefined).
+    Layer neutralLayer(const Node& node, const QTransform& device, const QRect& area, const QTransform& rootToDevice,
+                       const QRegion* only = nullptr);
+    // A masked node drawn without a layer where its mask is whole; false when it can't be.
+    bool paintMaskedInPlace(const Node& node, QPainter& painter, const PaintContext& ctx, const QRect& area);
     QMarginsF filterOutset(const Node& node, const FilterContext& fc) const;
     // Before a frame: what opaque drawing covers (cover_), and which children of the
     // root lie wholly under opaque ones above them (occluded_: not drawn).
@@ -114,6 +122,14 @@ private:
     Stats stats_;
     int newPicturesPerFrame_ = -1;
     int newPictures_ = 0;
+    // While a stage's frame is drawn that shows several cached nodes for the first time:
+    // its draw count, which theirs were shown at.
+    std::optional<quint64> stageFrame_;
+    void beginStageFrame(const Stage& stage);
+    bool shownThisFrame(const Node& node) const
+    {
+        return stageFrame_ && node.shownDone_ && node.shownAt_ == *stageFrame_;
+    }
     int drawingPictures_ = 0; // render caches' pictures being drawn, one inside the other
     static void dropRenderCaches(const Node& node);
     // While a layer is drawn for a render cache: where the masks drawn into it go.

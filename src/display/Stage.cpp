@@ -78,6 +78,7 @@ void Stage::markDrawn()
     dirty_ = false;
     damage_ = Damage{false, {}, {}, {}};
     ++drawCount_;
+    cachedShown_ = 0;
 }
 
 namespace {
@@ -224,7 +225,10 @@ void Stage::runFirstShown()
         }
         n->shownQueued_ = false;
         n->shownDone_ = true;
+        n->shownAt_ = drawCount_;
         n->onFirstShown();
+        if (n->cacheAsBitmap_)
+            ++cachedShown_;
     }
     // Nodes queued while the batch ran go after those still waiting.
     keep.insert(keep.end(), pending_.begin(), pending_.end());

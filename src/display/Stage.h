@@ -124,6 +124,9 @@ public:
     static const Node* damagedArea(const Node& node);
     // Grows with every markDrawn(): a renderer tells whether the damage is all since its frame.
     quint64 drawCount() const { return drawCount_; }
+    // How many nodes that keep a picture (cacheAsBitmap) were first shown since the last
+    // markDrawn(): a list's or a screen's rows, shown together.
+    int cachedShown() const { return cachedShown_; }
     // Called at a frame tick when a redraw is due (the window schedules its paint).
     void setRedrawHook(std::function<void()> hook);
 
@@ -167,6 +170,7 @@ private:
     bool dirty_ = true;
     Damage damage_;
     quint64 drawCount_ = 0;
+    int cachedShown_ = 0;
     std::function<void()> redrawHook_;
     TimerHandle frame_;
 

@@ -1,8 +1,11 @@
+#include "display/RenderCache.h"
 #include "support/StageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -235,6 +238,125 @@ TEST_F(RenderTest, MaskClipsByShapeWhateverItsAlpha)
     EXPECT_EQ(f.stage->hitNode(QPointF(10, 10)), f.stage.get()); // the mask isn't a target either
     EXPECT_EQ(f.stage->hitNode(QPointF(50, 50)), img.get());
     EXPECT_FALSE(img->setMask(img));
+}
+
+// A list row's thumbnail: a box (an invisible rectangle for its size) holding a picture,
+// under a rounded mask that the row places on it.
+struct Thumb {
+    NodePtr row, box, picture, mask;
+};
+
+QImage detailedPicture(int side, bool translucent)
+{
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = translucent && y < side / 3 ? 40 + 6 * y % 200 : 255;
+            img.setPixel(x, y, qPremultiply(qRgba((x * 7 + y * 3) % 256, (x * y) % 256, (255 - y * 5) % 256, a)));
+        }
+    return img;
+}
+
+struct ThumbCase {
+    const char* name;
+    double scale;
+    double y;        // the row's place: fractions of a device pixel at the scale
+    double corner;   // the mask's corner (ellipse width); 0: a plain rectangle
+    double alpha;    // the picture's, as in its fade
+    bool translucent;
+    double overhang; // the picture reaching past the mask on each side
+    bool clipped;    // a scroll window cutting the thumbnail
+    bool inPlace;    // drawn mostly without a layer (a picture scaled by a fraction isn't)
+};
+
+Thumb addThumb(Node& parent, const ThumbCase& c)
+{
+    Thumb t;
+    t.row = parent.addChild(StageFixture::box("row", 200, 110, QColor(250, 250, 252)));
+    t.row->setY(c.y);
+    t.box = t.row->addChild(StageFixture::box("box", 90, 90, Qt::black, 0));
+    t.box->setPosition(12, 10.3);
+    const int side = int(std::lround((90 + 2 * c.overhang) * c.scale));
+    t.picture = Node::create("picture");
+    t.picture->graphics().drawBitmap(detailedPicture(side, c.translucent),
+                                     QRectF(-c.overhang, -c.overhang, 90 + 2 * c.overhang, 90 + 2 * c.overhang));
+    t.picture->setAlpha(c.alpha);
+    t.box->addChild(t.picture);
+    t.mask = Node::create("rounded_mask");
+    t.mask->graphics().beginFill(Qt::black);
+    if (c.corner > 0)
+        t.mask->graphics().drawRoundRect(0, 0, 90, 90, c.corner);
+    else
+        t.mask->graphics().drawRect(0, 0, 90, 90);
+    t.row->addChild(t.mask);
+    t.mask->setPosition(t.box->x(), t.box->y());
+    t.box->setMask(t.mask);
+    return t;
+}
+
+// What the masked box gave through a layer of its own (its picture drawn, the mask laid
+// on it, the layer composited), over the frame drawn without it.
+QImage throughLayer(Stage& stage, const Thumb& t, double scale, const QRectF& clip)
+{
+    t.box->setVisible(false);
+    QImage frame = Renderer().renderStage(stage, scale);
+    t.box->setVisible(true);
+    const QTransform device = t.box->localToGlobalTransform() * QTransform::fromScale(scale, scale);
+    const QRectF dev = device.mapRect(*t.box->localBounds()).intersected(clip);
+    const QRect area = QRect(QPoint(int(std::floor(dev.left())), int(std::floor(dev.top()))),
+                             QPoint(int(std::ceil(dev.right())) - 1, int(std::ceil(dev.bottom())) - 1));
+    const Layer layer = Renderer().renderLayer(*t.box, device, area);
+    QPainter p(&frame);
+    p.drawImage(layer.origin, layer.image);
+    return frame;
+}
+
+TEST_F(RenderTest, AMaskedPictureDrawnInPlaceHasTheLayersPixels)
+{
+    const ThumbCase cases[] = {
+        {"phone scale, row on a fraction", 2.7, 40.6 / 2.7 + 20, 18, 1, false, 0, false, true},
+        {"whole pixels", 1, 30, 18, 1, false, 0, false, true},
+        {"tablet scale", 3.5, 30.37, 24, 1, false, 0, false, true},
+        {"translucent picture", 2.7, 31.1, 18, 1, true, 0, false, true},
+        {"fading picture", 2.7, 31.1, 18, 0.45, false, 0, false, true},
+        {"nearly faded in", 2.7, 31.1, 18, 0.9992, false, 0, false, true},
+        {"picture past the mask", 2.7, 31.1, 18, 1, false, 6, false, false},
+        {"past the mask, tablet", 3.5, 30.37, 24, 1, true, 3.3, false, false},
+        {"plain rectangle mask", 2.7, 31.1, 0, 1, false, 0, false, true},
+        {"round as a circle", 2.7, 31.1, 90, 1, false, 0, false, false},
+        {"cut by a scroll window", 2.7, 31.1, 18, 1, false, 0, true, true},
+    };
+    for (const ThumbCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageFixture s{QSize(200, 200)};
+        auto window = s.stage->addChild(StageFixture::box("window", 200, 200, QColor(244, 245, 247)));
+        QRectF clip(0, 0, 200 * c.scale, 200 * c.scale);
+        if (c.clipped) {
+            // The window's edge on whole device pixels, through the picture.
+            window->setScrollRect(QRectF(0, 0, 200, 60));
+            clip = QRectF(0, 0, 200 * c.scale, 60 * c.scale);
+        }
+        const Thumb t = addThumb(*window, c);
+        s.stage->prepareFrame();
+        const QImage want = throughLayer(*s.stage, t, c.scale, clip);
+        Renderer plain;
+        EXPECT_TRUE(sameImage(plain.renderStage(*s.stage, c.scale), want));
+        EXPECT_EQ(plain.stats().maskedInPlace, c.inPlace ? 1 : 0);
+
+        // Inside a row's kept picture, and in a dimmed screen's.
+        Renderer cached;
+        cached.setCacheFactory(BitmapRenderCache::factory());
+        t.row->setCacheAsBitmap(true);
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_TRUE(sameImage(cached.renderStage(*s.stage, c.scale), want)) << "row frame " << frame;
+        EXPECT_TRUE(t.row->renderCache());
+        window->setCacheAsBitmap(true);
+        window->setBrightness(-0.5);
+        QImage dimmed = want;
+        window->colorTransform().overlayPixels(dimmed, dimmed, clip.toRect(), clip.toRect().topLeft());
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_TRUE(sameImage(cached.renderStage(*s.stage, c.scale), dimmed)) << "dimmed frame " << frame;
+    }
 }
 
 struct Spread : NodeFilter {
