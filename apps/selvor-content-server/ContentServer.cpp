@@ -405,10 +405,17 @@ void ContentServer::sweepIdle()
     for (QTcpSocket* socket : idle) {
         // Reading is over for it: a slow or silent client holds nothing any longer.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        const bool begun = !buffers_.value(socket).isEmpty();
         buffers_.remove(socket);
         lastActivity_.remove(socket);
-        send(socket, {408, "application/json; charset=utf-8", jsonError(QStringLiteral("request not complete in time")), {}},
-             false);
+        // A connection that sent nothing yet (a client opens spares) is only closed: a
+        // 408 on it would be read as the answer to the request the client puts on it
+        // next, where a plain close makes the client send that request again.
+        if (begun)
+            send(socket, {408, "application/json; charset=utf-8", jsonError(QStringLiteral("request not complete in time")), {}},
+                 false);
+        else
+            socket->disconnectFromHost();
     }
 }
 

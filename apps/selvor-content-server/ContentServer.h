@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 class QTcpServer;
@@ -94,6 +95,11 @@ public:
     void clearSeen() { seen_.clear(); }
     // Connections whose request has not been read whole yet.
     int pendingConnections() const { return int(buffers_.size()); }
+    // Connections whose request has begun to arrive.
+    int requestsBegun() const
+    {
+        return int(std::count_if(buffers_.cbegin(), buffers_.cend(), [](const QByteArray& b) { return !b.isEmpty(); }));
+    }
     // Answers 408 on, and closes, every connection idle for longer than the time-out.
     // A timer calls it every second; tests call it after moving their clock.
     void sweepIdle();

@@ -235,7 +235,7 @@ TEST(ContentServerLimits, AHalfSentRequestIsClosedAfterTheIdleTimeOut)
     RawClient client(server.port());
     ASSERT_TRUE(spinUntil([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
     client.socket.write("GET /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // and then nothing
-    ASSERT_TRUE(spinUntil([&] { return server.pendingConnections() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestsBegun() == 1; }));
     now = 9000;
     server.sweepIdle();
     EXPECT_EQ(server.pendingConnections(), 1) << "still within its time";
@@ -244,6 +244,28 @@ TEST(ContentServerLimits, AHalfSentRequestIsClosedAfterTheIdleTimeOut)
     EXPECT_EQ(server.pendingConnections(), 0);
     ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
     EXPECT_TRUE(client.received.startsWith("HTTP/1.1 408")) << client.received.constData();
+}
+
+TEST(ContentServerLimits, AConnectionThatSentNothingIsClosedWithoutAnAnswer)
+{
+    QTemporaryDir dir;
+    qint64 now = 0;
+    ContentServer::Options o;
+    o.contentDir = dir.path();
+    o.idleTimeoutMs = 10000;
+    o.clock = [&] { return now; };
+    ContentServer server(o);
+    server.setLogSink([](const QString&) {});
+    ASSERT_TRUE(server.start());
+
+    RawClient client(server.port());
+    ASSERT_TRUE(spinUntil([&] { return server.pendingConnections() == 1; }));
+    now = 10001;
+    server.sweepIdle();
+    EXPECT_EQ(server.pendingConnections(), 0);
+    ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
+    // A spare connection's 408 would be taken for the answer to the next request sent on it.
+    EXPECT_TRUE(client.received.isEmpty()) << client.received.constData();
 }
 
 TEST(ContentServerLimits, TheHeaderLimitHoldsForAHeaderThatCameWhole)
