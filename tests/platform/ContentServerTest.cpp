@@ -220,52 +220,47 @@ struct RawClient {
     bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
 };
 
-TEST(ContentServerLimits, AHalfSentRequestIsClosedAfterTheIdleTimeOut)
+// A half-sent request gets its 408; a connection that sent nothing (a client's spare) is
+// only closed, since a 408 on it would be taken for the answer to the next request sent on it.
+TEST(ContentServerLimits, AnIdleConnectionIsClosedAfterTheTimeOutWithA408OnlyForAHalfSentRequest)
 {
-    QTemporaryDir dir;
-    qint64 now = 0;
-    ContentServer::Options o;
-    o.contentDir = dir.path();
-    o.idleTimeoutMs = 10000;
-    o.clock = [&] { return now; };
-    ContentServer server(o);
-    server.setLogSink([](const QString&) {});
-    ASSERT_TRUE(server.start());
+    const struct {
+        const char* sent;
+        const char* answer;
+    } cases[] = {
+        {"GET /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n", "HTTP/1.1 408"}, // and then nothing
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        QTemporaryDir dir;
+        qint64 now = 0;
+        ContentServer::Options o;
+        o.contentDir = dir.path();
+        o.idleTimeoutMs = 10000;
+        o.clock = [&] { return now; };
+        ContentServer server(o);
+        server.setLogSink([](const QString&) {});
+        ASSERT_TRUE(server.start());
 
-    RawClient client(server.port());
-    ASSERT_TRUE(spinUntil([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
-    client.socket.write("GET /index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // and then nothing
-    ASSERT_TRUE(spinUntil([&] { return server.requestsBegun() == 1; }));
-    now = 9000;
-    server.sweepIdle();
-    EXPECT_EQ(server.pendingConnections(), 1) << "still within its time";
-    now = 10001;
-    server.sweepIdle();
-    EXPECT_EQ(server.pendingConnections(), 0);
-    ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
-    EXPECT_TRUE(client.received.startsWith("HTTP/1.1 408")) << client.received.constData();
-}
-
-TEST(ContentServerLimits, AConnectionThatSentNothingIsClosedWithoutAnAnswer)
-{
-    QTemporaryDir dir;
-    qint64 now = 0;
-    ContentServer::Options o;
-    o.contentDir = dir.path();
-    o.idleTimeoutMs = 10000;
-    o.clock = [&] { return now; };
-    ContentServer server(o);
-    server.setLogSink([](const QString&) {});
-    ASSERT_TRUE(server.start());
-
-    RawClient client(server.port());
-    ASSERT_TRUE(spinUntil([&] { return server.pendingConnections() == 1; }));
-    now = 10001;
-    server.sweepIdle();
-    EXPECT_EQ(server.pendingConnections(), 0);
-    ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
-    // A spare connection's 408 would be taken for the answer to the next request sent on it.
-    EXPECT_TRUE(client.received.isEmpty()) << client.received.constData();
+        RawClient client(server.port());
+        ASSERT_TRUE(spinUntil([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(spinUntil([&] { return server.pendingConnections() == 1; }));
+        client.socket.write(c.sent);
+        const int begun = *c.sent ? 1 : 0;
+        ASSERT_TRUE(spinUntil([&] { return server.requestsBegun() == begun; }));
+        now = 9000;
+        server.sweepIdle();
+        EXPECT_EQ(server.pendingConnections(), 1) << "still within its time";
+        now = 10001;
+        server.sweepIdle();
+        EXPECT_EQ(server.pendingConnections(), 0);
+        ASSERT_TRUE(spinUntil([&] { return client.closed(); }));
+        if (*c.answer)
+            EXPECT_TRUE(client.received.startsWith(c.answer)) << client.received.constData();
+        else
+            EXPECT_TRUE(client.received.isEmpty()) << client.received.constData();
+    }
 }
 
 TEST(ContentServerLimits, TheHeaderLimitHoldsForAHeaderThatCameWhole)
