@@ -23,36 +23,40 @@ bool rowsAreUniform(const QImage& image)
     return true;
 }
 
+// Wider pictures of one-colour rows are kept as a strip this wide.
+constexpr int kRowsStripWidth = 128;
+
+void fillRows(QImage& out, const QImage& column, int firstRow)
+{
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        std::fill(row, row + out.width(), reinterpret_cast<const quint32*>(column.constScanLine(firstRow + y))[0]);
+    }
+}
+
 // The part `shown` of `source` smoothly scaled up in width to `size`, when every row of
 // it is one colour: only a narrow strip is scaled, and each of its rows fills the row it
 // becomes. Widening a one-colour row interpolates between equal pixels, so the pixels are
 // those of the whole image scaled; a background gradient filling a screen costs a fill,
-// not a scale, and no more than what shows of it is ever made.
-QImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown)
+// not a scale, and no more than what shows of it is ever made. A wide part is kept as a
+// strip of its rows: a screen-sized picture is then neither allocated nor touched.
+FittedImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown, QPoint offset)
 {
     const QImage strip = source.copy(0, 0, 2, source.height());
     const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out = LargeImage::make(shown.size(), column.format());
+    const bool asStrip = shown.width() > 2 * kRowsStripWidth;
+    QImage out = asStrip ? QImage(QSize(kRowsStripWidth, shown.height()), column.format())
+                         : LargeImage::make(shown.size(), column.format());
     out.setDevicePixelRatio(source.devicePixelRatio());
     if (out.isNull() || column.height() != size.height())
-        return ImageFit::part(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown);
-    for (int y = 0; y < shown.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        std::fill(row, row + shown.width(), reinterpret_cast<const quint32*>(column.constScanLine(shown.y() + y))[0]);
-    }
-    return out;
+        return {ImageFit::part(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), offset};
+    fillRows(out, column, shown.y());
+    return {out, offset, asStrip ? shown.width() : 0};
 }
 
 bool widensUniformRows(const QImage& source, QSize size)
 {
     return size.width() > source.width() && rowsAreUniform(source);
-}
-
-QImage smoothScaled(const QImage& source, QSize size)
-{
-    if (widensUniformRows(source, size))
-        return scaledUniformRows(source, size, QRect(QPoint(0, 0), size));
-    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -123,17 +127,34 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     const int x = h == HAlign::Left ? 0 : h == HAlign::Right ? freeX : freeX / 2;
     const int y = v == VAlign::Top ? 0 : v == VAlign::Bottom ? freeY : freeY / 2;
 
-    if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y))
-        return {scaled == source.size() ? source : smoothScaled(source, scaled), {x, y}};
+    if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y)) {
+        if (scaled == source.size())
+            return {source, {x, y}};
+        if (widensUniformRows(source, scaled))
+            return scaledUniformRows(source, scaled, QRect(QPoint(0, 0), scaled), {x, y});
+        return {source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {x, y}};
+    }
 
     // Keep only what lies inside the area.
     const QRect visible = QRect(QPoint(x, y), scaled).intersected(QRect(QPoint(0, 0), area));
     if (visible.isEmpty())
         return {};
     const QRect shown = visible.translated(-x, -y);
-    if (scaled != source.size() && widensUniformRows(source, scaled))
-        return {scaledUniformRows(source, scaled, shown), visible.topLeft()};
-    return {part(scaled == source.size() ? source : smoothScaled(source, scaled), shown), visible.topLeft()};
+    if (scaled == source.size())
+        return {part(source, shown), visible.topLeft()};
+    if (widensUniformRows(source, scaled))
+        return scaledUniformRows(source, scaled, shown, visible.topLeft());
+    return {part(source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), visible.topLeft()};
+}
+
+QImage widenedRows(const QImage& strip, int width)
+{
+    QImage out = LargeImage::make(QSize(width, strip.height()), strip.format());
+    if (out.isNull())
+        return out;
+    out.setDevicePixelRatio(strip.devicePixelRatio());
+    fillRows(out, strip, 0);
+    return out;
 }
 
 QImage part(const QImage& image, const QRect& rect)
@@ -159,3 +180,13 @@ QImage part(const QImage& image, const QRect& rect)
 }
 
 } // namespace ImageFit
+
+QSize FittedImage::size() const
+{
+    return rowsWidth > 0 ? QSize(rowsWidth, image.height()) : image.size();
+}
+
+QImage FittedImage::picture() const
+{
+    return rowsWidth > 0 ? ImageFit::widenedRows(image, rowsWidth) : image;
+}

@@ -158,10 +158,14 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         SCOPED_TRACE(c.area.width());
         const QImage source = gradient(c.format, c.source.width(), c.source.height());
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::Stretch, VAlign::Top, HAlign::Left, false);
-        EXPECT_EQ(f.image, source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_EQ(f.size(), c.area);
+        EXPECT_EQ(f.picture(), source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // A wide one is kept as a narrow strip of its rows.
+        EXPECT_EQ(f.rowsWidth, c.area.width() > 256 ? c.area.width() : 0);
+        EXPECT_EQ(f.image.width(), c.area.width() > 256 ? 128 : c.area.width());
     }
     // Filling a box of another shape and cropped to it (the splash background on a tall
-    // screen, cut at its sides or at its top and bottom): only what shows is made, with
+    // screen, cut at its sides or at its top and bottom): only what shows is kept, with
     // the pixels of the whole scale's part.
     struct Cropped {
         QSize source, area;
@@ -178,9 +182,10 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         const QImage source = gradient(QImage::Format_ARGB32_Premultiplied, c.source.width(), c.source.height());
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::ProportionalOutside, c.v, c.h, true);
         const QImage whole = source.scaled(c.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        ASSERT_EQ(f.image.size(), c.area);
-        EXPECT_EQ(f.image, whole.copy(QRect(c.cut, c.area)));
-        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(c.area.width()) * c.area.height() * 4);
+        ASSERT_EQ(f.size(), c.area);
+        EXPECT_EQ(f.picture(), whole.copy(QRect(c.cut, c.area)));
+        const int kept = c.area.width() > 256 ? 128 : c.area.width();
+        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(kept) * c.area.height() * 4);
         EXPECT_EQ(f.offset, QPoint(0, 0));
     }
 }
