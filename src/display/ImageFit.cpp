@@ -9,18 +9,34 @@
 
 namespace {
 
-// True when every row of `image` is one colour (a vertical gradient, a flat fill).
-bool rowsAreUniform(const QImage& image)
+template <typename Pixel>
+bool rowsAreUniformIn(const QImage& image)
 {
     const int w = image.width();
-    if (image.depth() != 32 || w < 2)
-        return false;
     for (int y = 0, h = image.height(); y < h; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        if (std::find_if(row + 1, row + w, [first = row[0]](quint32 p) { return p != first; }) != row + w)
+        const auto* row = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+        if (std::find_if(row + 1, row + w, [first = row[0]](Pixel p) { return p != first; }) != row + w)
             return false;
     }
     return true;
+}
+
+// True when every row of `image` is one colour (a vertical gradient, a flat fill); in a
+// palette picture, one colour index.
+bool rowsAreUniform(const QImage& image)
+{
+    if (image.width() < 2)
+        return false;
+    if (image.format() == QImage::Format_Indexed8)
+        return rowsAreUniformIn<uchar>(image);
+    return image.depth() == 32 && rowsAreUniformIn<quint32>(image);
+}
+
+// A palette picture in 32 bits, without alpha when its colours are opaque.
+QImage inColour(const QImage& palette)
+{
+    return palette.convertToFormat(palette.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }
 
 // Wider pictures of one-colour rows are kept as a strip this wide.
@@ -42,14 +58,19 @@ void fillRows(QImage& out, const QImage& column, int firstRow)
 // strip of its rows: a screen-sized picture is then neither allocated nor touched.
 FittedImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown, QPoint offset)
 {
-    const QImage strip = source.copy(0, 0, 2, source.height());
+    QImage strip = source.copy(0, 0, 2, source.height());
+    if (strip.format() == QImage::Format_Indexed8)
+        strip = inColour(strip);
     const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const bool asStrip = shown.width() > 2 * kRowsStripWidth;
     QImage out = asStrip ? QImage(QSize(kRowsStripWidth, shown.height()), column.format())
                          : LargeImage::make(shown.size(), column.format());
     out.setDevicePixelRatio(source.devicePixelRatio());
     if (out.isNull() || column.height() != size.height())
-        return {ImageFit::part(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), offset};
+        return {ImageFit::part((source.format() == QImage::Format_Indexed8 ? inColour(source) : source)
+                                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                               shown),
+                offset};
     fillRows(out, column, shown.y());
     return {out, offset, asStrip ? shown.width() : 0};
 }
@@ -98,7 +119,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     if (source.isNull())
         return {};
     if (area.width() <= 0 || area.height() <= 0)
-        return {source, {0, 0}};
+        return {source.format() == QImage::Format_Indexed8 ? inColour(source) : source, {0, 0}};
 
     const double sx = double(area.width()) / source.width();
     const double sy = double(area.height()) / source.height();
@@ -121,6 +142,11 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
         scaled = source.size();
         break;
     }
+
+    // A palette picture is fitted in colour; one of one-colour rows widened from a strip
+    // of it, never converted whole.
+    if (source.format() == QImage::Format_Indexed8 && (scaled == source.size() || !widensUniformRows(source, scaled)))
+        return fit(inColour(source), area, mode, v, h, crop);
 
     const int freeX = area.width() - scaled.width();
     const int freeY = area.height() - scaled.height();
