@@ -145,7 +145,8 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
 
     // A palette picture is fitted in colour; one of one-colour rows widened from a strip
     // of it, never converted whole.
-    if (source.format() == QImage::Format_Indexed8 && (scaled == source.size() || !widensUniformRows(source, scaled)))
+    const bool uniformRows = scaled != source.size() && widensUniformRows(source, scaled);
+    if (source.format() == QImage::Format_Indexed8 && !uniformRows)
         return fit(inColour(source), area, mode, v, h, crop);
 
     const int freeX = area.width() - scaled.width();
@@ -156,7 +157,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y)) {
         if (scaled == source.size())
             return {source, {x, y}};
-        if (widensUniformRows(source, scaled))
+        if (uniformRows)
             return scaledUniformRows(source, scaled, QRect(QPoint(0, 0), scaled), {x, y});
         return {source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {x, y}};
     }
@@ -168,7 +169,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     const QRect shown = visible.translated(-x, -y);
     if (scaled == source.size())
         return {part(source, shown), visible.topLeft()};
-    if (widensUniformRows(source, scaled))
+    if (uniformRows)
         return scaledUniformRows(source, scaled, shown, visible.topLeft());
     return {part(source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), visible.topLeft()};
 }
