@@ -273,6 +273,37 @@ void Graphics::releaseCaches() const
     }
 }
 
+namespace {
+// A picture that lands at its own size in device pixels. The painter's smooth draw then
+// copies it untransformed at its position rounded (area and samples alike, away from a
+// half pixel); a draw at that whole pixel blits the same pixels for a fraction of the
+// cost. False, and nothing drawn, where that isn't certain: scaled, near a half pixel,
+// antialiased edges, see-through (the painter blends in 256 steps: a picture nearly
+// faded in is drawn whole) or another composition.
+bool drawnOnPixels(QPainter& p, const QRectF& rect, const QImage& image)
+{
+    if (image.isNull() || image.devicePixelRatio() != 1 || std::lround(p.opacity() * 256) < 256
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform world = p.worldTransform();
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 || p.combinedTransform() != world)
+        return false;
+    // As the painter maps the picture's pixels.
+    QTransform toDevice = world;
+    toDevice.translate(rect.x(), rect.y());
+    toDevice.scale(rect.width() / image.width(), rect.height() / image.height());
+    if (toDevice.type() > QTransform::TxTranslate)
+        return false;
+    const auto clear = [](double v) { return std::abs(v - std::floor(v) - 0.5) > 1e-3 && std::abs(v) < 1e6; };
+    if (!clear(toDevice.dx()) || !clear(toDevice.dy()))
+        return false;
+    p.setWorldTransform(QTransform());
+    p.drawImage(QPoint(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy()))), image);
+    p.setWorldTransform(world);
+    return true;
+}
+} // namespace
+
 void Graphics::paint(QPainter& p, const PaintContext& ctx) const
 {
     const bool straight = axisAligned(ctx.device);
@@ -327,7 +358,8 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                 mp.end();
                 p.drawImage(i.rect, mask);
             } else if (ctx.color.isIdentity()) {
-                p.drawImage(i.rect, i.image);
+                if (!drawnOnPixels(p, i.rect, i.image))
+                    p.drawImage(i.rect, i.image);
             } else {
                 if (i.tinted.isNull() || !(i.tintedFor == ctx.color)) {
                     i.tinted = i.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -338,7 +370,8 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                     }
                     i.tintedFor = ctx.color;
                 }
-                p.drawImage(i.rect, i.tinted);
+                if (!drawnOnPixels(p, i.rect, i.tinted))
+                    p.drawImage(i.rect, i.tinted);
             }
             break;
         }

@@ -359,6 +359,65 @@ TEST_F(RenderTest, AMaskedPictureDrawnInPlaceHasTheLayersPixels)
     }
 }
 
+TEST_F(RenderTest, APictureAtItsDeviceSizeHasThePaintersPixelsWhereverItLands)
+{
+    // A fitted picture lands at its own size on any fraction of a pixel; it must give
+    // what the painter's own smooth draw gives, opaque or see-through, dimmed or not.
+    struct Case {
+        const char* name;
+        double scale;
+        bool translucent;
+        bool smoothing;
+        bool dimmed;
+        double alpha = 1;
+    };
+    const Case cases[] = {
+        {"whole scale", 1, false, true, false},   {"phone", 2.7, false, true, false},
+        {"phone, see-through", 2.7, true, true, false}, {"tablet", 3.5, false, true, false},
+        {"half scale steps", 2.5, true, true, false},   {"not smoothed", 2.7, false, false, false},
+        {"dimmed", 2.7, false, true, true},       {"dimmed, see-through", 3, true, true, true},
+        {"nearly faded in", 2.7, true, true, false, 0.9993}, {"fading", 2.7, false, true, false, 0.997},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int px = 61;
+        QImage picture(px, px, c.translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x)
+                picture.setPixel(x, y, qPremultiply(qRgba(x * 4, y * 4, (x * y) % 256, c.translucent ? (x + y) * 2 : 255)));
+        // Fractions all over the pixel, a half and near-halves among them.
+        for (double f : {0.0, 0.1, 0.25, 0.4, 0.499, 0.5, 0.5004, 0.51, 0.6, 0.75, 0.9, 0.9999}) {
+            SCOPED_TRACE(f);
+            StageFixture s{QSize(60, 60)};
+            auto window = s.stage->addChild(StageFixture::box("window", 60, 60, QColor(244, 245, 247)));
+            auto node = Node::create("picture");
+            node->graphics().drawBitmap(picture, QRectF(0, 0, px / c.scale, px / c.scale), c.smoothing);
+            node->setPosition((7 + f) / c.scale, (11 + f * 0.7) / c.scale);
+            node->setAlpha(c.alpha);
+            window->addChild(node);
+            if (c.dimmed)
+                node->setBrightness(-0.4);
+            s.stage->prepareFrame();
+            Renderer r;
+            const QImage got = r.renderStage(*s.stage, c.scale);
+
+            node->setVisible(false);
+            s.stage->prepareFrame();
+            QImage want = Renderer().renderStage(*s.stage, c.scale);
+            QImage drawn = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (c.dimmed)
+                node->colorTransform().overlayPixels(drawn, drawn);
+            QPainter p(&want);
+            p.setTransform(node->localToParent() * QTransform::fromScale(c.scale, c.scale));
+            p.setRenderHint(QPainter::SmoothPixmapTransform, c.smoothing);
+            p.setOpacity(c.alpha);
+            p.drawImage(QRectF(0, 0, px / c.scale, px / c.scale), c.dimmed ? drawn : picture);
+            p.end();
+            EXPECT_TRUE(sameImage(got, want));
+        }
+    }
+}
+
 struct Spread : NodeFilter {
     mutable int applied = 0;
     QMarginsF outset(const FilterContext&) const override { return QMarginsF(10, 10, 10, 10); }
