@@ -419,10 +419,100 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
         clipped = true;
     }
     paintOwn(node, painter, ctx);
-    for (const auto& c : node.children_)
-        paintNode(*c, painter, ctx);
+    const auto& kids = node.children_;
+    const size_t under = ctx.coverage ? 0 : coveredChildren(node, ctx);
+    for (size_t k = 0; k < kids.size(); ++k) {
+        if (k < under && std::find(covered_.end() - under, covered_.end(), kids[k].get()) != covered_.end()) {
+            ++stats_.covered;
+            continue;
+        }
+        paintNode(*kids[k], painter, ctx);
+    }
+    covered_.resize(covered_.size() - under);
     if (clipped)
         painter.restore();
+}
+
+namespace {
+// The device pixels a subtree may paint, added to `out`: hidden children and masks left
+// out (a bar's folded menu keeps its shadow hidden below the bar). A straight unstroked
+// rectangle is filled aliased, to its edges rounded (off a half pixel); anything else
+// may reach a pixel past its bounds. False when filters may paint past it.
+bool drawnArea(const Node& node, const QTransform& parentDevice, QRect& out)
+{
+    if (!node.visible() || node.isMask())
+        return true;
+    if (!node.filters().empty())
+        return false;
+    const QTransform device = node.localToParent() * parentDevice;
+    if (node.scrollRect()) {
+        out |= areaOf(device.mapRect(*node.scrollRect())).adjusted(-1, -1, 1, 1);
+        return true;
+    }
+    const bool straight = device.type() <= QTransform::TxScale;
+    const auto rounded = [](double v, int away) {
+        const double f = v - std::floor(v);
+        return int(std::floor(v + 0.5)) + (std::abs(f - 0.5) < 1e-3 ? away : 0);
+    };
+    for (const Graphics::Item& i : node.graphics().items()) {
+        const QRectF r = device.mapRect(i.rect);
+        if (i.kind == Graphics::Kind::Rect && straight && !i.stroke)
+            out |= QRect(QPoint(rounded(r.left(), -1), rounded(r.top(), -1)),
+                         QPoint(rounded(r.right(), 1) - 1, rounded(r.bottom(), 1) - 1));
+        else if (const auto b = node.graphics().bounds())
+            out |= areaOf(device.mapRect(*b)).adjusted(-1, -1, 1, 1);
+    }
+    if (const auto content = node.contentBounds())
+        out |= areaOf(device.mapRect(*content)).adjusted(-1, -1, 1, 1);
+    for (const auto& c : node.children())
+        if (!drawnArea(*c, device, out))
+            return false;
+    return true;
+}
+} // namespace
+
+QRect Renderer::ownCover(const Node& c, const PaintContext& ctx) const
+{
+    // Only a plain opaque shape of the child's own, drawn straight onto the frame (a
+    // colour transform keeps alpha).
+    if (!c.visible_ || c.maskedBy_ || c.alpha_ < 1 || c.mask_ || !c.filters_.empty()
+        || (c.cacheAsBitmap_ && cacheFactory_) || c.graphics_.items().empty())
+        return {};
+    const QTransform device = c.localToParent() * ctx.device;
+    if (device.type() > QTransform::TxScale)
+        return {};
+    QRect cover;
+    for (const Graphics::Item& i : c.graphics_.items())
+        if (const QRect r = opaqueRect(i, device, ctx.clip); r.width() * qint64(r.height()) > cover.width() * qint64(cover.height()))
+            cover = r;
+    return cover;
+}
+
+size_t Renderer::coveredChildren(const Node& node, const PaintContext& ctx)
+{
+    // A child wholly under an opaque sibling drawn after it (a bar's menu folded away
+    // under the bar) is not drawn: the sibling sets every pixel it would.
+    const auto& kids = node.children_;
+    if (kids.size() < 2 || ctx.alpha < 1)
+        return 0;
+    size_t found = 0;
+    QRect cover;
+    const QRect clip = areaOf(ctx.clip);
+    for (size_t k = kids.size(); k-- > 0;) {
+        const Node& c = *kids[k];
+        if (!cover.isEmpty() && c.visible_ && !c.maskedBy_) {
+            QRect drawn;
+            if (drawnArea(c, ctx.device, drawn) && cover.contains(drawn & clip)) {
+                covered_.push_back(&c);
+                ++found;
+                continue;
+            }
+        }
+        if (k > 0)
+            if (const QRect r = ownCover(c, ctx); r.width() * qint64(r.height()) > cover.width() * qint64(cover.height()))
+                cover = r;
+    }
+    return found;
 }
 
 void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,

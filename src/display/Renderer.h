@@ -42,6 +42,7 @@ public:
         int areas = 0;   // areas drawn: 1 for a whole frame, those mended for one kept from the last
         int movedRows = 0; // lines of pixels moved with a scrolled area
         int maskedInPlace = 0; // masked pictures drawn mostly straight into the frame
+        int covered = 0; // subtrees skipped under an opaque sibling drawn after them
     };
 
     // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
@@ -81,6 +82,11 @@ public:
 private:
     void paintNode(const Node& node, QPainter& painter, const PaintContext& parent);
     void paintContents(const Node& node, QPainter& painter, PaintContext ctx);
+    // The children of `node` wholly under an opaque sibling above them, pushed onto
+    // covered_ (how many). ownCover: the device pixels a child's own opaque shape sets.
+    size_t coveredChildren(const Node& node, const PaintContext& ctx);
+    QRect ownCover(const Node& child, const PaintContext& ctx) const;
+    std::vector<const Node*> covered_;
     void paintOwn(const Node& node, QPainter& painter, const PaintContext& ctx);
     // `out`: the filters' outset, as paintNode found it.
     void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,

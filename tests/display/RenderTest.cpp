@@ -418,6 +418,59 @@ TEST_F(RenderTest, APictureAtItsDeviceSizeHasThePaintersPixelsWhereverItLands)
     }
 }
 
+TEST_F(RenderTest, AChildUnderAnOpaqueSiblingAboveItIsNotDrawn)
+{
+    // A bar's menu folded away under the bar's own background: the frame is the same as
+    // without the menu, and only then is the menu left out.
+    struct Case {
+        const char* name;
+        QRectF menu;      // the menu's place under the bar, in stage units
+        double barAlpha;  // the bar background's fill alpha
+        bool menuAbove;   // the menu drawn after the bar
+        double scale;
+        bool skipped;
+        double brightness = 0; // on the bar's background, or on the screen when dimmed
+        bool dimmed = false;
+    };
+    const Case cases[] = {
+        {"under the bar", {10, 4.3, 60, 12.1}, 1, false, 2.7, true},
+        {"under a tinted bar", {10, 4.3, 60, 12.1}, 1, false, 2.7, true, 0.3},
+        {"in a dimmed screen", {10, 4.3, 60, 12.1}, 1, false, 2.7, true, -0.5, true},
+        {"whole scale", {10, 4, 60, 12}, 1, false, 1, true},
+        {"ending with the bar on a fraction", {10, 4.3, 60, 15.78}, 1, false, 2.7, true},
+        {"reaching past the bar by a fraction", {10, 4.3, 60, 15.9}, 1, false, 2.7, false},
+        {"a see-through bar", {10, 4.3, 60, 12.1}, 0.98, false, 2.7, false},
+        {"over the bar", {10, 4.3, 60, 12.1}, 1, true, 2.7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageFixture s{QSize(100, 60)};
+        auto screen = s.stage->addChild(StageFixture::box("screen", 100, 60, QColor(244, 245, 247)));
+        auto bar = Node::create("bar");
+        auto menu = StageFixture::box("menu", c.menu.width(), c.menu.height(), Qt::white, 0.98);
+        menu->setPosition(c.menu.x(), c.menu.y());
+        menu->addChild(StageFixture::box("icon", 5.3, 5.3, Qt::red))->setPosition(1.1, 1.7);
+        // Its shadow below the bar shows only with the menu open.
+        auto shadow = menu->addChild(StageFixture::box("shadow", c.menu.width(), 3, Qt::black, 0.3));
+        shadow->setY(c.menu.height());
+        shadow->setVisible(false);
+        auto background = StageFixture::box("background", 100, 20.08, QColor(9, 49, 103), c.barAlpha);
+        (c.dimmed ? *screen : *background).setBrightness(c.brightness);
+        bar->addChild(c.menuAbove ? background : menu);
+        bar->addChild(c.menuAbove ? menu : background);
+        bar->addChild(StageFixture::box("title", 30, 6, Qt::yellow))->setPosition(35, 7);
+        screen->addChild(bar);
+        s.stage->prepareFrame();
+        Renderer r;
+        const QImage got = r.renderStage(*s.stage, c.scale);
+        EXPECT_EQ(r.stats().covered, c.skipped ? 1 : 0);
+        // The same pixels as the frame without the menu (which shows where it isn't covered).
+        menu->setVisible(false);
+        s.stage->prepareFrame();
+        EXPECT_EQ(sameImage(got, Renderer().renderStage(*s.stage, c.scale)), c.skipped);
+    }
+}
+
 struct Spread : NodeFilter {
     mutable int applied = 0;
     QMarginsF outset(const FilterContext&) const override { return QMarginsF(10, 10, 10, 10); }
