@@ -182,10 +182,12 @@ void Renderer::paintPass(const Node& root, QPainter& painter, const QTransform& 
 
 void Renderer::endFrame()
 {
-    // A dimmed picture's copy is kept only while frames draw one.
+    // A dimmed picture's copy is kept only while frames draw one; masks while frames use them.
     if (!scratchUsed_)
         scratch_ = QImage();
     scratchUsed_ = false;
+    std::erase_if(masks_, [&](const KeptMask& k) { return k.usedAt + 1 < frames_; });
+    ++frames_;
 }
 
 QRect Renderer::opaqueRect(const Graphics::Item& i, const QTransform& device, const QRectF& clip)
@@ -779,17 +781,26 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
     if (node.mask_) {
         if (maskLog_)
             maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
-        QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
-        {
+        const QTransform maskDevice = node.maskToLocal() * device * shift;
+        KeptMask* kept = keptMask(*node.mask_, maskDevice, area.size(), part);
+        QImage m;
+        if (kept && !kept->image.isNull()) {
+            m = kept->image;
+            ++stats_.masksReused;
+        } else {
+            m = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
             QPainter mp;
             PaintContext mc;
-            mc.device = node.maskToLocal() * device * shift;
+            mc.device = maskDevice;
             mc.rootToDevice = rootToDevice * shift;
             mc.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
             mc.coverage = true;
             begin(m, mp, mc.clip);
             // The mask counts by its shape: its own alpha and visibility don't matter.
             paintContents(*node.mask_, mp, mc);
+            mp.end();
+            if (kept)
+                kept->image = m;
         }
         QPainter lp(&layer.image);
         if (only)
@@ -804,6 +815,39 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
             f->apply(layer, fc);
     }
     return layer;
+}
+
+Renderer::KeptMask* Renderer::keptMask(const Node& mask, const QTransform& device, QSize size, const QRegion& part)
+{
+    // Only one plain shape: its coverage is then a matter of the shape, where it falls
+    // and which pixels are asked for, all in the key.
+    if (!mask.children_.empty() || mask.scrollRect_ || mask.contentBounds() || mask.graphics_.items().size() != 1
+        || qint64(size.width()) * size.height() > kKeptMaskPixels)
+        return nullptr;
+    const Graphics::Item& i = mask.graphics_.items()[0];
+    if (i.kind == Graphics::Kind::Line || i.kind == Graphics::Kind::Bitmap || !i.fill || i.stroke)
+        return nullptr;
+    KeptMask key{i.kind, i.rect, i.rx, i.ry, device, size, part, {}, frames_};
+    // A list's thumbnails share their shape and, row after row, where it falls in its pixel.
+    for (KeptMask& k : masks_)
+        if (k.kind == key.kind && k.rect == key.rect && k.rx == key.rx && k.ry == key.ry && k.size == key.size
+            && k.part == key.part && exactlyEqual(k.device, key.device)) {
+            k.usedAt = frames_;
+            return &k;
+        }
+    masks_.reserve(kKeptMasks);
+    if (masks_.size() >= kKeptMasks)
+        masks_.erase(std::min_element(masks_.begin(), masks_.end(),
+                                      [](const KeptMask& a, const KeptMask& b) { return a.usedAt < b.usedAt; }));
+    masks_.push_back(std::move(key));
+    return &masks_.back();
+}
+
+bool Renderer::exactlyEqual(const QTransform& a, const QTransform& b)
+{
+    // QTransform's own == is fuzzy: a mask a hair off rasterises apart.
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() && a.m22() == b.m22()
+        && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() && a.m33() == b.m33();
 }
 
 // ---------------------------------------------------------------- frame to frame

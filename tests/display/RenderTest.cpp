@@ -471,6 +471,58 @@ TEST_F(RenderTest, AChildUnderAnOpaqueSiblingAboveItIsNotDrawn)
     }
 }
 
+TEST_F(RenderTest, AMaskIsTakenAgainOnlyForTheSameShapeOnTheSamePixels)
+{
+    // Rows of thumbnails: two alike on the same fraction of a pixel, one a fraction
+    // apart, one with larger corners. Each must keep the pixels of its own layer.
+    StageFixture s{QSize(200, 470)};
+    auto window = s.stage->addChild(StageFixture::box("window", 200, 470, QColor(244, 245, 247)));
+    std::vector<Thumb> thumbs;
+    for (const auto& [y, corner] : {std::pair{0.0, 18.0}, {120.0, 18.0}, {240.4, 18.0}, {360.0, 30.0}}) {
+        thumbs.push_back(addThumb(*window, ThumbCase{"", 1, y, corner, 1, false, 0, false, true}));
+        // A quarter pixel down, exactly, on every whole row.
+        thumbs.back().box->setY(10.25);
+        thumbs.back().mask->setY(10.25);
+    }
+    const auto want = [&] {
+        for (const Thumb& t : thumbs)
+            t.box->setVisible(false);
+        s.stage->prepareFrame();
+        QImage frame = Renderer().renderStage(*s.stage);
+        QPainter p(&frame);
+        for (const Thumb& t : thumbs) {
+            t.box->setVisible(true);
+            const QTransform device = t.box->localToGlobalTransform();
+            const QRect area = device.mapRect(*t.box->localBounds()).toAlignedRect();
+            const Layer layer = Renderer().renderLayer(*t.box, device, area);
+            p.drawImage(layer.origin, layer.image);
+        }
+        s.stage->prepareFrame();
+        return frame;
+    };
+    Renderer r;
+    const struct {
+        const char* step;
+        int reused;
+    } frames[] = {{"first frame", 1}, {"next frame", 4}, {"a row moved onto the first one's fraction", 4},
+                  {"after frames without thumbnails: three alike", 2}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.step);
+        if (f.step == frames[2].step)
+            thumbs[2].row->setY(240);
+        if (f.step == frames[3].step) {
+            window->setVisible(false);
+            for (int i = 0; i < 2; ++i)
+                r.renderStage(*s.stage);
+            window->setVisible(true);
+        }
+        const QImage expected = want();
+        EXPECT_TRUE(sameImage(r.renderStage(*s.stage), expected));
+        EXPECT_EQ(r.stats().maskedInPlace, 4);
+        EXPECT_EQ(r.stats().masksReused, f.reused);
+    }
+}
+
 struct Spread : NodeFilter {
     mutable int applied = 0;
     QMarginsF outset(const FilterContext&) const override { return QMarginsF(10, 10, 10, 10); }
