@@ -424,7 +424,7 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
     const auto& kids = node.children_;
     const size_t under = ctx.coverage ? 0 : coveredChildren(node, ctx);
     for (size_t k = 0; k < kids.size(); ++k) {
-        if (k < under && std::find(covered_.end() - under, covered_.end(), kids[k].get()) != covered_.end()) {
+        if (under > 0 && std::find(covered_.end() - under, covered_.end(), kids[k].get()) != covered_.end()) {
             ++stats_.covered;
             continue;
         }

@@ -456,6 +456,8 @@ TEST_F(RenderTest, AChildUnderAnOpaqueSiblingAboveItIsNotDrawn)
         shadow->setVisible(false);
         auto background = StageFixture::box("background", 100, 20.08, QColor(9, 49, 103), c.barAlpha);
         (c.dimmed ? *screen : *background).setBrightness(c.brightness);
+        // Below the bar, first in order: drawn, and not what decides the menu's place.
+        bar->addChild(StageFixture::box("edge", 100, 2, Qt::gray))->setY(22);
         bar->addChild(c.menuAbove ? background : menu);
         bar->addChild(c.menuAbove ? menu : background);
         bar->addChild(StageFixture::box("title", 30, 6, Qt::yellow))->setPosition(35, 7);
