@@ -161,6 +161,7 @@ private:
 // memory cache, as on a second visit of a list), into the demo's news list screen.
 struct ReferenceList {
     static constexpr qint64 kPictureFadeMs = 500;
+    static constexpr qint64 kFrameMs = 17;
     NewsList list;
     CountedImages* images = nullptr;
     HttpTransport* transport = nullptr;
@@ -211,8 +212,10 @@ struct ReferenceList {
             t.stage->prepareFrame();
         }
         at[2] = timer.nsecsElapsed();
-        // The rows fade their pictures in: the frame is counted with them whole.
-        t.clock.advance(kPictureFadeMs);
+        // The rows fade their pictures in: the frame is counted with them whole. Tweens
+        // step on the frame clock's ticks, so the fade ends on the first tick past its
+        // time: one frame more (the last tick within the fade left them at 0.999).
+        t.clock.advance(kPictureFadeMs + kFrameMs);
         t.stage->prepareFrame();
         at[3] = timer.nsecsElapsed();
         timespec c0{}, c1{};

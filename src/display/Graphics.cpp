@@ -308,6 +308,35 @@ void drawStrips(QPainter& p, const Graphics::Item& i, const QImage& strip)
         p.drawImage(QRectF(i.rect.x() + x, i.rect.y(), w, i.rect.height()), strip, QRectF(0, 0, w, strip.height()));
     }
 }
+
+// A picture that lands at its own size in device pixels. The painter's smooth draw then
+// copies it untransformed at its position rounded (area and samples alike, away from a
+// half pixel); a draw at that whole pixel blits the same pixels for a fraction of the
+// cost. False, and nothing drawn, where that isn't certain: scaled, near a half pixel,
+// antialiased edges, see-through (the painter blends in 256 steps: a picture nearly
+// faded in is drawn whole) or another composition.
+bool drawnOnPixels(QPainter& p, const QRectF& rect, const QImage& image)
+{
+    if (image.isNull() || image.devicePixelRatio() != 1 || std::lround(p.opacity() * 256) < 256
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform world = p.worldTransform();
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 || p.combinedTransform() != world)
+        return false;
+    // As the painter maps the picture's pixels.
+    QTransform toDevice = world;
+    toDevice.translate(rect.x(), rect.y());
+    toDevice.scale(rect.width() / image.width(), rect.height() / image.height());
+    if (toDevice.type() > QTransform::TxTranslate)
+        return false;
+    const auto clear = [](double v) { return std::abs(v - std::floor(v) - 0.5) > 1e-3 && std::abs(v) < 1e6; };
+    if (!clear(toDevice.dx()) || !clear(toDevice.dy()))
+        return false;
+    p.setWorldTransform(QTransform());
+    p.drawImage(QPoint(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy()))), image);
+    p.setWorldTransform(world);
+    return true;
+}
 } // namespace
 
 void Graphics::paint(QPainter& p, const PaintContext& ctx) const
@@ -362,10 +391,10 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
             if (i.rowsWidth > 0 && !strips && i.whole.isNull())
                 i.whole = ImageFit::widenedRows(i.image, i.rowsWidth);
             const QImage& image = i.rowsWidth > 0 && !strips ? i.whole : i.image;
-            const auto draw = [&](const QImage& img) {
+            const auto draw = [&](const QImage& img, bool blit) {
                 if (strips)
                     drawStrips(p, i, img);
-                else
+                else if (!blit || !drawnOnPixels(p, i.rect, img))
                     p.drawImage(i.rect, img);
             };
             if (ctx.coverage) {
@@ -374,9 +403,9 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                 mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
                 mp.fillRect(mask.rect(), Qt::black);
                 mp.end();
-                draw(mask);
+                draw(mask, false);
             } else if (ctx.color.isIdentity()) {
-                draw(image);
+                draw(image, true);
             } else {
                 if (i.tinted.isNull() || !(i.tintedFor == ctx.color) || i.tinted.size() != image.size()) {
                     i.tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -387,7 +416,7 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                     }
                     i.tintedFor = ctx.color;
                 }
-                draw(i.tinted);
+                draw(i.tinted, true);
             }
             break;
         }

@@ -182,10 +182,12 @@ void Renderer::paintPass(const Node& root, QPainter& painter, const QTransform& 
 
 void Renderer::endFrame()
 {
-    // A dimmed picture's copy is kept only while frames draw one.
+    // A dimmed picture's copy is kept only while frames draw one; masks while frames use them.
     if (!scratchUsed_)
         scratch_ = QImage();
     scratchUsed_ = false;
+    std::erase_if(masks_, [&](const KeptMask& k) { return k.usedAt + 1 < frames_; });
+    ++frames_;
 }
 
 QRect Renderer::opaqueRect(const Graphics::Item& i, const QTransform& device, const QRectF& clip)
@@ -419,10 +421,100 @@ void Renderer::paintContents(const Node& node, QPainter& painter, PaintContext c
         clipped = true;
     }
     paintOwn(node, painter, ctx);
-    for (const auto& c : node.children_)
-        paintNode(*c, painter, ctx);
+    const auto& kids = node.children_;
+    const size_t under = ctx.coverage ? 0 : coveredChildren(node, ctx);
+    for (size_t k = 0; k < kids.size(); ++k) {
+        if (under > 0 && std::find(covered_.end() - under, covered_.end(), kids[k].get()) != covered_.end()) {
+            ++stats_.covered;
+            continue;
+        }
+        paintNode(*kids[k], painter, ctx);
+    }
+    covered_.resize(covered_.size() - under);
     if (clipped)
         painter.restore();
+}
+
+namespace {
+// The device pixels a subtree may paint, added to `out`: hidden children and masks left
+// out (a bar's folded menu keeps its shadow hidden below the bar). A straight unstroked
+// rectangle is filled aliased, to its edges rounded (off a half pixel); anything else
+// may reach a pixel past its bounds. False when filters may paint past it.
+bool drawnArea(const Node& node, const QTransform& parentDevice, QRect& out)
+{
+    if (!node.visible() || node.isMask())
+        return true;
+    if (!node.filters().empty())
+        return false;
+    const QTransform device = node.localToParent() * parentDevice;
+    if (node.scrollRect()) {
+        out |= areaOf(device.mapRect(*node.scrollRect())).adjusted(-1, -1, 1, 1);
+        return true;
+    }
+    const bool straight = device.type() <= QTransform::TxScale;
+    const auto rounded = [](double v, int away) {
+        const double f = v - std::floor(v);
+        return int(std::floor(v + 0.5)) + (std::abs(f - 0.5) < 1e-3 ? away : 0);
+    };
+    for (const Graphics::Item& i : node.graphics().items()) {
+        const QRectF r = device.mapRect(i.rect);
+        if (i.kind == Graphics::Kind::Rect && straight && !i.stroke)
+            out |= QRect(QPoint(rounded(r.left(), -1), rounded(r.top(), -1)),
+                         QPoint(rounded(r.right(), 1) - 1, rounded(r.bottom(), 1) - 1));
+        else if (const auto b = node.graphics().bounds())
+            out |= areaOf(device.mapRect(*b)).adjusted(-1, -1, 1, 1);
+    }
+    if (const auto content = node.contentBounds())
+        out |= areaOf(device.mapRect(*content)).adjusted(-1, -1, 1, 1);
+    for (const auto& c : node.children())
+        if (!drawnArea(*c, device, out))
+            return false;
+    return true;
+}
+} // namespace
+
+QRect Renderer::ownCover(const Node& c, const PaintContext& ctx) const
+{
+    // Only a plain opaque shape of the child's own, drawn straight onto the frame (a
+    // colour transform keeps alpha).
+    if (!c.visible_ || c.maskedBy_ || c.alpha_ < 1 || c.mask_ || !c.filters_.empty()
+        || (c.cacheAsBitmap_ && cacheFactory_) || c.graphics_.items().empty())
+        return {};
+    const QTransform device = c.localToParent() * ctx.device;
+    if (device.type() > QTransform::TxScale)
+        return {};
+    QRect cover;
+    for (const Graphics::Item& i : c.graphics_.items())
+        if (const QRect r = opaqueRect(i, device, ctx.clip); r.width() * qint64(r.height()) > cover.width() * qint64(cover.height()))
+            cover = r;
+    return cover;
+}
+
+size_t Renderer::coveredChildren(const Node& node, const PaintContext& ctx)
+{
+    // A child wholly under an opaque sibling drawn after it (a bar's menu folded away
+    // under the bar) is not drawn: the sibling sets every pixel it would.
+    const auto& kids = node.children_;
+    if (kids.size() < 2 || ctx.alpha < 1)
+        return 0;
+    size_t found = 0;
+    QRect cover;
+    const QRect clip = areaOf(ctx.clip);
+    for (size_t k = kids.size(); k-- > 0;) {
+        const Node& c = *kids[k];
+        if (!cover.isEmpty() && c.visible_ && !c.maskedBy_) {
+            QRect drawn;
+            if (drawnArea(c, ctx.device, drawn) && cover.contains(drawn & clip)) {
+                covered_.push_back(&c);
+                ++found;
+                continue;
+            }
+        }
+        if (k > 0)
+            if (const QRect r = ownCover(c, ctx); r.width() * qint64(r.height()) > cover.width() * qint64(cover.height()))
+                cover = r;
+    }
+    return found;
 }
 
 void Renderer::paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
@@ -690,17 +782,26 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
     if (node.mask_) {
         if (maskLog_)
             maskLog_->push_back({node.weak_from_this(), node.maskToLocal()});
-        QImage m(area.size(), QImage::Format_ARGB32_Premultiplied);
-        {
+        const QTransform maskDevice = node.maskToLocal() * device * shift;
+        KeptMask* kept = keptMask(*node.mask_, maskDevice, area.size(), part);
+        QImage m;
+        if (kept && !kept->image.isNull()) {
+            m = kept->image;
+            ++stats_.masksReused;
+        } else {
+            m = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
             QPainter mp;
             PaintContext mc;
-            mc.device = node.maskToLocal() * device * shift;
+            mc.device = maskDevice;
             mc.rootToDevice = rootToDevice * shift;
             mc.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
             mc.coverage = true;
             begin(m, mp, mc.clip);
             // The mask counts by its shape: its own alpha and visibility don't matter.
             paintContents(*node.mask_, mp, mc);
+            mp.end();
+            if (kept)
+                kept->image = m;
         }
         QPainter lp(&layer.image);
         if (only)
@@ -715,6 +816,39 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
             f->apply(layer, fc);
     }
     return layer;
+}
+
+Renderer::KeptMask* Renderer::keptMask(const Node& mask, const QTransform& device, QSize size, const QRegion& part)
+{
+    // Only one plain shape: its coverage is then a matter of the shape, where it falls
+    // and which pixels are asked for, all in the key.
+    if (!mask.children_.empty() || mask.scrollRect_ || mask.contentBounds() || mask.graphics_.items().size() != 1
+        || qint64(size.width()) * size.height() > kKeptMaskPixels)
+        return nullptr;
+    const Graphics::Item& i = mask.graphics_.items()[0];
+    if (i.kind == Graphics::Kind::Line || i.kind == Graphics::Kind::Bitmap || !i.fill || i.stroke)
+        return nullptr;
+    KeptMask key{i.kind, i.rect, i.rx, i.ry, device, size, part, {}, frames_};
+    // A list's thumbnails share their shape and, row after row, where it falls in its pixel.
+    for (KeptMask& k : masks_)
+        if (k.kind == key.kind && k.rect == key.rect && k.rx == key.rx && k.ry == key.ry && k.size == key.size
+            && k.part == key.part && exactlyEqual(k.device, key.device)) {
+            k.usedAt = frames_;
+            return &k;
+        }
+    masks_.reserve(kKeptMasks);
+    if (masks_.size() >= kKeptMasks)
+        masks_.erase(std::min_element(masks_.begin(), masks_.end(),
+                                      [](const KeptMask& a, const KeptMask& b) { return a.usedAt < b.usedAt; }));
+    masks_.push_back(std::move(key));
+    return &masks_.back();
+}
+
+bool Renderer::exactlyEqual(const QTransform& a, const QTransform& b)
+{
+    // QTransform's own == is fuzzy: a mask a hair off rasterises apart.
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() && a.m22() == b.m22()
+        && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() && a.m33() == b.m33();
 }
 
 // ---------------------------------------------------------------- frame to frame

@@ -42,6 +42,8 @@ public:
         int areas = 0;   // areas drawn: 1 for a whole frame, those mended for one kept from the last
         int movedRows = 0; // lines of pixels moved with a scrolled area
         int maskedInPlace = 0; // masked pictures drawn mostly straight into the frame
+        int covered = 0; // subtrees skipped under an opaque sibling drawn after them
+        int masksReused = 0; // mask coverages taken from an earlier masked node
     };
 
     // Makes the render cache of a node with cacheAsBitmap on (none: drawn as usual).
@@ -81,6 +83,11 @@ public:
 private:
     void paintNode(const Node& node, QPainter& painter, const PaintContext& parent);
     void paintContents(const Node& node, QPainter& painter, PaintContext ctx);
+    // The children of `node` wholly under an opaque sibling above them, pushed onto
+    // covered_ (how many). ownCover: the device pixels a child's own opaque shape sets.
+    size_t coveredChildren(const Node& node, const PaintContext& ctx);
+    QRect ownCover(const Node& child, const PaintContext& ctx) const;
+    std::vector<const Node*> covered_;
     void paintOwn(const Node& node, QPainter& painter, const PaintContext& ctx);
     // `out`: the filters' outset, as paintNode found it.
     void paintLayered(const Node& node, QPainter& painter, const PaintContext& ctx, const QRectF& dev,
@@ -138,6 +145,24 @@ private:
     // frame to frame and let go after a frame that needs none.
     QImage scratch_;
     bool scratchUsed_ = false;
+    // Mask coverages kept for the next masked node of the same shape at the same place in
+    // its layer's pixels (a list's thumbnails); let go of after a frame that uses none.
+    struct KeptMask {
+        Graphics::Kind kind;
+        QRectF rect;
+        double rx, ry;
+        QTransform device;
+        QSize size;
+        QRegion part;
+        QImage image; // null until drawn
+        quint64 usedAt = 0;
+    };
+    static constexpr size_t kKeptMasks = 4;
+    static constexpr qint64 kKeptMaskPixels = 512 * 512;
+    std::vector<KeptMask> masks_;
+    quint64 frames_ = 0;
+    KeptMask* keptMask(const Node& mask, const QTransform& device, QSize size, const QRegion& part);
+    static bool exactlyEqual(const QTransform& a, const QTransform& b);
     QRegion cover_;
     std::vector<const Node*> occluded_;
     // Screens whose background fill lies partly under their own opaque content: only

@@ -362,6 +362,172 @@ TEST_F(RenderTest, AMaskedPictureDrawnInPlaceHasTheLayersPixels)
     }
 }
 
+TEST_F(RenderTest, APictureAtItsDeviceSizeHasThePaintersPixelsWhereverItLands)
+{
+    // A fitted picture lands at its own size on any fraction of a pixel; it must give
+    // what the painter's own smooth draw gives, opaque or see-through, dimmed or not.
+    struct Case {
+        const char* name;
+        double scale;
+        bool translucent;
+        bool smoothing;
+        bool dimmed;
+        double alpha = 1;
+    };
+    const Case cases[] = {
+        {"whole scale", 1, false, true, false},   {"phone", 2.7, false, true, false},
+        {"phone, see-through", 2.7, true, true, false}, {"tablet", 3.5, false, true, false},
+        {"half scale steps", 2.5, true, true, false},   {"not smoothed", 2.7, false, false, false},
+        {"dimmed", 2.7, false, true, true},       {"dimmed, see-through", 3, true, true, true},
+        {"nearly faded in", 2.7, true, true, false, 0.9993}, {"fading", 2.7, false, true, false, 0.997},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int px = 61;
+        QImage picture(px, px, c.translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x)
+                picture.setPixel(x, y, qPremultiply(qRgba(x * 4, y * 4, (x * y) % 256, c.translucent ? (x + y) * 2 : 255)));
+        // Fractions all over the pixel, a half and near-halves among them.
+        for (double f : {0.0, 0.1, 0.25, 0.4, 0.499, 0.5, 0.5004, 0.51, 0.6, 0.75, 0.9, 0.9999}) {
+            SCOPED_TRACE(f);
+            StageFixture s{QSize(60, 60)};
+            auto window = s.stage->addChild(StageFixture::box("window", 60, 60, QColor(244, 245, 247)));
+            auto node = Node::create("picture");
+            node->graphics().drawBitmap(picture, QRectF(0, 0, px / c.scale, px / c.scale), c.smoothing);
+            node->setPosition((7 + f) / c.scale, (11 + f * 0.7) / c.scale);
+            node->setAlpha(c.alpha);
+            window->addChild(node);
+            if (c.dimmed)
+                node->setBrightness(-0.4);
+            s.stage->prepareFrame();
+            Renderer r;
+            const QImage got = r.renderStage(*s.stage, c.scale);
+
+            node->setVisible(false);
+            s.stage->prepareFrame();
+            QImage want = Renderer().renderStage(*s.stage, c.scale);
+            QImage drawn = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (c.dimmed)
+                node->colorTransform().overlayPixels(drawn, drawn);
+            QPainter p(&want);
+            p.setTransform(node->localToParent() * QTransform::fromScale(c.scale, c.scale));
+            p.setRenderHint(QPainter::SmoothPixmapTransform, c.smoothing);
+            p.setOpacity(c.alpha);
+            p.drawImage(QRectF(0, 0, px / c.scale, px / c.scale), c.dimmed ? drawn : picture);
+            p.end();
+            EXPECT_TRUE(sameImage(got, want));
+        }
+    }
+}
+
+TEST_F(RenderTest, AChildUnderAnOpaqueSiblingAboveItIsNotDrawn)
+{
+    // A bar's menu folded away under the bar's own background: the frame is the same as
+    // without the menu, and only then is the menu left out.
+    struct Case {
+        const char* name;
+        QRectF menu;      // the menu's place under the bar, in stage units
+        double barAlpha;  // the bar background's fill alpha
+        bool menuAbove;   // the menu drawn after the bar
+        double scale;
+        bool skipped;
+        double brightness = 0; // on the bar's background, or on the screen when dimmed
+        bool dimmed = false;
+    };
+    const Case cases[] = {
+        {"under the bar", {10, 4.3, 60, 12.1}, 1, false, 2.7, true},
+        {"under a tinted bar", {10, 4.3, 60, 12.1}, 1, false, 2.7, true, 0.3},
+        {"in a dimmed screen", {10, 4.3, 60, 12.1}, 1, false, 2.7, true, -0.5, true},
+        {"whole scale", {10, 4, 60, 12}, 1, false, 1, true},
+        {"ending with the bar on a fraction", {10, 4.3, 60, 15.78}, 1, false, 2.7, true},
+        {"reaching past the bar by a fraction", {10, 4.3, 60, 15.9}, 1, false, 2.7, false},
+        {"a see-through bar", {10, 4.3, 60, 12.1}, 0.98, false, 2.7, false},
+        {"over the bar", {10, 4.3, 60, 12.1}, 1, true, 2.7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageFixture s{QSize(100, 60)};
+        auto screen = s.stage->addChild(StageFixture::box("screen", 100, 60, QColor(244, 245, 247)));
+        auto bar = Node::create("bar");
+        auto menu = StageFixture::box("menu", c.menu.width(), c.menu.height(), Qt::white, 0.98);
+        menu->setPosition(c.menu.x(), c.menu.y());
+        menu->addChild(StageFixture::box("icon", 5.3, 5.3, Qt::red))->setPosition(1.1, 1.7);
+        // Its shadow below the bar shows only with the menu open.
+        auto shadow = menu->addChild(StageFixture::box("shadow", c.menu.width(), 3, Qt::black, 0.3));
+        shadow->setY(c.menu.height());
+        shadow->setVisible(false);
+        auto background = StageFixture::box("background", 100, 20.08, QColor(9, 49, 103), c.barAlpha);
+        (c.dimmed ? *screen : *background).setBrightness(c.brightness);
+        // Below the bar, first in order: drawn, and not what decides the menu's place.
+        bar->addChild(StageFixture::box("edge", 100, 2, Qt::gray))->setY(22);
+        bar->addChild(c.menuAbove ? background : menu);
+        bar->addChild(c.menuAbove ? menu : background);
+        bar->addChild(StageFixture::box("title", 30, 6, Qt::yellow))->setPosition(35, 7);
+        screen->addChild(bar);
+        s.stage->prepareFrame();
+        Renderer r;
+        const QImage got = r.renderStage(*s.stage, c.scale);
+        EXPECT_EQ(r.stats().covered, c.skipped ? 1 : 0);
+        // The same pixels as the frame without the menu (which shows where it isn't covered).
+        menu->setVisible(false);
+        s.stage->prepareFrame();
+        EXPECT_EQ(sameImage(got, Renderer().renderStage(*s.stage, c.scale)), c.skipped);
+    }
+}
+
+TEST_F(RenderTest, AMaskIsTakenAgainOnlyForTheSameShapeOnTheSamePixels)
+{
+    // Rows of thumbnails: two alike on the same fraction of a pixel, one a fraction
+    // apart, one with larger corners. Each must keep the pixels of its own layer.
+    StageFixture s{QSize(200, 470)};
+    auto window = s.stage->addChild(StageFixture::box("window", 200, 470, QColor(244, 245, 247)));
+    std::vector<Thumb> thumbs;
+    for (const auto& [y, corner] : {std::pair{0.0, 18.0}, {120.0, 18.0}, {240.4, 18.0}, {360.0, 30.0}}) {
+        thumbs.push_back(addThumb(*window, ThumbCase{"", 1, y, corner, 1, false, 0, false, true}));
+        // A quarter pixel down, exactly, on every whole row.
+        thumbs.back().box->setY(10.25);
+        thumbs.back().mask->setY(10.25);
+    }
+    const auto want = [&] {
+        for (const Thumb& t : thumbs)
+            t.box->setVisible(false);
+        s.stage->prepareFrame();
+        QImage frame = Renderer().renderStage(*s.stage);
+        QPainter p(&frame);
+        for (const Thumb& t : thumbs) {
+            t.box->setVisible(true);
+            const QTransform device = t.box->localToGlobalTransform();
+            const QRect area = device.mapRect(*t.box->localBounds()).toAlignedRect();
+            const Layer layer = Renderer().renderLayer(*t.box, device, area);
+            p.drawImage(layer.origin, layer.image);
+        }
+        s.stage->prepareFrame();
+        return frame;
+    };
+    Renderer r;
+    const struct {
+        const char* step;
+        int reused;
+    } frames[] = {{"first frame", 1}, {"next frame", 4}, {"a row moved onto the first one's fraction", 4},
+                  {"after frames without thumbnails: three alike", 2}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.step);
+        if (f.step == frames[2].step)
+            thumbs[2].row->setY(240);
+        if (f.step == frames[3].step) {
+            window->setVisible(false);
+            for (int i = 0; i < 2; ++i)
+                r.renderStage(*s.stage);
+            window->setVisible(true);
+        }
+        const QImage expected = want();
+        EXPECT_TRUE(sameImage(r.renderStage(*s.stage), expected));
+        EXPECT_EQ(r.stats().maskedInPlace, 4);
+        EXPECT_EQ(r.stats().masksReused, f.reused);
+    }
+}
+
 struct Spread : NodeFilter {
     mutable int applied = 0;
     QMarginsF outset(const FilterContext&) const override { return QMarginsF(10, 10, 10, 10); }
