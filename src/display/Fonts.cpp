@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QTextLayout>
 #include <QThread>
 
@@ -74,6 +75,17 @@ QString faceFile(const QString& name, const QString& folder)
     }
     return {};
 }
+
+// A packaged face is read where it lies in the program: Qt would copy it out first
+// (about a third of a face's registration).
+int addFace(const QString& path)
+{
+    const QResource packaged(path);
+    if (packaged.isValid() && packaged.compressionAlgorithm() == QResource::NoCompression && packaged.size() > 0)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(packaged.data()), packaged.size()));
+    return QFontDatabase::addApplicationFont(path);
+}
 } // namespace
 
 void Fonts::prepareInBackground(const QString& face)
@@ -94,7 +106,7 @@ void Fonts::prepareInBackground(const QString& face)
         for (auto& r : p->results) {
             if (r.path.isEmpty())
                 continue;
-            r.id = QFontDatabase::addApplicationFont(r.path);
+            r.id = addFace(r.path);
             if (r.id >= 0)
                 r.families = QFontDatabase::applicationFontFamilies(r.id);
         }
@@ -137,7 +149,7 @@ bool Fonts::registerFace(const QString& name, const QString& folder) const
         report(QStringLiteral("font file for \"%1\" missing in %2").arg(name, folder));
         return false;
     }
-    const int id = QFontDatabase::addApplicationFont(path);
+    const int id = addFace(path);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         report(QStringLiteral("font file %1 could not be read").arg(path));

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,12 +48,35 @@ struct KeychainSecureStore::Probe {
     QString text;
 };
 
+bool KeychainSecureStore::keyringReachable(const std::function<QString(const char*)>& env)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Every keyring QtKeychain speaks to here (Secret Service, KWallet, GNOME Keyring)
+    // answers over the session bus, which is found as libdbus finds it: the address,
+    // the runtime folder's socket, or started for the X display.
+    if (!env("DBUS_SESSION_BUS_ADDRESS").isEmpty() || !env("DISPLAY").isEmpty())
+        return true;
+    const QString runtime = env("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+#else
+    (void)env;
+    return true;
+#endif
+}
+
 KeychainSecureStore::KeychainSecureStore(const QString& dataDir, int probeTimeoutMs)
-    : timeoutMs_(probeTimeoutMs), probe_(std::make_unique<Probe>())
+    : timeoutMs_(probeTimeoutMs)
 {
     const QByteArray folder = QDir(dataDir).absolutePath().toUtf8();
     entry_ = QStringLiteral("secrets-") +
              QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    // Without a bus the probe would only load and try each keyring library (a thread,
+    // dozens of failed library lookups and a D-Bus thread) to learn there is none.
+    if (!keyringReachable([](const char* name) { return qEnvironmentVariable(name); })) {
+        qCInfo(lcPlatform) << "secure store: no session bus for a keyring; secrets last for this run only";
+        return;
+    }
+    probe_ = std::make_unique<Probe>();
     Probe* probe = probe_.get();
     probe->thread.reset(QThread::create([probe, key = entry_, timeout = probeTimeoutMs] {
         auto* job = new QKeychain::ReadPasswordJob(kService);

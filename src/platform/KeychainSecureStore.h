@@ -7,12 +7,14 @@
 
 class QEventLoop;
 
+#include <functional>
 #include <memory>
 
 // Secrets in the system keyring through QtKeychain, all in one entry per data
 // folder (service "selvor"). The keyring is read once, on a thread of its own that
 // construction starts, so the start goes on meanwhile; the first use waits for it, at
-// most `probeTimeoutMs` from construction. When it doesn't answer, or answers with
+// most `probeTimeoutMs` from construction. Without a session bus nothing is asked:
+// no keyring could answer. When it doesn't answer, or answers with
 // an error other than "no entry yet", the store keeps its values in memory for this
 // run only. Writes go to memory at once and to the keyring in the background; the
 // store waits for the ones still on their way when it goes (at most the same time).
@@ -29,6 +31,10 @@ public:
 
     // Removes this data folder's entry from the keyring (tests clean up with it).
     void forget();
+
+    // Whether a keyring could answer at all, by the process environment `env` gives;
+    // without one the store is for this run from the start, asking nothing.
+    static bool keyringReachable(const std::function<QString(const char*)>& env);
 
 private:
     struct Probe;

@@ -241,9 +241,16 @@ TEST_F(SettingsStoreTest, SaveIntoAnUnwritableFolderFailsAndKeepsMemory)
 TEST(KeychainSecureStore, AnswersWithinItsTimeBoxAndKeepsValuesForTheRun)
 {
     QTemporaryDir dir;
+    // A bus said to be there that isn't: the keyring is asked, and nothing answers.
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.filePath("no-bus")));
     QElapsedTimer t;
     t.start();
     KeychainSecureStore s(dir.path(), 1000);
+    if (before.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", before);
     EXPECT_LT(t.elapsed(), 3000) << "a missing keyring must not hang the start";
     EXPECT_FALSE(s.read("password"));
     s.write("webtoken", "tok-abc");
@@ -251,6 +258,31 @@ TEST(KeychainSecureStore, AnswersWithinItsTimeBoxAndKeepsValuesForTheRun)
     s.remove("webtoken");
     EXPECT_FALSE(s.read("webtoken"));
     s.forget();
+}
+
+TEST(KeychainSecureStore, AsksAKeyringOnlyWhereASessionBusCanBeFound)
+{
+    QTemporaryDir runtime;
+    QFile socket(runtime.filePath("bus"));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.close();
+    struct Case {
+        const char* name;
+        QHash<QString, QString> env;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, false},
+        {"bus address", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}}, true},
+        {"X display to start one for", {{"DISPLAY", ":0"}}, true},
+        {"runtime folder with the bus", {{"XDG_RUNTIME_DIR", runtime.path()}}, true},
+        {"runtime folder without it", {{"XDG_RUNTIME_DIR", runtime.filePath("none")}}, false},
+        {"empty values", {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}}, false},
+    };
+    for (const auto& c : cases) {
+        const auto env = [&](const char* name) { return c.env.value(QString::fromLatin1(name)); };
+        EXPECT_EQ(KeychainSecureStore::keyringReachable(env), c.reachable) << c.name;
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -83,6 +85,26 @@ TEST(FontsTest, RegisteredWhenUsedAFamilyAtATime)
     none.font("option-bold", 20);
     none.font("option-bold", 20);
     EXPECT_EQ(debug.size(), 3);
+}
+
+TEST(FontsTest, FacesInAFolderOnDiskAreReadFromTheirFiles)
+{
+    // Packaged faces are read in place; a folder of files takes the other way.
+    QTemporaryDir dir;
+    for (const char* face : {"standard-light", "standard-regular", "standard-bold"})
+        ASSERT_TRUE(QFile::copy(Fonts::packagedFolder() + "/" + face + ".ttf", dir.filePath(QString(face) + ".ttf")));
+    QFile broken(dir.filePath("special-font.otf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a font");
+    broken.close();
+    QStringList debug;
+    Fonts fonts([&](const QString& m) { debug << m; });
+    EXPECT_EQ(fonts.registerFrom(dir.path()), 3);
+    EXPECT_EQ(debug.size(), 4) << "three missing, one unreadable: " << debug.join('\n').toStdString();
+    EXPECT_TRUE(debug.filter("could not be read").size() == 1);
+    const QFontInfo bold(fonts.font("standard-bold", 20));
+    EXPECT_EQ(bold.family(), "Roboto");
+    EXPECT_EQ(bold.weight(), QFont::Bold);
 }
 
 TEST(FontsTest, MissingFolderReportsEachFace)
