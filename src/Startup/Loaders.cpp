@@ -205,8 +205,12 @@ void Loaders::finish(const Load& load, const std::weak_ptr<Node>& weakContainer,
     const FittedImage& fitted = result.fitted;
     if (!fitted.image.isNull()) {
         const double d = load.density > 0 ? load.density : 1;
-        image->graphics().drawBitmap(fitted.image, QRectF(fitted.offset.x() / d, fitted.offset.y() / d,
-                                                          fitted.image.width() / d, fitted.image.height() / d));
+        const QRectF dest(fitted.offset.x() / d, fitted.offset.y() / d, fitted.size().width() / d,
+                          fitted.size().height() / d);
+        if (fitted.rowsWidth > 0)
+            image->graphics().drawRows(fitted.image, fitted.rowsWidth, dest);
+        else
+            image->graphics().drawBitmap(fitted.image, dest);
     }
     const bool fade = load.tweenTime > 0;
     if (fade)

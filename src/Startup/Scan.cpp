@@ -103,7 +103,7 @@ void Scan::loadOverlay()
             report(QStringLiteral("SCANNER > overlay not loaded (%1); scans go without it ").arg(result.error));
             return;
         }
-        overlay_ = result.fitted.image;
+        overlay_ = result.fitted.picture();
     });
 }
 

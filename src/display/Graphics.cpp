@@ -1,5 +1,6 @@
 #include "display/Graphics.h"
 
+#include "display/ImageFit.h"
 #include "display/Node.h"
 
 #include <QLinearGradient>
@@ -115,6 +116,19 @@ void Graphics::drawBitmap(const QImage& image, const QRectF& dest, bool smoothin
     i.kind = Kind::Bitmap;
     i.rect = dest.isEmpty() ? QRectF(dest.topLeft(), QSizeF(image.size())) : dest.normalized();
     i.image = image;
+    i.smoothing = smoothing;
+    add(std::move(i));
+}
+
+void Graphics::drawRows(const QImage& strip, int width, const QRectF& dest, bool smoothing)
+{
+    if (strip.isNull() || width <= 0)
+        return;
+    Item i;
+    i.kind = Kind::Bitmap;
+    i.rect = dest.isEmpty() ? QRectF(dest.topLeft(), QSizeF(width, strip.height())) : dest.normalized();
+    i.image = strip;
+    i.rowsWidth = std::max(width, strip.width());
     i.smoothing = smoothing;
     add(std::move(i));
 }
@@ -270,8 +284,31 @@ void Graphics::releaseCaches() const
     for (const Item& i : items_) {
         i.tinted = QImage();
         i.tintedFor = {};
+        i.whole = QImage();
     }
 }
+
+namespace {
+// Whether a strip of one-colour rows lands one pixel to a device pixel on whole pixels:
+// its copies side by side then set the very pixels the whole picture would.
+bool stripsLandOnPixels(const QPainter& p, const Graphics::Item& i)
+{
+    const QTransform& t = p.transform();
+    const double x = t.dx() + i.rect.x(), y = t.dy() + i.rect.y();
+    return t.type() <= QTransform::TxTranslate && i.rect.width() == i.rowsWidth && i.rect.height() == i.image.height()
+        && x == std::floor(x) && y == std::floor(y);
+}
+
+// Draws `strip` (or its mask or tinted copy) side by side across the picture's width.
+void drawStrips(QPainter& p, const Graphics::Item& i, const QImage& strip)
+{
+    const int step = strip.width();
+    for (int x = 0; x < i.rowsWidth; x += step) {
+        const int w = std::min(step, i.rowsWidth - x);
+        p.drawImage(QRectF(i.rect.x() + x, i.rect.y(), w, i.rect.height()), strip, QRectF(0, 0, w, strip.height()));
+    }
+}
+} // namespace
 
 void Graphics::paint(QPainter& p, const PaintContext& ctx) const
 {
@@ -319,18 +356,30 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
             break;
         case Kind::Bitmap: {
             p.setRenderHint(QPainter::SmoothPixmapTransform, i.smoothing);
+            // A strip of rows is drawn as strips where they give the picture's pixels;
+            // elsewhere (scaled, turned, off whole pixels) the whole picture is made once.
+            const bool strips = i.rowsWidth > 0 && stripsLandOnPixels(p, i);
+            if (i.rowsWidth > 0 && !strips && i.whole.isNull())
+                i.whole = ImageFit::widenedRows(i.image, i.rowsWidth);
+            const QImage& image = i.rowsWidth > 0 && !strips ? i.whole : i.image;
+            const auto draw = [&](const QImage& img) {
+                if (strips)
+                    drawStrips(p, i, img);
+                else
+                    p.drawImage(i.rect, img);
+            };
             if (ctx.coverage) {
-                QImage mask = i.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                QImage mask = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
                 QPainter mp(&mask);
                 mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
                 mp.fillRect(mask.rect(), Qt::black);
                 mp.end();
-                p.drawImage(i.rect, mask);
+                draw(mask);
             } else if (ctx.color.isIdentity()) {
-                p.drawImage(i.rect, i.image);
+                draw(image);
             } else {
-                if (i.tinted.isNull() || !(i.tintedFor == ctx.color)) {
-                    i.tinted = i.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                if (i.tinted.isNull() || !(i.tintedFor == ctx.color) || i.tinted.size() != image.size()) {
+                    i.tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
                     if (ctx.color.overlay()) {
                         ctx.color.overlayPixels(i.tinted, i.tinted);
                     } else {
@@ -338,7 +387,7 @@ void Graphics::paint(QPainter& p, const PaintContext& ctx) const
                     }
                     i.tintedFor = ctx.color;
                 }
-                p.drawImage(i.rect, i.tinted);
+                draw(i.tinted);
             }
             break;
         }

@@ -54,6 +54,10 @@ public:
     void drawLine(double x1, double y1, double x2, double y2);
     // The image scaled into dest (an empty dest means the image's own size at dest's corner).
     void drawBitmap(const QImage& image, const QRectF& dest = {}, bool smoothing = true);
+    // A picture `width` pixels wide whose every row is one colour, given as a narrower
+    // strip of its rows (ImageFit's FittedImage::rowsWidth), scaled into dest as the
+    // whole picture would be.
+    void drawRows(const QImage& strip, int width, const QRectF& dest = {}, bool smoothing = true);
 
     bool isEmpty() const { return items_.empty(); }
     int count() const { return static_cast<int>(items_.size()); }
@@ -90,6 +94,11 @@ public:
         std::optional<Stroke> stroke;
         QImage image;
         bool smoothing = true;
+        // Not 0: `image` is a strip of the rows of a picture this wide (see drawRows).
+        int rowsWidth = 0;
+        // That picture whole, made when it is drawn other than one pixel to a pixel.
+        mutable QImage whole;
+        QSize pictureSize() const { return rowsWidth > 0 ? QSize(rowsWidth, image.height()) : image.size(); }
         // A tinted copy of the image, kept while the same transform is asked again.
         mutable QImage tinted;
         mutable ColorTransform tintedFor;

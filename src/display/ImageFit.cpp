@@ -9,50 +9,75 @@
 
 namespace {
 
-// True when every row of `image` is one colour (a vertical gradient, a flat fill).
-bool rowsAreUniform(const QImage& image)
+template <typename Pixel>
+bool rowsAreUniformIn(const QImage& image)
 {
     const int w = image.width();
-    if (image.depth() != 32 || w < 2)
-        return false;
     for (int y = 0, h = image.height(); y < h; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        if (std::find_if(row + 1, row + w, [first = row[0]](quint32 p) { return p != first; }) != row + w)
+        const auto* row = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+        if (std::find_if(row + 1, row + w, [first = row[0]](Pixel p) { return p != first; }) != row + w)
             return false;
     }
     return true;
+}
+
+// True when every row of `image` is one colour (a vertical gradient, a flat fill); in a
+// palette picture, one colour index.
+bool rowsAreUniform(const QImage& image)
+{
+    if (image.width() < 2)
+        return false;
+    if (image.format() == QImage::Format_Indexed8)
+        return rowsAreUniformIn<uchar>(image);
+    return image.depth() == 32 && rowsAreUniformIn<quint32>(image);
+}
+
+// A palette picture in 32 bits, without alpha when its colours are opaque.
+QImage inColour(const QImage& palette)
+{
+    return palette.convertToFormat(palette.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+}
+
+// Wider pictures of one-colour rows are kept as a strip this wide.
+constexpr int kRowsStripWidth = 128;
+
+void fillRows(QImage& out, const QImage& column, int firstRow)
+{
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        std::fill(row, row + out.width(), reinterpret_cast<const quint32*>(column.constScanLine(firstRow + y))[0]);
+    }
 }
 
 // The part `shown` of `source` smoothly scaled up in width to `size`, when every row of
 // it is one colour: only a narrow strip is scaled, and each of its rows fills the row it
 // becomes. Widening a one-colour row interpolates between equal pixels, so the pixels are
 // those of the whole image scaled; a background gradient filling a screen costs a fill,
-// not a scale, and no more than what shows of it is ever made.
-QImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown)
+// not a scale, and no more than what shows of it is ever made. A wide part is kept as a
+// strip of its rows: a screen-sized picture is then neither allocated nor touched.
+FittedImage scaledUniformRows(const QImage& source, QSize size, const QRect& shown, QPoint offset)
 {
-    const QImage strip = source.copy(0, 0, 2, source.height());
+    QImage strip = source.copy(0, 0, 2, source.height());
+    if (strip.format() == QImage::Format_Indexed8)
+        strip = inColour(strip);
     const QImage column = strip.scaled(QSize(4, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out = LargeImage::make(shown.size(), column.format());
+    const bool asStrip = shown.width() > 2 * kRowsStripWidth;
+    QImage out = asStrip ? QImage(QSize(kRowsStripWidth, shown.height()), column.format())
+                         : LargeImage::make(shown.size(), column.format());
     out.setDevicePixelRatio(source.devicePixelRatio());
     if (out.isNull() || column.height() != size.height())
-        return ImageFit::part(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown);
-    for (int y = 0; y < shown.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        std::fill(row, row + shown.width(), reinterpret_cast<const quint32*>(column.constScanLine(shown.y() + y))[0]);
-    }
-    return out;
+        return {ImageFit::part((source.format() == QImage::Format_Indexed8 ? inColour(source) : source)
+                                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                               shown),
+                offset};
+    fillRows(out, column, shown.y());
+    return {out, offset, asStrip ? shown.width() : 0};
 }
 
 bool widensUniformRows(const QImage& source, QSize size)
 {
     return size.width() > source.width() && rowsAreUniform(source);
-}
-
-QImage smoothScaled(const QImage& source, QSize size)
-{
-    if (widensUniformRows(source, size))
-        return scaledUniformRows(source, size, QRect(QPoint(0, 0), size));
-    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -94,7 +119,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     if (source.isNull())
         return {};
     if (area.width() <= 0 || area.height() <= 0)
-        return {source, {0, 0}};
+        return {source.format() == QImage::Format_Indexed8 ? inColour(source) : source, {0, 0}};
 
     const double sx = double(area.width()) / source.width();
     const double sy = double(area.height()) / source.height();
@@ -118,22 +143,45 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
         break;
     }
 
+    // A palette picture is fitted in colour; one of one-colour rows widened from a strip
+    // of it, never converted whole.
+    const bool uniformRows = scaled != source.size() && widensUniformRows(source, scaled);
+    if (source.format() == QImage::Format_Indexed8 && !uniformRows)
+        return fit(inColour(source), area, mode, v, h, crop);
+
     const int freeX = area.width() - scaled.width();
     const int freeY = area.height() - scaled.height();
     const int x = h == HAlign::Left ? 0 : h == HAlign::Right ? freeX : freeX / 2;
     const int y = v == VAlign::Top ? 0 : v == VAlign::Bottom ? freeY : freeY / 2;
 
-    if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y))
-        return {scaled == source.size() ? source : smoothScaled(source, scaled), {x, y}};
+    if (!crop || (x >= 0 && y >= 0 && freeX >= x && freeY >= y)) {
+        if (scaled == source.size())
+            return {source, {x, y}};
+        if (uniformRows)
+            return scaledUniformRows(source, scaled, QRect(QPoint(0, 0), scaled), {x, y});
+        return {source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {x, y}};
+    }
 
     // Keep only what lies inside the area.
     const QRect visible = QRect(QPoint(x, y), scaled).intersected(QRect(QPoint(0, 0), area));
     if (visible.isEmpty())
         return {};
     const QRect shown = visible.translated(-x, -y);
-    if (scaled != source.size() && widensUniformRows(source, scaled))
-        return {scaledUniformRows(source, scaled, shown), visible.topLeft()};
-    return {part(scaled == source.size() ? source : smoothScaled(source, scaled), shown), visible.topLeft()};
+    if (scaled == source.size())
+        return {part(source, shown), visible.topLeft()};
+    if (uniformRows)
+        return scaledUniformRows(source, scaled, shown, visible.topLeft());
+    return {part(source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), visible.topLeft()};
+}
+
+QImage widenedRows(const QImage& strip, int width)
+{
+    QImage out = LargeImage::make(QSize(width, strip.height()), strip.format());
+    if (out.isNull())
+        return out;
+    out.setDevicePixelRatio(strip.devicePixelRatio());
+    fillRows(out, strip, 0);
+    return out;
 }
 
 QImage part(const QImage& image, const QRect& rect)
@@ -159,3 +207,13 @@ QImage part(const QImage& image, const QRect& rect)
 }
 
 } // namespace ImageFit
+
+QSize FittedImage::size() const
+{
+    return rowsWidth > 0 ? QSize(rowsWidth, image.height()) : image.size();
+}
+
+QImage FittedImage::picture() const
+{
+    return rowsWidth > 0 ? ImageFit::widenedRows(image, rowsWidth) : image;
+}

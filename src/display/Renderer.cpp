@@ -553,7 +553,8 @@ bool drawsOnlyPictures(const Node& node, const QTransform& parentDevice, int& pi
             continue;
         QTransform toDevice = device;
         toDevice.translate(i.rect.x(), i.rect.y());
-        toDevice.scale(i.rect.width() / i.image.width(), i.rect.height() / i.image.height());
+        const QSize picture = i.pictureSize();
+        toDevice.scale(i.rect.width() / picture.width(), i.rect.height() / picture.height());
         const double step = toDevice.inverted().m11() * 65536;
         evenSteps = evenSteps && toDevice.type() <= QTransform::TxScale && step == std::floor(step);
     }

@@ -151,7 +151,8 @@ void ScannerView::showFrame(const QImage& frame)
     g.beginFill(Qt::black);
     g.drawRect(area_.x(), area_.y(), area_.width(), area_.height());
     g.endFill();
-    g.drawBitmap(fitted.image, QRectF(area_.topLeft() + QPointF(fitted.offset), QSizeF(fitted.image.size())));
+    const QImage picture = fitted.picture();
+    g.drawBitmap(picture, QRectF(area_.topLeft() + QPointF(fitted.offset), QSizeF(picture.size())));
 }
 
 NodePtr ScannerView::cancelControl(const QString& name, const NodePtr& control)

@@ -49,8 +49,11 @@ Decoded decode(const QByteArray& bytes, int maxDimension, qint64 maxPixels)
         return {{}, QStringLiteral("not an image: ") + reader.errorString()};
     if (img.width() > maxDimension || img.height() > maxDimension || qint64(img.width()) * img.height() > maxPixels)
         return {{}, QStringLiteral("image too large")};
-    // Opaque pictures stay without alpha: drawn, they are copied rather than blended.
-    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
+    // Opaque pictures stay without alpha: drawn, they are copied rather than blended. A
+    // palette picture (the splash's) is left to the fit, which converts no more of it than
+    // it needs, opaque ones without alpha too.
+    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32
+        && img.format() != QImage::Format_Indexed8)
         img.convertTo(QImage::Format_ARGB32_Premultiplied); // in place where it can: no second copy
     return {img, {}};
 }

@@ -1,3 +1,4 @@
+#include "display/ImageFit.h"
 #include "display/RenderCache.h"
 #include "support/StageFixture.h"
 
@@ -5,7 +6,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -433,6 +436,82 @@ TEST_F(RenderTest, SubclassContentTakesBoundsHitsAndColourTransform)
     const QImage img = f.render();
     EXPECT_TRUE(near(img.pixel(20, 20), Qt::blue));
     EXPECT_TRUE(near(img.pixel(45, 20), Qt::white));
+}
+
+struct RowsCase {
+    const char* name;
+    double scale;
+    QPointF at;        // the picture's place on the stage
+    double alpha;      // as in a fade
+    double brightness; // the picture's own colour transform
+    bool clipped;      // a scroll window cutting it at odd places
+    bool cached;       // drawn in its screen's kept picture, dimmed
+    bool smoothing;
+    bool strips;       // drawn as strips, without making the whole picture
+};
+
+TEST_F(RenderTest, AStripOfOneColourRowsDrawsThePixelsOfItsWholePicture)
+{
+    // See-through rows of many colours, over a frame of two colours.
+    QImage strip(128, 150, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < strip.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        std::fill_n(row, strip.width(), qPremultiply(qRgba(y * 7 % 256, 255 - y, y * 31 % 256, y % 5 ? 60 + y : 255)));
+    }
+    const QImage whole = ImageFit::widenedRows(strip, 300);
+    ASSERT_EQ(whole.size(), QSize(300, 150));
+    ASSERT_EQ(whole.pixel(299, 149), strip.pixel(0, 149));
+
+    const RowsCase cases[] = {
+        {"at the corner", 1, {0, 0}, 1, 0, false, false, true, true},
+        {"on whole pixels", 1, {7, 13}, 1, 0, false, false, true, true},
+        {"fading", 1, {7, 13}, 0.37, 0, false, false, true, true},
+        {"tinted", 1, {7, 13}, 1, -0.45, false, false, true, true},
+        {"cut by a scroll window", 1, {-5, 3}, 0.8, 0, true, false, true, true},
+        {"in a dimmed kept picture", 1, {7, 13}, 0.6, 0, false, true, true, true},
+        {"without smoothing", 1, {7, 13}, 1, 0, false, false, false, true},
+        {"off whole pixels", 1, {3.5, 2.25}, 1, 0, false, false, true, false},
+        {"scaled for the device", 2.625, {2, 3}, 0.5, 0, false, false, true, false},
+        {"scaled, dimmed, unsmoothed", 1.5, {0, 0}, 1, 0, true, true, false, false},
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frames = [&](bool asStrip, bool& madeWhole) {
+            StageFixture s{QSize(320, 200)};
+            auto window = s.stage->addChild(StageFixture::box("window", 320, 200, QColor(30, 200, 90)));
+            window->addChild(StageFixture::box("stripe", 100, 200, QColor(240, 20, 60)))->setX(150);
+            if (c.clipped)
+                window->setScrollRect(QRectF(0, 0, 251, 97));
+            auto picture = window->addChild(Node::create("background"));
+            const QRectF dest(0, 0, 300 / c.scale, 150 / c.scale);
+            if (asStrip)
+                picture->graphics().drawRows(strip, 300, dest, c.smoothing);
+            else
+                picture->graphics().drawBitmap(whole, dest, c.smoothing);
+            picture->setPosition(c.at.x(), c.at.y());
+            picture->setAlpha(c.alpha);
+            if (c.brightness != 0)
+                picture->setBrightness(c.brightness);
+            Renderer r;
+            if (c.cached) {
+                r.setCacheFactory(BitmapRenderCache::factory());
+                window->setCacheAsBitmap(true);
+                window->setBrightness(-0.5);
+            }
+            std::vector<QImage> out;
+            for (int frame = 0; frame < 2; ++frame) {
+                s.stage->prepareFrame();
+                out.push_back(r.renderStage(*s.stage, c.scale));
+            }
+            madeWhole = !picture->graphics().items()[0].whole.isNull();
+            return out;
+        };
+        bool madeWhole = false, unused = false;
+        const std::vector<QImage> got = frames(true, madeWhole), want = frames(false, unused);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(sameImage(got[i], want[i])) << "frame " << i;
+        EXPECT_EQ(madeWhole, !c.strips);
+    }
 }
 
 TEST_F(RenderTest, StageRendersScaledForTheWindow)

@@ -158,10 +158,14 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         SCOPED_TRACE(c.area.width());
         const QImage source = gradient(c.format, c.source.width(), c.source.height());
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::Stretch, VAlign::Top, HAlign::Left, false);
-        EXPECT_EQ(f.image, source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_EQ(f.size(), c.area);
+        EXPECT_EQ(f.picture(), source.scaled(c.area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // A wide one is kept as a narrow strip of its rows.
+        EXPECT_EQ(f.rowsWidth, c.area.width() > 256 ? c.area.width() : 0);
+        EXPECT_EQ(f.image.width(), c.area.width() > 256 ? 128 : c.area.width());
     }
     // Filling a box of another shape and cropped to it (the splash background on a tall
-    // screen, cut at its sides or at its top and bottom): only what shows is made, with
+    // screen, cut at its sides or at its top and bottom): only what shows is kept, with
     // the pixels of the whole scale's part.
     struct Cropped {
         QSize source, area;
@@ -178,9 +182,10 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         const QImage source = gradient(QImage::Format_ARGB32_Premultiplied, c.source.width(), c.source.height());
         const FittedImage f = ImageFit::fit(source, c.area, ScaleMode::ProportionalOutside, c.v, c.h, true);
         const QImage whole = source.scaled(c.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        ASSERT_EQ(f.image.size(), c.area);
-        EXPECT_EQ(f.image, whole.copy(QRect(c.cut, c.area)));
-        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(c.area.width()) * c.area.height() * 4);
+        ASSERT_EQ(f.size(), c.area);
+        EXPECT_EQ(f.picture(), whole.copy(QRect(c.cut, c.area)));
+        const int kept = c.area.width() > 256 ? 128 : c.area.width();
+        EXPECT_EQ(f.image.sizeInBytes(), qsizetype(kept) * c.area.height() * 4);
         EXPECT_EQ(f.offset, QPoint(0, 0));
     }
 }
@@ -377,6 +382,56 @@ TEST_F(ImageLoaderTest, PackagedPathsReadFromTheResourcesOrThePackageFolder)
     EXPECT_FALSE(load(loader, request(QUrl("app:/assets/../../etc/passwd"))).ok);
     EXPECT_FALSE(load(loader, request(QUrl("app:/assets/nothing.png"))).ok);
     EXPECT_FALSE(load(loader, request(QUrl("file:///etc/hosts"))).ok);
+}
+
+TEST_F(ImageLoaderTest, PalettePicturesDecodeAndFitAsTheirFullColourCopies)
+{
+    // The packaged splash pictures are palette PNGs; so are these two written by Qt.
+    QImage opaque(40, 30, QImage::Format_Indexed8), translucent(40, 30, QImage::Format_Indexed8);
+    opaque.setColorTable({qRgb(9, 49, 103), qRgb(227, 6, 19), qRgb(250, 250, 252)});
+    translucent.setColorTable({qRgba(0, 0, 0, 0), qRgba(9, 49, 103, 128), qRgb(227, 6, 19), qRgba(40, 200, 90, 7)});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            opaque.setPixel(x, y, (x * 3 + y) % 3);
+            translucent.setPixel(x, y, (x + y * 7) % 4);
+        }
+    ASSERT_EQ(png(opaque).at(25), 3) << "written with a palette";
+    ASSERT_EQ(png(translucent).at(25), 3);
+    const QUrl opaqueUrl("http://127.0.0.1:1/images/opaque.png"), translucentUrl("http://127.0.0.1:1/images/translucent.png");
+    http.on([&](const HttpRequest& r) { return r.url == opaqueUrl; }, FakeAnswer::json(png(opaque)));
+    http.on([&](const HttpRequest& r) { return r.url == translucentUrl; }, FakeAnswer::json(png(translucent)));
+    ImageLoader loader(http, options());
+    struct Case {
+        QUrl url;
+        QImage::Format format;
+        QSize fitInto;
+    };
+    for (const Case& c : {Case{QUrl("app:/assets/splash/splash_background.png"), QImage::Format_RGB32, {1080, 2340}},
+                          Case{QUrl("app:/assets/splash/splash_foreground.png"), QImage::Format_ARGB32_Premultiplied, {1080, 1170}},
+                          Case{opaqueUrl, QImage::Format_RGB32, {97, 61}},
+                          Case{translucentUrl, QImage::Format_ARGB32_Premultiplied, {97, 61}}}) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        const ImageResult palette = load(loader, request(c.url, {}));
+        ASSERT_TRUE(palette.ok) << palette.error.toStdString();
+        EXPECT_EQ(palette.fitted.image.format(), c.format) << "opaque pictures stay without alpha";
+        const QImage full = palette.fitted.image.convertToFormat(
+            c.format == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        const QUrl copy("http://127.0.0.1:1/images/copy-" + c.url.fileName());
+        http.on([=](const HttpRequest& r) { return r.url == copy; }, FakeAnswer::json(png(full)));
+        const ImageResult fullColour = load(loader, request(copy, {}));
+        ASSERT_TRUE(fullColour.ok);
+        EXPECT_EQ(palette.fitted.image, fullColour.fitted.image);
+        // Widened (from a strip, for the background) and made smaller.
+        for (const QSize into : {c.fitInto, QSize(100, 80)})
+            for (const ScaleMode mode : {ScaleMode::ProportionalOutside, ScaleMode::ProportionalInside}) {
+                ImageRequest a = request(c.url, into), b = request(copy, into);
+                a.scale = b.scale = mode;
+                const FittedImage got = load(loader, a).fitted, want = load(loader, b).fitted;
+                EXPECT_EQ(got.picture(), want.picture());
+                EXPECT_EQ(got.offset, want.offset);
+                EXPECT_EQ(got.rowsWidth, want.rowsWidth);
+            }
+    }
 }
 
 TEST_F(ImageLoaderTest, AnswerAfterTheLoaderIsGoneIsDropped)

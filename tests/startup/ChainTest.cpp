@@ -56,6 +56,11 @@ TEST(ChainTest, EventsComeInOrderAndTheSplashShowsOnlyAfterTheRegistration)
     ASSERT_TRUE(fg->child("foreground"));
     ASSERT_TRUE(a.app->backgroundClip()->child("background"));
     const std::weak_ptr<Node> background = a.app->backgroundClip();
+    // One colour a row (the fake's picture is flat): kept as a strip of its rows, no
+    // screen-sized picture.
+    const Graphics::Item& picture = a.app->backgroundClip()->child("background")->graphics().items().at(0);
+    EXPECT_GT(picture.rowsWidth, picture.image.width());
+    EXPECT_DOUBLE_EQ(picture.rect.width(), stg.stageW);
     EXPECT_LT(fg->child("foreground")->alpha(), 0.2);
     EXPECT_EQ(a.app->backgroundClip()->child("background")->alpha(), 1.0);
 
