@@ -131,14 +131,17 @@ QUrl Helper::serverResource(const QUrl& address, const QString& domainRoot, QStr
         return refuse(QStringLiteral("an address where a path belongs"));
 
     const auto dots = [](QString segment) {
-        segment.replace(QLatin1String("%2e"), QLatin1String("."), Qt::CaseInsensitive);
+        if (segment.contains(QLatin1Char('%')))
+            segment.replace(QLatin1String("%2e"), QLatin1String("."), Qt::CaseInsensitive);
         return segment == QLatin1String(".") ? 1 : segment == QLatin1String("..") ? 2 : 0;
     };
     // As a server may read the rest: "\" and encoded separators split it too; empty
     // segments, which servers fold, count for nothing.
     QString read = rest;
-    for (const char* separator : {"%2f", "%5c", "\\"})
-        read.replace(QLatin1String(separator), QLatin1String("/"), Qt::CaseInsensitive);
+    // Most paths have neither, and a case-blind replace costs each image a matcher.
+    if (read.contains(QLatin1Char('%')) || read.contains(QLatin1Char('\\')))
+        for (const char* separator : {"%2f", "%5c", "\\"})
+            read.replace(QLatin1String(separator), QLatin1String("/"), Qt::CaseInsensitive);
     int depth = 0;
     for (const QString& segment : read.split(QLatin1Char('/'))) {
         if (segment.isEmpty() || dots(segment) == 1)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QResource>
+#include <QTextLayout>
 #include <QThread>
 
 namespace {
@@ -128,6 +129,8 @@ void Fonts::settle() const
             report(QStringLiteral("font file %1 could not be read").arg(r.path));
         } else {
             registered_ << r.id;
+            made_.clear();
+            emptyLines_.clear();
             face.appFontId = r.id;
             if (!r.families.contains(face.family))
                 face.family = r.families.first();
@@ -153,6 +156,8 @@ bool Fonts::registerFace(const QString& name, const QString& folder) const
         return false;
     }
     registered_ << id;
+    made_.clear();
+    emptyLines_.clear();
     face.appFontId = id;
     // Prefer the family the file itself names, when it is the expected one.
     if (!families.contains(face.family))
@@ -207,16 +212,38 @@ QFont Fonts::font(const QString& face, int pixelSize, bool bold, bool italic) co
 {
     const QString name = resolve(face);
     ensureFamily(name);
+    pixelSize = qMax(1, pixelSize);
+    const Key key{name, pixelSize, bold, italic};
+    if (const auto it = made_.constFind(key); it != made_.cend())
+        return *it;
     const Face& f = faces_[name];
     QFont font(f.family);
-    font.setPixelSize(qMax(1, pixelSize));
+    font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : f.weight);
     font.setItalic(italic);
     // Unhinted outlines keep advances the same at every scale, so text laid out in
     // base units lines up when drawn at display resolution.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
+    made_.insert(key, font);
     return font;
+}
+
+double Fonts::emptyLineHeight(const QFont& font) const
+{
+    if (const auto it = emptyLines_.constFind(font); it != emptyLines_.cend())
+        return *it;
+    QTextLayout layout(QString(), font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    layout.endLayout();
+    const double h = line.height();
+    emptyLines_.insert(font, h);
+    return h;
 }
 
 void Fonts::report(const QString& message) const

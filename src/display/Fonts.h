@@ -54,6 +54,9 @@ public:
     // The font for a face at a pixel size. `bold` picks the bold weight of the face's
     // family, `italic` its slanted style.
     QFont font(const QString& face, int pixelSize, bool bold = false, bool italic = false) const;
+    // The height of the one line an empty text has in this font, as a text layout with
+    // its leading included gives it; measured once per font.
+    double emptyLineHeight(const QFont& font) const;
 
 private:
     struct Face {
@@ -78,4 +81,19 @@ private:
     mutable std::unique_ptr<Preparing> preparing_;
     DebugFn debug_;
     mutable QStringList reportedUnknown_;
+    // Fonts handed out, by face and style: copies share Qt's font data, and with it the
+    // font engine it looked up, so a text's font costs no font-database lookup.
+    struct Key {
+        QString face;
+        int pixelSize;
+        bool bold;
+        bool italic;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, k.face, k.pixelSize, k.bold, k.italic);
+        }
+    };
+    mutable QHash<Key, QFont> made_;
+    mutable QHash<QFont, double> emptyLines_;
 };

@@ -574,7 +574,9 @@ QString decodeEntities(const QString& s)
 QFont font(const TextFormat& f, const Fonts& fonts)
 {
     QFont q = fonts.font(f.font, int(std::lround(f.size)), f.bold, f.italic);
-    q.setUnderline(f.underline);
+    // Setting it at all would part the copy from the registry's shared font and its engine.
+    if (f.underline)
+        q.setUnderline(true);
     if (f.letterSpacing != 0)
         q.setLetterSpacing(QFont::AbsoluteSpacing, f.letterSpacing);
     return q;

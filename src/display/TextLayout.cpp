@@ -230,6 +230,12 @@ void TextLayout::buildLines() const
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFont font = HtmlText::font(format_, fonts_);
     paragraphs_.clear();
+    if (t.isEmpty()) {
+        // A row's template fields are measured empty before their texts come: one line
+        // of the font's height, with nothing to lay out.
+        emptyHeight_ = fonts_.emptyLineHeight(font);
+        return;
+    }
     for (const QString& line : t.split(QLatin1Char('\n'))) {
         auto l = std::make_unique<QTextLayout>(line, font);
         l->setCacheEnabled(true);
@@ -239,6 +245,13 @@ void TextLayout::buildLines() const
 
 void TextLayout::layOutLines() const
 {
+    if (paragraphs_.empty()) {
+        layoutWidth_ = width_ < 0 ? 0 : wrap_ ? std::max(1.0, width_) : width_;
+        textWidth_ = 0;
+        textHeight_ = emptyHeight_;
+        lines_ = 1;
+        return;
+    }
     // As the document lays out a block: leading included, each line ceil(ascent +
     // descent + leading) plus the format's leading below the one before, in 1/64 units.
     const auto fixed = [](double v) { return std::round(v * 64) / 64; };

@@ -110,7 +110,8 @@ private:
     bool alwaysDocument_ = false;
 
     mutable std::unique_ptr<QTextDocument> doc_;
-    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_; // without a document
+    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_; // without a document; none: empty
+    mutable double emptyHeight_ = 0;
     mutable bool plainLines_ = false;
     mutable bool docDirty_ = true;
     mutable bool contentDirty_ = true;

@@ -61,14 +61,10 @@ Decoded decode(const QByteArray& bytes, int maxDimension, qint64 maxPixels)
 // An image as one request fits it: the memory cache keeps fitted copies under this.
 QString fitKey(const QUrl& url, const ImageRequest& r)
 {
-    return QStringLiteral("%1 %2x%3 %4%5%6%7")
-        .arg(QString::fromLatin1(url.toEncoded()))
-        .arg(r.area.width())
-        .arg(r.area.height())
-        .arg(int(r.scale))
-        .arg(int(r.vAlign))
-        .arg(int(r.hAlign))
-        .arg(r.crop ? 1 : 0);
+    // Asked for every row's picture and icon: one string built, not one per argument.
+    return QString::fromLatin1(url.toEncoded()) + QLatin1Char(' ') + QString::number(r.area.width()) +
+           QLatin1Char('x') + QString::number(r.area.height()) + QLatin1Char(' ') + QString::number(int(r.scale)) +
+           QString::number(int(r.vAlign)) + QString::number(int(r.hAlign)) + QLatin1Char(r.crop ? '1' : '0');
 }
 
 QString cacheName(const QUrl& url)

@@ -384,6 +384,11 @@ TEST_F(TextLayoutTest, PlainTextDrawsAsItsDocumentWould)
         {"trailing spaces", QStringLiteral("spazi   "), 16, false, false, false, 0, 0, TextAlign::Right, false, true, 120},
         {"emoji and accents", QStringLiteral("Caffè 🍕 però"), 18},
         {"empty", QString()},
+        {"empty in a wrapped box", QString(), 16, false, false, false, 4, 0, TextAlign::Left, true, true, 256},
+        {"empty, bold and centred", QString(), 22, true, false, false, 0, 0, TextAlign::Center},
+        {"empty, italic underlined, right in a box", QString(), 13.5, false, true, true, 0, 1, TextAlign::Right, false,
+         true, 120},
+        {"empty, one line, spaced", QString(), 9, false, false, false, -2, 0, TextAlign::Left, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
