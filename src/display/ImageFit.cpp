@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -73,6 +75,115 @@ FittedImage scaledUniformRows(const QImage& source, QSize size, const QRect& sho
                 offset};
     fillRows(out, column, shown.y());
     return {out, offset, asStrip ? shown.width() : 0};
+}
+
+// The smallest rectangle holding every pixel of `image` that is not wholly transparent
+// (empty when there is none); `clear` tells a row's pixel at x apart.
+template <typename Pixel, typename Clear>
+QRect paintedRectOf(const QImage& image, Clear clear)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const auto row = [&](int y) { return reinterpret_cast<const Pixel*>(image.constScanLine(y)); };
+    const auto blank = [&](int y) { return std::all_of(row(y), row(y) + w, clear); };
+    int top = 0;
+    while (top < h && blank(top))
+        ++top;
+    if (top == h)
+        return {};
+    int bottom = h - 1;
+    while (blank(bottom))
+        --bottom;
+    int left = w;
+    int right = -1;
+    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
+        const Pixel* r = row(y);
+        left = int(std::find_if_not(r, r + left, clear) - r);
+        for (int x = w - 1; x > right; --x)
+            if (!clear(r[x])) {
+                right = x;
+                break;
+            }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// What of `image` is painted: the whole image when it has no transparent pixels to find.
+QRect paintedRect(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Indexed8: {
+        bool clear[256] = {};
+        bool any = false;
+        const QList<QRgb> table = image.colorTable();
+        for (int i = 0; i < std::min<int>(256, int(table.size())); ++i)
+            any |= clear[i] = qAlpha(table[i]) == 0;
+        return any ? paintedRectOf<uchar>(image, [&clear](uchar p) { return clear[p]; }) : image.rect();
+    }
+    case QImage::Format_ARGB32:
+        return paintedRectOf<QRgb>(image, [](QRgb p) { return qAlpha(p) == 0; });
+    case QImage::Format_ARGB32_Premultiplied:
+        return paintedRectOf<QRgb>(image, [](QRgb p) { return p == 0; });
+    default:
+        return image.rect();
+    }
+}
+
+// The span of a scaled axis `sw` -> `dw` that covers [from, to) of the source with
+// `margin` source pixels to spare, cut where a source pixel and a made pixel begin at
+// the same place: there, scaling the span alone makes the pixels of the whole.
+struct Span {
+    int from = 0, to = 0;     // source
+    int dFrom = 0, dTo = 0;   // made
+};
+Span alignedSpan(int from, int to, int sw, int dw, int margin)
+{
+    const int g = std::gcd(sw, dw);
+    const int unit = sw / g;
+    const int dUnit = dw / g;
+    const int a = std::max(0, from - margin) / unit;
+    const int b = (std::min(sw, to + margin) + unit - 1) / unit;
+    return {a * unit, std::min(sw, b * unit), a * dUnit, std::min(dw, b * dUnit)};
+}
+
+// `source` smoothly scaled to `size`, in colour. A picture on a larger transparent canvas
+// (a logo in the middle of its frame) is scaled only around what is painted: a scale
+// costs per pixel it makes, and around the picture the canvas stays clear either way.
+QImage scaledSmooth(const QImage& source, QSize size)
+{
+    const auto whole = [&] {
+        return (source.format() == QImage::Format_Indexed8 ? inColour(source) : source)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    constexpr qint64 kFewestPixels = 64 * 1024; // below, the search costs what it saves
+    if (!source.hasAlphaChannel() || qint64(size.width()) * size.height() < kFewestPixels)
+        return whole();
+    const QRect painted = paintedRect(source);
+    if (painted.isEmpty() || painted == source.rect())
+        return whole();
+    const int sw = source.width();
+    const int sh = source.height();
+    // Room for what a made pixel reads of its neighbours, scaling up or down.
+    const int mx = (sw + size.width() - 1) / size.width() + 2;
+    const int my = (sh + size.height() - 1) / size.height() + 2;
+    const Span x = alignedSpan(painted.left(), painted.right() + 1, sw, size.width(), mx);
+    const Span y = alignedSpan(painted.top(), painted.bottom() + 1, sh, size.height(), my);
+    constexpr int kMostKeptPercent = 60;
+    if (qint64(x.to - x.from) * (y.to - y.from) * 100 > qint64(sw) * sh * kMostKeptPercent)
+        return whole();
+    QImage piece = source.copy(x.from, y.from, x.to - x.from, y.to - y.from);
+    if (piece.format() == QImage::Format_Indexed8)
+        piece = inColour(piece);
+    piece = piece.scaled(x.dTo - x.dFrom, y.dTo - y.dFrom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = LargeImage::make(size, piece.format());
+    if (out.isNull() || piece.depth() != 32)
+        return whole();
+    out.setDevicePixelRatio(piece.devicePixelRatio());
+    out.fill(0);
+    const size_t rowBytes = size_t(piece.width()) * 4;
+    for (int r = 0; r < piece.height(); ++r)
+        std::memcpy(out.scanLine(y.dFrom + r) + qsizetype(x.dFrom) * 4, piece.constScanLine(r), rowBytes);
+    return out;
 }
 
 bool widensUniformRows(const QImage& source, QSize size)
@@ -146,7 +257,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
     // A palette picture is fitted in colour; one of one-colour rows widened from a strip
     // of it, never converted whole.
     const bool uniformRows = scaled != source.size() && widensUniformRows(source, scaled);
-    if (source.format() == QImage::Format_Indexed8 && !uniformRows)
+    if (source.format() == QImage::Format_Indexed8 && scaled == source.size())
         return fit(inColour(source), area, mode, v, h, crop);
 
     const int freeX = area.width() - scaled.width();
@@ -159,7 +270,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
             return {source, {x, y}};
         if (uniformRows)
             return scaledUniformRows(source, scaled, QRect(QPoint(0, 0), scaled), {x, y});
-        return {source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {x, y}};
+        return {scaledSmooth(source, scaled), {x, y}};
     }
 
     // Keep only what lies inside the area.
@@ -171,7 +282,7 @@ FittedImage fit(const QImage& source, QSize area, ScaleMode mode, VAlign v, HAli
         return {part(source, shown), visible.topLeft()};
     if (uniformRows)
         return scaledUniformRows(source, scaled, shown, visible.topLeft());
-    return {part(source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), shown), visible.topLeft()};
+    return {part(scaledSmooth(source, scaled), shown), visible.topLeft()};
 }
 
 QImage widenedRows(const QImage& strip, int width)

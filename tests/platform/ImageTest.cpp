@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -187,6 +188,86 @@ TEST(ImageFit, AGradientOfOneColourRowsScalesToTheSamePixelsAsAWholeScale)
         const int kept = c.area.width() > 256 ? 128 : c.area.width();
         EXPECT_EQ(f.image.sizeInBytes(), qsizetype(kept) * c.area.height() * 4);
         EXPECT_EQ(f.offset, QPoint(0, 0));
+    }
+}
+
+TEST(ImageFit, APictureOnATransparentCanvasScalesToThePixelsOfTheWholeCanvasScaled)
+{
+    // A logo in the middle of a larger clear canvas (the splash foreground): its painted
+    // part is scaled alone, and everything else stays clear. The pixels are those of
+    // Qt's scale of the whole canvas, to within one level of rounding in the weights.
+    const auto canvas = [](QImage::Format format, QSize size, QRect logo) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x09, 0x31, 0x67));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(logo, 12, 12);
+        p.fillRect(logo.adjusted(0, logo.height() / 3, 0, -logo.height() / 3), QColor(0xE3, 0x06, 0x13, 200));
+        p.end();
+        if (format == QImage::Format_Indexed8)
+            return img.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
+        return img.convertToFormat(format);
+    };
+    struct Difference {
+        int most = 0;
+        qint64 values = 0; // of all four channels of every pixel
+    };
+    const auto difference = [](const QImage& a, const QImage& b) { // premultiplied, channel by channel
+        Difference d;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width() * 4; ++x) {
+                const int by = std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+                d.most = std::max(d.most, by);
+                d.values += by > 0;
+            }
+        return d;
+    };
+    struct Case {
+        QImage::Format format;
+        QSize source;
+        QRect logo;
+        QSize area;
+        ScaleMode mode;
+        QSize scaled;       // what Qt scales the whole canvas to
+        QRect shown = {};   // the part of it kept, when cropped
+    };
+    const QRect bag(225, 33, 150, 252);
+    const ScaleMode inside = ScaleMode::ProportionalInside;
+    const ScaleMode stretch = ScaleMode::Stretch;
+    for (const Case& c : {
+             Case{QImage::Format_Indexed8, {600, 300}, bag, {1080, 1170}, inside, {1080, 540}}, // phone
+             Case{QImage::Format_Indexed8, {600, 300}, bag, {2048, 1366}, inside, {2048, 1024}}, // tablet
+             Case{QImage::Format_ARGB32, {600, 300}, bag, {1080, 1170}, inside, {1080, 540}},
+             Case{QImage::Format_ARGB32_Premultiplied, {600, 300}, bag, {1125, 1218}, inside, {1125, 563}},
+             Case{QImage::Format_ARGB32_Premultiplied, {600, 300}, bag, {1080, 300}, ScaleMode::ProportionalOutside,
+                  {1080, 540}, {0, 120, 1080, 300}},
+             Case{QImage::Format_ARGB32_Premultiplied, {800, 800}, {10, 600, 90, 150}, {400, 400}, stretch, {400, 400}},
+             Case{QImage::Format_ARGB32_Premultiplied, {601, 300}, bag, {1091, 545}, stretch, {1091, 545}}, // no common step
+             Case{QImage::Format_ARGB32_Premultiplied, {600, 300}, {4, 2, 592, 296}, {1080, 540}, stretch, {1080, 540}}, // mostly painted
+         }) {
+        SCOPED_TRACE(QStringLiteral("%1 %2x%3 into %4x%5")
+                         .arg(int(c.format)).arg(c.source.width()).arg(c.source.height())
+                         .arg(c.area.width()).arg(c.area.height()).toStdString());
+        const QImage source = canvas(c.format, c.source, c.logo);
+        const FittedImage f = ImageFit::fit(source, c.area, c.mode, VAlign::Center, HAlign::Center, true);
+        const QImage colour =
+            source.format() == QImage::Format_Indexed8 ? source.convertToFormat(QImage::Format_ARGB32_Premultiplied) : source;
+        QImage expected = colour.scaled(c.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!c.shown.isEmpty())
+            expected = expected.copy(c.shown);
+        ASSERT_EQ(f.image.size(), expected.size());
+        EXPECT_EQ(f.image.format(), expected.format());
+        EXPECT_EQ(f.offset, c.shown.isEmpty() ? QPoint((c.area.width() - c.scaled.width()) / 2,
+                                                       (c.area.height() - c.scaled.height()) / 2)
+                                              : QPoint(0, 0));
+        // Where the step of the scale is not a whole fraction of a pixel, the scale of the
+        // painted part starts its steps a few 65536ths of a pixel off: a level or two on
+        // a handful of edge pixels.
+        const Difference d = difference(f.image, expected);
+        EXPECT_LE(d.most, 4);
+        EXPECT_LE(d.values, qint64(f.image.width()) * f.image.height() * 4 / 500);
     }
 }
 
