@@ -472,6 +472,23 @@ void TextField::paintContent(QPainter& painter, const PaintContext& ctx) const
     }
 }
 
+// The part of the box, from its top-left, that the text can ink: left-aligned plain lines
+// end where their advances do, with an em to spare for glyphs reaching past them (italics,
+// script faces). The rest of the box stays clear: its bitmap needn't clear and blend it.
+QSizeF TextField::inkedBox() const
+{
+    const bool placeholder = layout_.source().isEmpty();
+    const TextLayout* shown = placeholder ? placeholderLayout_.get() : &layout_;
+    if (!shown || (password_ && !layout_.isHtml()))
+        return {boxW_, boxH_};
+    const std::optional<double> right = shown->leftLinesRight();
+    if (!right)
+        return {boxW_, boxH_};
+    const double em = std::max(0.0, shown->format().size);
+    const double left = placeholder ? Gutter : Gutter - scrollX_;
+    return {std::clamp(left + *right + em, 0.0, boxW_), std::clamp(Gutter + shown->textHeight() + em, 0.0, boxH_)};
+}
+
 void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
 {
     const QTransform& t = ctx.device;
@@ -485,7 +502,8 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
     }
     if (bitmap_.image.isNull() || bitmap_.version != look_ || bitmap_.m11 != t.m11()
         || bitmap_.m22 != t.m22() || bitmap_.boxW != boxW_ || bitmap_.boxH != boxH_) {
-        const QSize size(int(std::ceil(boxW_ * t.m11())), int(std::ceil(boxH_ * t.m22())));
+        const QSizeF inked = inkedBox();
+        const QSize size(int(std::ceil(inked.width() * t.m11())), int(std::ceil(inked.height() * t.m22())));
         bitmap_.image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         bitmap_.image.fill(Qt::transparent);
         {

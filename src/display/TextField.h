@@ -208,6 +208,7 @@ private:
         double boxW = 0, boxH = 0;
     };
     mutable Bitmap bitmap_;
+    QSizeF inkedBox() const;
     bool bitmapCache_ = true;
     mutable int bitmapRenders_ = 0;
 };

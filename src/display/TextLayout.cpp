@@ -355,6 +355,14 @@ double TextLayout::textWidth() const
     return textWidth_;
 }
 
+std::optional<double> TextLayout::leftLinesRight() const
+{
+    ensure();
+    if (!plainLines_ || format_.align != TextAlign::Left)
+        return std::nullopt;
+    return textWidth_;
+}
+
 double TextLayout::textHeight() const
 {
     ensure();

@@ -66,6 +66,10 @@ public:
     int lineCount() const;
     // The box the lines are aligned in (the widest line when no width is given).
     double layoutWidth() const;
+    // How far from the glyph box's left edge the lines' advances reach, where that is
+    // known from the lines alone: left-aligned plain lines. None for aligned, justified
+    // or rich text, whose lines may start anywhere across the width.
+    std::optional<double> leftLinesRight() const;
 
     // The href of the link under a point of the glyph box, "" when none.
     QString linkAt(QPointF point) const;

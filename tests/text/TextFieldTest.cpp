@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -255,6 +258,95 @@ TEST_F(TextFieldTest, DrawingAnUnchangedFieldBlitsItsBitmap)
     // A field drawn scaled has its glyphs as tall as the layout says, at the display's scale.
     const QRect drawn = ink(f.render());
     EXPECT_GT(drawn.height(), tf->textHeight() * 2 * 0.5);
+}
+
+TEST_F(TextFieldTest, AFieldDrawnThroughItsBitmapHasThePixelsOfItsGlyphsDrawnDirectly)
+{
+    // The bitmap holds only what the text can ink: it must never cut a glyph off, wherever
+    // the face reaches past its advances (a script face, italics, spacing), the box is
+    // scaled or the text is not plain left-aligned lines (which keep the whole box).
+    struct Case {
+        const char* name;
+        QString text;
+        TextFormat format;
+        bool wrap = false;
+        bool html = false;
+        QString placeholder = {};
+        double scale = 1;
+    };
+    const auto format = [](const char* font, double size, bool italic = false, double spacing = 0,
+                           TextAlign align = TextAlign::Left) {
+        TextFormat t;
+        t.font = QString::fromLatin1(font);
+        t.size = size;
+        t.italic = italic;
+        t.letterSpacing = spacing;
+        t.align = align;
+        t.color = 0x1B1B1B;
+        return t;
+    };
+    const Case cases[] = {
+        {"short line, wide box", QStringLiteral("28/03/2024"), format("standard-bold", 16)},
+        {"script face", QStringLiteral("fffjjj Qqq gyp"), format("special-font", 34)},
+        {"italic", QStringLiteral("Selvor ffff"), format("standard-regular", 28, true)},
+        {"spaced", QStringLiteral("W A V E"), format("option-bold", 24, false, 6)},
+        {"wrapped", QStringLiteral("Riapre il punto vendita di via Emilia con reparti nuovi"), format("standard-bold", 20), true},
+        {"scaled", QStringLiteral("Nuovi reparti freschi"), format("standard-regular", 16), false, false, {}, 2.625},
+        {"centred", QStringLiteral("Offerte"), format("standard-bold", 20, false, 0, TextAlign::Center)},
+        {"rich", QStringLiteral("Novit\u00e0 dei punti <b>Selvor</b>"), format("standard-regular", 18), true, true},
+        {"placeholder", QString(), format("standard-regular", 18), false, false, QStringLiteral("Cerca un prodotto")},
+    };
+    // Both ways drawn with the hints the bitmap is drawn with, on whole device pixels.
+    const auto paint = [](const TextField& tf, double scale) {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        PaintContext ctx;
+        ctx.device = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(8, 16);
+        ctx.rootToDevice = ctx.device;
+        ctx.clip = QRectF(img.rect());
+        p.setTransform(ctx.device);
+        tf.paintContent(p, ctx);
+        p.end();
+        return img;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tf = TextField::create(fonts, "tf");
+        tf->setDefaultTextFormat(c.format);
+        tf->setAutoSize(TextAutoSize::None);
+        tf->setWordWrap(c.wrap);
+        tf->setMultiline(c.wrap);
+        tf->setWidth(360 / c.scale);
+        tf->setHeight(200 / c.scale);
+        if (!c.placeholder.isEmpty()) {
+            tf->setType(TextFieldType::Input);
+            tf->setPlaceholder(c.placeholder);
+        }
+        if (c.html)
+            tf->setHtmlText(c.text);
+        else
+            tf->setText(c.text);
+        const QImage viaBitmap = paint(*tf, c.scale);
+        ASSERT_EQ(tf->bitmapRenders(), 1);
+        tf->setBitmapCache(false);
+        const QImage direct = paint(*tf, c.scale);
+        ASSERT_FALSE(ink(direct).isNull());
+        EXPECT_EQ(ink(viaBitmap), ink(direct));
+        // A glyph cut off leaves white where it was drawn (the tones of overlapping script
+        // glyphs differ a little between the ways, not where they are).
+        int lost = 0, added = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) {
+                const bool inked = direct.pixel(x, y) != qRgb(255, 255, 255);
+                const bool kept = viaBitmap.pixel(x, y) != qRgb(255, 255, 255);
+                lost += inked && !kept;
+                added += kept && !inked;
+            }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(added, 0);
+    }
 }
 
 TEST_F(TextFieldTest, OutlineAndShadowDrawOutsideTheGlyphs)
