@@ -776,6 +776,7 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
         c.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
+        c.intoPicture = drawingPictures_ > 0;
         begin(layer.image, lp, c.clip);
         paintContents(node, lp, c);
     }
