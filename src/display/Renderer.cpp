@@ -656,9 +656,6 @@ bool drawsOnlyPictures(const Node& node, const QTransform& parentDevice, int& pi
     return true;
 }
 
-// The device pixels that a mask of one filled rectangle or rounded rectangle covers
-// whole between its corners (the full width of its shape), or an empty rect when the
-// mask is of another kind.
 // The device pixels a one-shape mask lets wholly through: a rectangle's inside, or for a
 // rounded one the cross between its corners; none where it can't tell.
 QRegion wholeMaskPart(const Node& mask, const QTransform& maskDevice)
@@ -768,27 +765,34 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
     layer.origin = area.topLeft();
     layer.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     const QRegion part = only ? only->translated(-area.topLeft()) & QRect(QPoint(0, 0), area.size()) : QRegion();
-    // Clipped alike, a layer and its mask are drawn within the part only.
-    const auto begin = [&](QImage& image, QPainter& p, const QRectF& clip) {
-        if (only) {
-            fillLines(image, part, Qt::transparent);
-            p.begin(&image);
-            p.setClipRegion(part);
-        } else {
+    // Clipped alike, a layer and its mask are drawn within the part only, a rectangle at a
+    // time: under a region the raster engine blends span by span, and hands a hundred
+    // spans or more to its threads, which a thumbnail's corners would only wait for.
+    const auto drawInto = [&](QImage& image, const Node& what, PaintContext c) {
+        QPainter p;
+        if (!only) {
             image.fill(Qt::transparent);
             p.begin(&image);
-            p.setClipRect(clip);
+            p.setClipRect(c.clip);
+            paintContents(what, p, c);
+            return;
+        }
+        fillLines(image, part, Qt::transparent);
+        p.begin(&image);
+        for (const QRect& r : part) {
+            p.resetTransform();
+            p.setClipRect(r);
+            c.clip = QRectF(r);
+            paintContents(what, p, c);
         }
     };
     {
-        QPainter lp;
         PaintContext c;
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
-        c.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
+        c.clip = QRectF(0, 0, area.width(), area.height());
         c.intoPicture = drawingPictures_ > 0;
-        begin(layer.image, lp, c.clip);
-        paintContents(node, lp, c);
+        drawInto(layer.image, node, c);
     }
     if (node.mask_) {
         if (maskLog_)
@@ -801,24 +805,22 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
             ++stats_.masksReused;
         } else {
             m = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-            QPainter mp;
             PaintContext mc;
             mc.device = maskDevice;
             mc.rootToDevice = rootToDevice * shift;
-            mc.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
+            mc.clip = QRectF(0, 0, area.width(), area.height());
             mc.coverage = true;
-            begin(m, mp, mc.clip);
             // The mask counts by its shape: its own alpha and visibility don't matter.
-            paintContents(*node.mask_, mp, mc);
-            mp.end();
+            drawInto(m, *node.mask_, mc);
             if (kept)
                 kept->image = m;
         }
         QPainter lp(&layer.image);
-        if (only)
-            lp.setClipRegion(part);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(0, 0, m);
+        if (!only)
+            lp.drawImage(0, 0, m);
+        for (const QRect& r : part)
+            lp.drawImage(r.topLeft(), m, r);
     }
     if (!node.filters_.empty()) {
         const auto& lb = node.localBounds();
