@@ -41,6 +41,7 @@ struct PaintContext {
     QTransform rootToDevice; // the stage's space to device pixels
     bool coverage = false;   // drawing a mask: paint shapes opaque, colour does not matter
     bool exactClip = true;   // `clip` is whole device pixels, exactly the painter's clip
+    bool intoPicture = false; // drawing a render cache's picture, which keeps what is drawn
     double deviceScale() const;
 };
 

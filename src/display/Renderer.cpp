@@ -656,10 +656,9 @@ bool drawsOnlyPictures(const Node& node, const QTransform& parentDevice, int& pi
     return true;
 }
 
-// The device pixels that a mask of one filled rectangle or rounded rectangle covers
-// whole between its corners (the full width of its shape), or an empty rect when the
-// mask is of another kind.
-QRect wholeMaskRows(const Node& mask, const QTransform& maskDevice)
+// The device pixels a one-shape mask lets wholly through: a rectangle's inside, or for a
+// rounded one the cross between its corners; none where it can't tell.
+QRegion wholeMaskPart(const Node& mask, const QTransform& maskDevice)
 {
     if (!mask.children().empty() || mask.contentBounds() || mask.graphics().items().size() != 1
         || maskDevice.type() > QTransform::TxScale)
@@ -668,21 +667,25 @@ QRect wholeMaskRows(const Node& mask, const QTransform& maskDevice)
     if ((i.kind != Graphics::Kind::Rect && i.kind != Graphics::Kind::RoundRect) || !i.fill || i.stroke)
         return {};
     const QRectF r = maskDevice.mapRect(i.rect.normalized());
-    double ry = 0;
-    if (i.kind == Graphics::Kind::RoundRect)
-        // The corners' height as the path makes them (at most half the shape), a pixel
-        // more for the edges' antialiasing.
-        ry = std::min(std::abs(i.ry), i.rect.height() / 2) * std::abs(maskDevice.m22()) + 1;
-    return pixelsInside(r.adjusted(0, ry, 0, -ry));
+    if (i.kind == Graphics::Kind::Rect)
+        return QRegion(pixelsInside(r));
+    // The corners' size as the path makes them (at most half the shape each way), a pixel
+    // more for the edges' antialiasing.
+    const double ry = std::min(std::abs(i.ry), i.rect.height() / 2) * std::abs(maskDevice.m22()) + 1;
+    const double rx = std::min(std::abs(i.rx), i.rect.width() / 2) * std::abs(maskDevice.m11()) + 1;
+    const QRect rows = pixelsInside(r.adjusted(0, ry, 0, -ry));
+    const QRect columns = pixelsInside(r.adjusted(rx, 0, -rx, 0));
+    if (rows.isEmpty() || columns.isEmpty())
+        return {};
+    return QRegion(rows).united(columns);
 }
 } // namespace
 
 bool Renderer::paintMaskedInPlace(const Node& node, QPainter& painter, const PaintContext& ctx, const QRect& area)
 {
     // A picture under a rounded mask (a list's thumbnail) is drawn straight into the
-    // frame where the mask lets all of it through, and through a layer only along the
-    // mask's corners and edges: the same pixels, without a layer of the whole picture
-    // and its mask.
+    // frame where the mask lets all of it through, and through a layer only at the
+    // mask's corners: the same pixels, without a layer of the whole picture and its mask.
     if (ctx.alpha < 1 || !ctx.color.isIdentity() || !ctx.exactClip || node.scrollRect_
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
@@ -704,7 +707,7 @@ bool Renderer::paintMaskedInPlace(const Node& node, QPainter& painter, const Pai
             return false;
     if (pictures != 1 || !evenSteps)
         return false;
-    const QRect whole = wholeMaskRows(*node.mask_, node.maskToLocal() * ctx.device) & area;
+    const QRegion whole = wholeMaskPart(*node.mask_, node.maskToLocal() * ctx.device) & area;
     if (whole.isEmpty())
         return false;
 
@@ -723,15 +726,19 @@ bool Renderer::paintMaskedInPlace(const Node& node, QPainter& painter, const Pai
             painter.drawImage(r.topLeft(), layer.image, r.translated(-layer.origin));
     }
 
-    painter.save();
-    painter.resetTransform();
-    painter.setClipRect(whole, Qt::IntersectClip);
-    // As a layer's fresh painter draws it.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    PaintContext inside = ctx;
-    inside.clip = ctx.clip.intersected(QRectF(whole));
-    paintContents(node, painter, inside);
-    painter.restore();
+    // Band by band, each under a plain clip: a picture drawn under a clip rectangle is
+    // blitted, under a region it goes span by span.
+    for (const QRect& band : whole) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(band, Qt::IntersectClip);
+        // As a layer's fresh painter draws it.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        PaintContext inside = ctx;
+        inside.clip = ctx.clip.intersected(QRectF(band));
+        paintContents(node, painter, inside);
+        painter.restore();
+    }
     return true;
 }
 
@@ -758,26 +765,34 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
     layer.origin = area.topLeft();
     layer.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     const QRegion part = only ? only->translated(-area.topLeft()) & QRect(QPoint(0, 0), area.size()) : QRegion();
-    // Clipped alike, a layer and its mask are drawn within the part only.
-    const auto begin = [&](QImage& image, QPainter& p, const QRectF& clip) {
-        if (only) {
-            fillLines(image, part, Qt::transparent);
-            p.begin(&image);
-            p.setClipRegion(part);
-        } else {
+    // Clipped alike, a layer and its mask are drawn within the part only, a rectangle at a
+    // time: under a region the raster engine blends span by span, and hands a hundred
+    // spans or more to its threads, which a thumbnail's corners would only wait for.
+    const auto drawInto = [&](QImage& image, const Node& what, PaintContext c) {
+        QPainter p;
+        if (!only) {
             image.fill(Qt::transparent);
             p.begin(&image);
-            p.setClipRect(clip);
+            p.setClipRect(c.clip);
+            paintContents(what, p, c);
+            return;
+        }
+        fillLines(image, part, Qt::transparent);
+        p.begin(&image);
+        for (const QRect& r : part) {
+            p.resetTransform();
+            p.setClipRect(r);
+            c.clip = QRectF(r);
+            paintContents(what, p, c);
         }
     };
     {
-        QPainter lp;
         PaintContext c;
         c.device = device * shift;
         c.rootToDevice = rootToDevice * shift;
-        c.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
-        begin(layer.image, lp, c.clip);
-        paintContents(node, lp, c);
+        c.clip = QRectF(0, 0, area.width(), area.height());
+        c.intoPicture = drawingPictures_ > 0;
+        drawInto(layer.image, node, c);
     }
     if (node.mask_) {
         if (maskLog_)
@@ -790,24 +805,22 @@ Layer Renderer::neutralLayer(const Node& node, const QTransform& device, const Q
             ++stats_.masksReused;
         } else {
             m = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-            QPainter mp;
             PaintContext mc;
             mc.device = maskDevice;
             mc.rootToDevice = rootToDevice * shift;
-            mc.clip = only ? QRectF(part.boundingRect()) : QRectF(0, 0, area.width(), area.height());
+            mc.clip = QRectF(0, 0, area.width(), area.height());
             mc.coverage = true;
-            begin(m, mp, mc.clip);
             // The mask counts by its shape: its own alpha and visibility don't matter.
-            paintContents(*node.mask_, mp, mc);
-            mp.end();
+            drawInto(m, *node.mask_, mc);
             if (kept)
                 kept->image = m;
         }
         QPainter lp(&layer.image);
-        if (only)
-            lp.setClipRegion(part);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(0, 0, m);
+        if (!only)
+            lp.drawImage(0, 0, m);
+        for (const QRect& r : part)
+            lp.drawImage(r.topLeft(), m, r);
     }
     if (!node.filters_.empty()) {
         const auto& lb = node.localBounds();

@@ -500,8 +500,27 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
         painter.restore();
         return;
     }
-    if (bitmap_.image.isNull() || bitmap_.version != look_ || bitmap_.m11 != t.m11()
-        || bitmap_.m22 != t.m22() || bitmap_.boxW != boxW_ || bitmap_.boxH != boxH_) {
+    // On the device's pixel grid, so the glyphs stay sharp wherever the field moves.
+    const QPointF origin = t.map(QPointF(0, 0));
+    const QPoint at(int(std::lround(origin.x())), int(std::lround(origin.y())));
+    const bool same = bitmap_.version == look_ && bitmap_.m11 == t.m11() && bitmap_.m22 == t.m22()
+        && bitmap_.boxW == boxW_ && bitmap_.boxH == boxH_;
+    // A text drawn for the first time, or into a picture that will keep it, is drawn
+    // straight: most are drawn once (a new row, whose picture the next frame makes) or
+    // change before they are drawn again. The bitmap pays when one is drawn again.
+    if (!same || bitmap_.image.isNull()) {
+        if (!same || ctx.intoPicture) {
+            if (!same)
+                bitmap_ = {QImage(), t.m11(), t.m22(), look_, boxW_, boxH_};
+            painter.save();
+            painter.resetTransform();
+            painter.translate(at);
+            painter.scale(t.m11(), t.m22());
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            drawText(painter);
+            painter.restore();
+            return;
+        }
         const QSizeF inked = inkedBox();
         const QSize size(int(std::ceil(inked.width() * t.m11())), int(std::ceil(inked.height() * t.m22())));
         bitmap_.image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -512,18 +531,11 @@ void TextField::paintText(QPainter& painter, const PaintContext& ctx) const
             p.scale(t.m11(), t.m22());
             drawText(p);
         }
-        bitmap_.m11 = t.m11();
-        bitmap_.m22 = t.m22();
-        bitmap_.version = look_;
-        bitmap_.boxW = boxW_;
-        bitmap_.boxH = boxH_;
         ++bitmapRenders_;
     }
-    // On the device's pixel grid, so the glyphs stay sharp wherever the field moves.
-    const QPointF origin = t.map(QPointF(0, 0));
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), bitmap_.image);
+    painter.drawImage(at, bitmap_.image);
     painter.restore();
 }
 

@@ -77,7 +77,8 @@ TEST(DesktopNotifications, GoToTheDesktopServiceWhenOneAnswersElseToTheFallback)
     QDBusConnection appBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("app"));
     ASSERT_TRUE(appBus.isConnected());
     QList<QString> shownLocally;
-    DesktopLocalNotifications local(scheduler, [&](const LocalNotification& n) { shownLocally << n.title; }, appBus);
+    DesktopLocalNotifications local(
+        scheduler, [&](const LocalNotification& n) { shownLocally << n.title; }, [appBus] { return appBus; });
     QStringList delivered;
     local.addListener(QStringLiteral("received"), [&](Event& e) { delivered << e.field("payload").toString(); });
     ASSERT_EQ(local.setUp(true, QStringLiteral("local_notification"), QStringLiteral("Local notification")), QString());

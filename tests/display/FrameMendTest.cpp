@@ -148,7 +148,7 @@ TEST_F(FrameMendTest, AScrolledListMendedFrameByFrameLooksAsDrawnWhole)
                     c.during(s, i);
                 s.scrollBy(i < 9 ? 10 : -7); // down the list, then back
                 moved += s.f.renderer.stats().movedRows > 0;
-                ASSERT_TRUE(sameImage(s.kept, s.whole(), cached ? c.tolerance : 0)) << "frame " << i;
+                ASSERT_TRUE(sameImage(s.kept, s.whole(), std::max(kTextRounding, cached ? c.tolerance : 0))) << "frame " << i;
             }
             if (c.moves)
                 EXPECT_GE(moved, 10);

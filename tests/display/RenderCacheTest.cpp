@@ -164,10 +164,10 @@ TEST_F(RenderCacheTest, AColourTransformedCachedNodeLooksAsDrawnUncached)
         auto screen = holder->addChild(screenContent(fonts));
         screen->setCacheAsBitmap(true);
         c.set(*screen);
-        EXPECT_TRUE(sameImage(f.render(), plainRender())) << c.what;
+        EXPECT_TRUE(sameImage(f.render(), plainRender(), kTextRounding)) << c.what;
         // Slid by whole pixels, as a screen transition does, the kept image still matches.
         screen->setX(-37);
-        EXPECT_TRUE(sameImage(f.render(), plainRender())) << c.what << " (slid)";
+        EXPECT_TRUE(sameImage(f.render(), plainRender(), kTextRounding)) << c.what << " (slid)";
         EXPECT_EQ(renders(screen), 1) << c.what;
     }
 }
@@ -308,7 +308,6 @@ TEST_F(RenderCacheTest, AHiddenScreenLetsGoOfItsPicturesAndMakesThemAgainWhenSho
     screen->setBrightness(-0.5); // dimmed, as a covered screen is
     const QImage before = f.render();
     auto title = std::static_pointer_cast<TextField>(screen->childAt(1)->child("title"));
-    const int textPictures = title->bitmapRenders();
     ASSERT_TRUE(screen->renderCache());
 
     screen->setVisible(false);
@@ -320,7 +319,7 @@ TEST_F(RenderCacheTest, AHiddenScreenLetsGoOfItsPicturesAndMakesThemAgainWhenSho
     screen->setVisible(true);
     EXPECT_TRUE(sameImage(f.render(), before));
     EXPECT_TRUE(screen->renderCache());
-    EXPECT_EQ(title->bitmapRenders(), textPictures + 1) << "the text's picture is made again";
+    EXPECT_EQ(title->bitmapRenders(), 0) << "drawn into the pictures, the text needs no bitmap of its own";
 
     // Taken off the stage, the same.
     screen->removeFromParent();

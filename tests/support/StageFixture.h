@@ -37,6 +37,11 @@ inline ::testing::AssertionResult sameImage(const QImage& a, const QImage& b, in
                                          << first.x() << "," << first.y();
 }
 
+// A text drawn straight into a frame and one laid over it from its bitmap round apart by a
+// level at most, on a few edge pixels of the glyphs: the first drawing of a text and later
+// ones may differ by this.
+constexpr int kTextRounding = 1;
+
 // A stage on a manual clock, for tests of anything on the display tree.
 struct StageFixture {
     explicit StageFixture(QSize size = QSize(400, 800)) : stage(Stage::create(scheduler, size)) {}

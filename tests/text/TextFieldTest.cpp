@@ -238,21 +238,27 @@ TEST_F(TextFieldTest, ALinkCanBeFoundWhereItIsShown)
     EXPECT_FALSE(tf->linkPoint("mailto:a@example.com"));
 }
 
-TEST_F(TextFieldTest, DrawingAnUnchangedFieldBlitsItsBitmap)
+TEST_F(TextFieldTest, AFieldIsDrawnStraightOnceAndThroughItsBitmapWhenDrawnAgain)
 {
     auto tf = field("Selvor");
     auto row = f.stage->addChild(Node::create("row"));
     row->addChild(tf);
-    f.render();
+    row->setPosition(10.4, 20.3); // both ways land on the same whole pixels
+    const QImage first = f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 0);
+    EXPECT_TRUE(sameImage(f.render(), first, kTextRounding));
     f.render();
     EXPECT_EQ(tf->bitmapRenders(), 1);
     row->setY(37); // moves don't redraw the text
     f.render();
     EXPECT_EQ(tf->bitmapRenders(), 1);
-    tf->setText("Selvor!");
+    tf->setText("Selvor!"); // a changed text is drawn straight first, again
+    f.render();
+    EXPECT_EQ(tf->bitmapRenders(), 1);
     f.render();
     EXPECT_EQ(tf->bitmapRenders(), 2);
     row->setScale(2); // a new scale draws it anew, at that resolution
+    f.render();
     f.render();
     EXPECT_EQ(tf->bitmapRenders(), 3);
     // A field drawn scaled has its glyphs as tall as the layout says, at the display's scale.
@@ -328,6 +334,7 @@ TEST_F(TextFieldTest, AFieldDrawnThroughItsBitmapHasThePixelsOfItsGlyphsDrawnDir
             tf->setHtmlText(c.text);
         else
             tf->setText(c.text);
+        paint(*tf, c.scale); // drawn straight the first time
         const QImage viaBitmap = paint(*tf, c.scale);
         ASSERT_EQ(tf->bitmapRenders(), 1);
         tf->setBitmapCache(false);

@@ -4,9 +4,16 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-DesktopLocalNotifications::DesktopLocalNotifications(Scheduler& scheduler, Presenter fallback, QDBusConnection bus)
-    : scheduler_(scheduler), fallback_(std::move(fallback)), bus_(std::move(bus))
+DesktopLocalNotifications::DesktopLocalNotifications(Scheduler& scheduler, Presenter fallback, Bus bus)
+    : scheduler_(scheduler), fallback_(std::move(fallback)), connect_(std::move(bus))
 {
+}
+
+const QDBusConnection& DesktopLocalNotifications::bus() const
+{
+    if (!bus_)
+        bus_ = connect_();
+    return *bus_;
 }
 
 DesktopLocalNotifications::~DesktopLocalNotifications()
@@ -24,9 +31,9 @@ QString DesktopLocalNotifications::setUp(bool, const QString&, const QString& ch
 
 bool DesktopLocalNotifications::serviceAnswers() const
 {
-    if (!bus_.isConnected())
+    if (!bus().isConnected())
         return false;
-    const QDBusConnectionInterface* names = bus_.interface();
+    const QDBusConnectionInterface* names = bus().interface();
     return names && names->isServiceRegistered(Service).value();
 }
 
@@ -52,7 +59,7 @@ void DesktopLocalNotifications::deliver(const LocalNotification& notification)
         call << QStringLiteral("Selvor") << uint(0) << QString() << notification.title << notification.body
              << QStringList() << hints << int(-1);
         // The answer (the desktop's id for it) is not needed.
-        bus_.asyncCall(call);
+        bus().asyncCall(call);
         ++sent_;
     } else {
         ++presented_;

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 // Local notifications on the desktop's notification service (org.freedesktop.
 // Notifications over the D-Bus session bus) when one answers there; otherwise they
@@ -17,8 +18,11 @@ public:
     static inline const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 
     using Presenter = std::function<void(const LocalNotification&)>;
+    // The bus is asked for when the first notification is delivered: connecting starts
+    // D-Bus's own thread, which a start without notifications needn't pay for.
+    using Bus = std::function<QDBusConnection()>;
     DesktopLocalNotifications(Scheduler& scheduler, Presenter fallback,
-                              QDBusConnection bus = QDBusConnection::sessionBus());
+                              Bus bus = [] { return QDBusConnection::sessionBus(); });
     ~DesktopLocalNotifications() override;
 
     bool supported() const override { return true; }
@@ -35,9 +39,12 @@ public:
 private:
     void deliver(const LocalNotification& notification);
 
+    const QDBusConnection& bus() const;
+
     Scheduler& scheduler_;
     Presenter fallback_;
-    QDBusConnection bus_;
+    Bus connect_;
+    mutable std::optional<QDBusConnection> bus_;
     QString channelName_;
     QList<LocalNotification> posted_;
     int sent_ = 0;
