@@ -61,7 +61,10 @@ FormVars requestVars(const AppConfig& config, const char* view)
 std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QString* why)
 {
     QString reason;
-    const auto root = parseMap(body, &reason);
+    // Its presets are left as bytes where its outline reads so, each parsed when first
+    // asked for; the rest is parsed (and checked) as ever.
+    std::optional<PresetTable::Split> split = PresetTable::split(body);
+    const auto root = split ? std::optional<QJsonObject>(split->rest) : parseMap(body, &reason);
     if (!root) {
         fail(why, QStringLiteral("configuration: ") + reason);
         return std::nullopt;
@@ -85,8 +88,10 @@ std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QStr
             r.warnings << QStringLiteral("configuration: \"%1\" is missing").arg(key);
         return true;
     };
-    if (!member("params", true, r.params) || !member("presets", true, r.presets) || !member("home", true, r.home))
+    Record presets;
+    if (!member("params", true, r.params) || (!split && !member("presets", true, presets)) || !member("home", true, r.home))
         return std::nullopt;
+    r.presets = split ? std::move(split->presets) : PresetTable(presets);
     member("users", false, r.users);
     if (root->contains(QLatin1String("extrafields")))
         member("extrafields", false, r.extrafields);
@@ -94,10 +99,10 @@ std::optional<ConfigResponse> ConfigResponse::parse(const QByteArray& body, QStr
     r.directEf = root->value(QLatin1String("directEf"));
 
     for (const QString& id : r.presets.keys())
-        if (!r.presets.value(id).isObject())
+        if (!r.presets.isRecord(id))
             r.warnings << QStringLiteral("configuration: preset \"%1\" is not a record").arg(id);
     const QString homePreset = r.home.str(QStringLiteral("preset"));
-    if (!r.presets.value(homePreset).isObject())
+    if (!r.presets.isRecord(homePreset))
         r.warnings << QStringLiteral("configuration: the home screen's preset \"%1\" is not among the presets").arg(homePreset);
     return r;
 }
@@ -243,6 +248,10 @@ bool Conf::apply(const QByteArray& config, const QByteArray& language, const QBy
     Params = response->params;
     HomeScreenParams = response->home;
     Presets = response->presets;
+    Presets.onInvalid([debug = debug_](const QString& message) {
+        if (debug)
+            debug(QStringLiteral("application"), message);
+    });
     defaults.storeConfig(config);
     Extrafields = response->extrafields;
     DirectExtrafields = response->directEf;

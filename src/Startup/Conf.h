@@ -2,6 +2,7 @@
 
 #include "Startup/AppConfig.h"
 #include "Startup/Defaults.h"
+#include "Startup/PresetTable.h"
 #include "platform/Http.h"
 #include "runtime/Json.h"
 
@@ -24,7 +25,7 @@ class LoaderQueue;
 // `warnings` says what was tolerated.
 struct ConfigResponse {
     Record params;
-    Record presets; // preset id -> Preset
+    PresetTable presets; // preset id -> Preset
     Record users;   // public_usergroup, guest_usergroup
     Record home;    // name, preset
     Record extrafields;
@@ -52,7 +53,7 @@ public:
 
     bool confLoaded = false;
     Record Params;   // + createdOn, the load time in ms since the epoch
-    Record Presets;  // preset id -> Preset
+    PresetTable Presets; // preset id -> Preset
     Record Language; // text key -> text
     Record Users;
     Record HomeScreenParams;

@@ -26,7 +26,7 @@ class ItemDemoPagesTest : public ::testing::TestWithParam<Demo> {};
 void useDemoContent(ItemApp& t)
 {
     const QJsonObject config = QJsonDocument::fromJson(ChainApp::demo("views/config.json")).object();
-    t.conf->Presets = Record(config.value("presets").toObject());
+    t.conf->Presets = PresetTable(Record(config.value("presets").toObject()));
     t.conf->Extrafields = Record(config.value("extrafields").toObject());
     const QJsonObject params = config.value("params").toObject();
     for (auto it = params.begin(); it != params.end(); ++it)

@@ -50,7 +50,7 @@ struct MessagesDemoTest : ::testing::Test {
         };
         const QJsonObject config = read("config.json");
         t.conf->Params = Record(config.value("params").toObject());
-        t.conf->Presets = Record(config.value("presets").toObject());
+        t.conf->Presets = PresetTable(Record(config.value("presets").toObject()));
         t.conf->Language = Record(read("language.json"));
         t.conf->Params.set("android_app_version", "4.1.0"); // the store has a newer version
         t.conf->Params.set("catid", "0");

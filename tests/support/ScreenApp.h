@@ -95,7 +95,7 @@ struct ScreenApp : ChainApp {
         conf = &app->adopt<Conf>(std::make_shared<Conf>());
         conf->confLoaded = true;
         conf->Params = Record(json(kParams));
-        conf->Presets = Record(json(kPresets));
+        conf->Presets = PresetTable(Record(json(kPresets)));
         conf->HomeScreenParams = Record(json(R"({"name": "Home||Selvor", "preset": "10"})"));
 
         auto& fonts = app->adopt<Fonts>(std::make_shared<Fonts>());
