@@ -29,7 +29,6 @@ public:
     Record record(const QString& id) const { return Record(value(id).toObject()); }
     // Whether the server sent a record under the id; needs no parsing.
     bool isRecord(const QString& id) const;
-    bool contains(const QString& id) const { return parsed_.contains(id) || raw_.contains(id); }
     QStringList keys() const;
     bool isEmpty() const { return parsed_.isEmpty() && raw_.isEmpty(); }
 
